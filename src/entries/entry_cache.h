@@ -1,0 +1,65 @@
+// FltSimEntryCache: every variation the library has seen, ordered by title.
+//
+// One cache exists per process, constructed empty when the library is loaded
+// and destroyed when it is unloaded. It outlives calls and is not tied to a
+// file: loading only adds titles not yet cached, and the writer walks it in
+// title order. Titles compare byte by byte as unsigned bytes, a proper prefix
+// first, with no locale (std::string's own order).
+//
+// Not thread-safe: the host serialises calls.
+#ifndef FLTSIM_ENTRIES_ENTRY_CACHE_H
+#define FLTSIM_ENTRIES_ENTRY_CACHE_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fltsim.h"
+
+namespace fltsim {
+
+// A cached variation: the record hosts know, and the other lines of the
+// section it was read from, which the writer puts back after the layout.
+struct CachedEntry {
+  FltSimEntry entry;
+  std::vector<std::string> other_lines;
+};
+
+class FltSimEntryCache {
+ public:
+  using Map = std::map<std::string, CachedEntry>;
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  // The entry whose title equals `title` byte for byte, or null.
+  CachedEntry* find(const std::string& title);
+  const CachedEntry* find(const std::string& title) const;
+
+  // Adds `entry` under its title unless that title is cached already.
+  void insertIfAbsent(CachedEntry entry);
+
+  // Copies the 24 fields over the entry cached under `title` (which must be
+  // cached); its other lines and its key stay.
+  void assign(const std::string& title, const FltSimEntry& entry);
+
+  void erase(const std::string& title) { entries_.erase(title); }
+
+  Map::const_iterator begin() const { return entries_.begin(); }
+  Map::const_iterator end() const { return entries_.end(); }
+
+  // Only for undoing a failed call (cache_undo.h); nothing else empties the
+  // cache or overwrites a whole entry.
+  void clear() { entries_.clear(); }
+  void put(CachedEntry entry);
+
+ private:
+  Map entries_;
+};
+
+// The process-wide cache.
+FltSimEntryCache& TheEntryCache();
+
+}  // namespace fltsim
+
+#endif  // FLTSIM_ENTRIES_ENTRY_CACHE_H

@@ -1,0 +1,52 @@
+// The 24 keys of a variation section that FltSimEntry holds, in record order.
+#ifndef FLTSIM_ENTRIES_ENTRY_FIELDS_H
+#define FLTSIM_ENTRIES_ENTRY_FIELDS_H
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "fltsim.h"
+
+namespace fltsim {
+
+struct EntryField {
+  const char* key;                     // the key in the file, as written
+  std::string FltSimEntry::*member;    // where the record keeps it
+  const char* default_when_read;       // the value read for a missing or empty key
+};
+
+inline constexpr std::array<EntryField, 24> kEntryFields = {{
+    {"title", &FltSimEntry::title, ""},
+    {"sim", &FltSimEntry::sim, ""},
+    {"model", &FltSimEntry::model, " "},
+    {"panel", &FltSimEntry::panel, " "},
+    {"sound", &FltSimEntry::sound, " "},
+    {"texture", &FltSimEntry::texture, ""},
+    {"kb_checklists", &FltSimEntry::kb_checklists, ""},
+    {"kb_reference", &FltSimEntry::kb_reference, ""},
+    {"atc_model", &FltSimEntry::atc_model, ""},
+    {"atc_id", &FltSimEntry::atc_id, ""},
+    {"atc_airline", &FltSimEntry::atc_airline, ""},
+    {"atc_flight_number", &FltSimEntry::atc_flight_number, ""},
+    {"atc_type", &FltSimEntry::atc_type, ""},
+    {"ui_manufacturer", &FltSimEntry::ui_manufacturer, ""},
+    {"ui_type", &FltSimEntry::ui_type, ""},
+    {"ui_variation", &FltSimEntry::ui_variation, ""},
+    {"ui_typerole", &FltSimEntry::ui_typerole, ""},
+    {"ui_createdby", &FltSimEntry::ui_createdby, ""},
+    {"atc_parking_types", &FltSimEntry::atc_parking_types, ""},
+    {"description", &FltSimEntry::description, ""},
+    {"engine_variant", &FltSimEntry::engine_variant, ""},
+    {"system_variant", &FltSimEntry::system_variant, ""},
+    {"selcal_id", &FltSimEntry::selcal_id, ""},
+    {"version", &FltSimEntry::version, "1"},
+}};
+
+// True when `key` names one of the 24 fields (ASCII case ignored, as the
+// file's own lookups do).
+bool IsEntryFieldKey(std::string_view key);
+
+}  // namespace fltsim
+
+#endif  // FLTSIM_ENTRIES_ENTRY_FIELDS_H

@@ -1,0 +1,43 @@
+#include "entries/variation_sections.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "frame/config_file.h"
+#include "frame/profile.h"
+#include "ini/line_rules.h"
+
+namespace fltsim {
+
+std::optional<int> ParseVariationNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "fltsim.";
+  if (name.size() <= kPrefix.size() || !ini::NamesEqual(name.substr(0, kPrefix.size()), kPrefix)) {
+    return std::nullopt;
+  }
+  std::string_view digits = name.substr(kPrefix.size());
+  if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
+  long long number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+    if (number > INT_MAX) return std::nullopt;
+  }
+  return static_cast<int>(number);
+}
+
+std::vector<int> ListVariationNumbers(const char* path) {
+  std::vector<int> numbers;
+  for (const std::string& name : profile::ListSectionNames(path)) {
+    if (std::optional<int> number = ParseVariationNumber(name)) numbers.push_back(*number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+std::string VariationSectionName(int number) {
+  // "fltsim." and any int always fit in a section name.
+  return FormatSectionName("fltsim.%d", number).value_or(std::string());
+}
+
+}  // namespace fltsim

@@ -1,0 +1,53 @@
+// Removing the variation sections of a file and writing the cache back.
+#include "entries/entry_operations.h"
+#include "entries/section_layout.h"
+#include "entries/variation_sections.h"
+#include "frame/config_file.h"
+#include "frame/profile.h"
+
+namespace fltsim {
+
+Status DeleteAllFltSimEntries(const char* path) {
+  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
+  profile::Edit edit(path);
+  if (!edit.status().ok()) return edit.status();
+  for (int number : ListVariationNumbers(path)) {
+    std::string section = VariationSectionName(number);
+    // Empty sections stay: they hold nothing that was loaded.
+    if (!profile::SectionHasContent(path, section)) continue;
+    if (Status removed = profile::RemoveSection(path, section); !removed.ok()) return removed;
+  }
+  return edit.Commit();
+}
+
+Status WriteFltSimSection(const char* path, std::string_view section, const CachedEntry& entry) {
+  return profile::WriteSection(path, section,
+                               BuildFltSimSectionText(entry.entry, entry.other_lines));
+}
+
+Status SaveAllFltSimEntries(const char* path, int32_t* count) {
+  *count = 0;
+  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
+  profile::Edit edit(path);
+  if (!edit.status().ok()) return edit.status();
+  const FltSimEntryCache& cache = TheEntryCache();
+  int next_number = 1;
+  bool default_written = false;
+  for (const auto& [title, cached] : cache) {
+    // Only the first default variation takes fltsim.0; a second one written
+    // there would replace the first, so later ones are numbered as usual.
+    std::string section;
+    if (!default_written && IsDefaultVariation(cached.entry)) {
+      section = VariationSectionName(0);
+      default_written = true;
+    } else {
+      section = VariationSectionName(next_number++);
+    }
+    if (Status written = WriteFltSimSection(path, section, cached); !written.ok()) return written;
+  }
+  if (Status committed = edit.Commit(); !committed.ok()) return committed;
+  *count = static_cast<int32_t>(cache.size());
+  return Status::Ok();
+}
+
+}  // namespace fltsim

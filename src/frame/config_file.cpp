@@ -1,0 +1,45 @@
+#include "frame/config_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "frame/profile.h"
+#include "platform/file_system.h"
+
+namespace fltsim {
+namespace {
+
+constexpr size_t kSectionNameBuffer = 128;
+
+Status PrepareFile(const char* path, bool for_writing) {
+  if (path == nullptr) return Status::Invalid("no file path given");
+  if (profile::EditIsOpen(path)) return Status::Ok();
+  if (!ConfigFileIsOpenable(path)) {
+    return Status::Busy(std::string(path) +
+                        ": cannot be opened (missing, not a regular file, unreadable, or in use)");
+  }
+  if (for_writing) MakeConfigFileWritable(path);
+  return Status::Ok();
+}
+
+}  // namespace
+
+bool ConfigFileIsOpenable(const char* path) { return platform::CanOpenExclusively(path); }
+
+void MakeConfigFileWritable(const char* path) { platform::ClearReadOnly(path); }
+
+Status PrepareForReading(const char* path) { return PrepareFile(path, false); }
+
+Status PrepareForWriting(const char* path) { return PrepareFile(path, true); }
+
+std::optional<std::string> FormatSectionName(const char* format, ...) {
+  char buffer[kSectionNameBuffer];
+  va_list arguments;
+  va_start(arguments, format);
+  int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+  va_end(arguments);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return std::nullopt;
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+}  // namespace fltsim

@@ -1,0 +1,120 @@
+// The eight exports. Each checks its pointers, calls the core and maps the
+// core's Status to the plain result the host reads; nothing else lives here.
+#include "fltsim.h"
+
+#include "entries/entry_operations.h"
+#include "entries/entry_record.h"
+#include "frame/export_guard.h"
+#include "substitution/value_substitution.h"
+
+using fltsim::BooleanResult;
+using fltsim::Guarded;
+using fltsim::Status;
+
+extern "C" {
+
+unsigned char FLTSIM_CALL LoadFltSimEntry(const char* path, const char* section,
+                                          FltSimEntry* entry) {
+  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+    if (path == nullptr || section == nullptr || entry == nullptr) return 0;
+    // Filled into a copy first: a failure part-way leaves the host's record
+    // as it was.
+    FltSimEntry loaded;
+    if (!fltsim::LoadFltSimEntry(path, section, &loaded).ok()) return 0;
+    *entry = std::move(loaded);
+    return 1;
+  });
+}
+
+int32_t FLTSIM_CALL LoadAllFltSimEntries(const char* path) {
+  return Guarded<int32_t>(0, [&] {
+    int32_t count = 0;
+    return fltsim::LoadAllFltSimEntries(path, &count).ok() ? count : 0;
+  });
+}
+
+unsigned char FLTSIM_CALL DeleteAllFltSimEntries(const char* path) {
+  return Guarded<unsigned char>(0, [&] { return BooleanResult(fltsim::DeleteAllFltSimEntries(path)); });
+}
+
+int32_t FLTSIM_CALL SaveAllFltSimEntries(const char* path) {
+  return Guarded<int32_t>(0, [&] {
+    int32_t count = 0;
+    return fltsim::SaveAllFltSimEntries(path, &count).ok() ? count : 0;
+  });
+}
+
+unsigned char FLTSIM_CALL AddFltSimEntry(
+    const char* path, const char* title, const char* sim, const char* model, const char* panel,
+    const char* sound, const char* texture, const char* kb_checklists, const char* kb_reference,
+    const char* atc_model, const char* atc_id, const char* atc_airline,
+    const char* atc_flight_number, const char* atc_type, const char* ui_manufacturer,
+    const char* ui_type, const char* ui_variation, const char* ui_typerole,
+    const char* ui_createdby, const char* atc_parking_types, const char* description,
+    const char* engine_variant, const char* system_variant, const char* selcal_id,
+    const char* version) {
+  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+    // model, panel and sound may be null (empty), and version (one); every
+    // other value is required.
+    const char* required[] = {path,          title,          sim,         texture,
+                              kb_checklists, kb_reference,   atc_model,   atc_id,
+                              atc_airline,   atc_flight_number, atc_type, ui_manufacturer,
+                              ui_type,       ui_variation,   ui_typerole, ui_createdby,
+                              atc_parking_types, description, engine_variant, system_variant,
+                              selcal_id};
+    for (const char* value : required) {
+      if (value == nullptr) return 0;
+    }
+    auto or_default = [](const char* value, const char* fallback) {
+      return std::string(value != nullptr ? value : fallback);
+    };
+    FltSimEntry entry{title,        sim,
+                      or_default(model, ""),
+                      or_default(panel, ""),
+                      or_default(sound, ""),
+                      texture,      kb_checklists,
+                      kb_reference, atc_model,
+                      atc_id,       atc_airline,
+                      atc_flight_number, atc_type,
+                      ui_manufacturer, ui_type,
+                      ui_variation, ui_typerole,
+                      ui_createdby, atc_parking_types,
+                      description,  engine_variant,
+                      system_variant, selcal_id,
+                      or_default(version, "1")};
+    return BooleanResult(fltsim::AddFltSimEntry(path, entry));
+  });
+}
+
+unsigned char FLTSIM_CALL DeleteFltSimEntry(const char* path, const char* title) {
+  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+    if (path == nullptr || title == nullptr) return 0;
+    return BooleanResult(fltsim::DeleteFltSimEntry(path, title));
+  });
+}
+
+int32_t FLTSIM_CALL ReplaceIniItem(const char* path, const char* section, const char* key,
+                                   const char* find, const char* replacement) {
+  return Guarded<int32_t>(0, [&]() -> int32_t {
+    if (path == nullptr || section == nullptr || key == nullptr || find == nullptr ||
+        replacement == nullptr) {
+      return 0;
+    }
+    return fltsim::ReplaceIniItem(path, section, key, find, replacement).ok() ? 1 : 0;
+  });
+}
+
+unsigned char FLTSIM_CALL ReplaceIniItemInAllSections(const char* path, const char* prefix,
+                                                      const char* key, const char* find,
+                                                      const char* replacement) {
+  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+    if (path == nullptr || prefix == nullptr || key == nullptr || find == nullptr ||
+        replacement == nullptr) {
+      return 0;
+    }
+    return BooleanResult(
+        fltsim::ReplaceIniItemInAllSections(path, prefix, key, find, replacement));
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,91 @@
+// Profile access: the only way the core reads or writes the configuration
+// file.
+//
+// The operations are those an INI profile offers (a value, whether a section
+// has content, a section's lines, removing a section, writing a whole
+// section, writing one value) plus a listing of section names. Two
+// implementations exist, chosen when building: "builtin", the project's own
+// engine (profile_builtin.cpp), and on Windows "win32", the system's profile
+// functions.
+//
+// Every operation happens inside an Edit of the file. The first operation of
+// a call parses the file once; later operations of the same call, including
+// those of nested calls, join that edit and work on the parsed copy; the
+// outermost call writes the file once, at its end, and only if something
+// changed. An operation run outside any Edit opens its own for its duration.
+//
+// Not thread-safe beyond one edit per thread.
+#ifndef FLTSIM_FRAME_PROFILE_H
+#define FLTSIM_FRAME_PROFILE_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/status.h"
+
+namespace fltsim::profile {
+
+struct Session;  // the parsed copy of one file, defined by the implementation
+
+// One edit of one file. Creating it opens the edit or joins the one that an
+// outer call holds for the same path. Destroying an outermost edit that was
+// not committed discards its changes: the file stays as it was.
+class Edit {
+ public:
+  explicit Edit(const char* path);
+  ~Edit();
+  Edit(const Edit&) = delete;
+  Edit& operator=(const Edit&) = delete;
+
+  // Whether the file could be read. An edit of a file that exists but cannot
+  // be read refuses every write, so that it never replaces what it did not
+  // see. A missing file reads as empty.
+  const Status& status() const;
+
+  // True when this edit joined an outer call's edit.
+  bool joined() const { return joined_; }
+
+  // Writes the file when this is the outermost edit and something changed.
+  // A joined edit leaves that to the outer one and returns Ok.
+  Status Commit();
+
+ private:
+  Session* session_;
+  Session* previous_ = nullptr;
+  bool joined_ = false;
+};
+
+// True when an Edit of `path` is open on this thread.
+bool EditIsOpen(const char* path);
+
+// The value of section/key, trimmed and unquoted, with no length limit;
+// nullopt when the section or key is missing.
+std::optional<std::string> ReadString(const char* path, std::string_view section,
+                                      std::string_view key);
+
+// True when the section exists and holds a line that is neither blank nor a
+// comment.
+bool SectionHasContent(const char* path, std::string_view section);
+
+// The lines of the section as the file holds them; empty when it is missing.
+std::vector<std::string> ReadSectionLines(const char* path, std::string_view section);
+
+// The names of the file's sections in file order, as written.
+std::vector<std::string> ListSectionNames(const char* path);
+
+// Removes the whole section, its header included.
+Status RemoveSection(const char* path, std::string_view section);
+
+// Replaces what the section holds with `text`, lines separated by CR LF;
+// creates the section at the end of the file when it is missing.
+Status WriteSection(const char* path, std::string_view section, std::string_view text);
+
+// Sets section/key to `value`, creating the key or the section when missing.
+Status WriteString(const char* path, std::string_view section, std::string_view key,
+                   std::string_view value);
+
+}  // namespace fltsim::profile
+
+#endif  // FLTSIM_FRAME_PROFILE_H

@@ -1,0 +1,161 @@
+// Profile access through the project's own INI engine.
+//
+// A Session holds the parsed copy of one file for one edit. Sessions form a
+// per-thread stack; an Edit of a path that is already open joins it.
+#include <string>
+#include <utility>
+
+#include "frame/profile.h"
+#include "ini/document.h"
+#include "platform/file_system.h"
+
+namespace fltsim::profile {
+
+struct Session {
+  std::string path;
+  ini::Document document;
+  Status status;  // how reading went
+  bool dirty = false;
+  int users = 0;  // the Edits sharing this session
+  Session* outer = nullptr;
+};
+
+namespace {
+
+thread_local Session* current = nullptr;
+
+Session* FindOpen(const char* path) {
+  for (Session* s = current; s != nullptr; s = s->outer) {
+    if (s->path == path) return s;
+  }
+  return nullptr;
+}
+
+Session* OpenSession(const char* path) {
+  auto* session = new Session;
+  session->path = path;
+  std::string text;
+  Status read = platform::ReadWholeFile(path, &text);
+  if (read.ok()) {
+    session->document = ini::Document::Parse(std::move(text));
+  } else if (read.code() != Status::Code::kNotFound) {
+    session->status = read;
+  }
+  session->outer = current;
+  current = session;
+  return session;
+}
+
+// Applies one change to the session: refused when the file could not be read.
+template <typename Mutation>
+Status Change(const char* path, Mutation&& change) {
+  Edit edit(path);
+  if (!edit.status().ok()) return edit.status();
+  if (Status changed = change(); !changed.ok()) return changed;
+  return edit.Commit();
+}
+
+Session& SessionOf(const char* path) { return *FindOpen(path); }
+
+}  // namespace
+
+Edit::Edit(const char* path) {
+  session_ = FindOpen(path);
+  joined_ = session_ != nullptr;
+  if (!joined_) session_ = OpenSession(path);
+  ++session_->users;
+}
+
+Edit::~Edit() {
+  if (--session_->users > 0) return;
+  // The outermost edit: unlink it from the stack and drop the parsed copy,
+  // committed or not.
+  if (current == session_) {
+    current = session_->outer;
+  } else {
+    for (Session* s = current; s != nullptr; s = s->outer) {
+      if (s->outer == session_) {
+        s->outer = session_->outer;
+        break;
+      }
+    }
+  }
+  delete session_;
+}
+
+const Status& Edit::status() const { return session_->status; }
+
+Status Edit::Commit() {
+  if (joined_ || !session_->dirty) return Status::Ok();
+  if (!session_->status.ok()) return session_->status;
+  Status written =
+      platform::ReplaceFileContents(session_->path.c_str(), session_->document.Pieces());
+  if (written.ok()) session_->dirty = false;
+  return written;
+}
+
+bool EditIsOpen(const char* path) { return path != nullptr && FindOpen(path) != nullptr; }
+
+std::optional<std::string> ReadString(const char* path, std::string_view section,
+                                      std::string_view key) {
+  Edit edit(path);
+  return SessionOf(path).document.GetValue(section, key);
+}
+
+bool SectionHasContent(const char* path, std::string_view section) {
+  Edit edit(path);
+  return SessionOf(path).document.HasContent(section);
+}
+
+std::vector<std::string> ReadSectionLines(const char* path, std::string_view section) {
+  Edit edit(path);
+  return SessionOf(path).document.SectionLines(section).value_or(std::vector<std::string>{});
+}
+
+std::vector<std::string> ListSectionNames(const char* path) {
+  Edit edit(path);
+  return SessionOf(path).document.SectionNames();
+}
+
+Status RemoveSection(const char* path, std::string_view section) {
+  return Change(path, [&] {
+    Session& session = SessionOf(path);
+    if (session.document.RemoveSection(section)) session.dirty = true;
+    return Status::Ok();
+  });
+}
+
+Status WriteSection(const char* path, std::string_view section, std::string_view text) {
+  return Change(path, [&] {
+    // The text's lines are separated by CR LF; each becomes one line in the
+    // file's own line ending. A lone CR or LF stays inside its line, where
+    // the engine refuses it.
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start <= text.size();) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string_view::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    if (text.empty()) lines.clear();
+    Session& session = SessionOf(path);
+    Status replaced = session.document.ReplaceSection(section, lines);
+    if (replaced.ok()) session.dirty = true;
+    return replaced;
+  });
+}
+
+Status WriteString(const char* path, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  return Change(path, [&] {
+    Session& session = SessionOf(path);
+    // Writing back the value a key already holds changes no byte: skip it.
+    std::optional<std::string> current_value = session.document.GetValue(section, key);
+    if (current_value && *current_value == value) return Status::Ok();
+    Status set = session.document.SetValue(section, key, value);
+    if (set.ok()) session.dirty = true;
+    return set;
+  });
+}
+
+}  // namespace fltsim::profile

@@ -1,0 +1,121 @@
+// Document: one INI file held in memory for reading and byte-preserving edits.
+//
+// The file is kept as a list of sections, each a header line and a body (all
+// lines up to the next header), both referring to the original bytes until
+// an edit replaces them. Saving writes the pieces back in order, so every byte
+// that no edit touched is written as it was read: comments, blank lines,
+// spacing, the case of names, line endings, a missing final line break.
+//
+// Lookups follow the platform's rules (line_rules.h): names match without
+// regard to ASCII case, and the first matching section, then the first
+// matching key inside it, is the one read or changed. Duplicates are never
+// merged. Sections are found through a hash index, so no lookup walks the
+// file.
+//
+// Not thread-safe; a Document belongs to one edit of one file.
+#ifndef FLTSIM_INI_DOCUMENT_H
+#define FLTSIM_INI_DOCUMENT_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "frame/status.h"
+#include "ini/chunk.h"
+
+namespace fltsim::ini {
+
+class Document {
+ public:
+  // Parses any bytes; there is no syntax error in an INI file. Text before
+  // the first header belongs to no section and is kept as it is.
+  static Document Parse(std::string text);
+
+  Document() = default;
+  Document(Document&&) = default;
+  Document& operator=(Document&&) = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // --- Reading -------------------------------------------------------------
+
+  // The value of `key` in `section`, trimmed and with one pair of matching
+  // quotes removed; nullopt when the section or the key is missing.
+  std::optional<std::string> GetValue(std::string_view section, std::string_view key) const;
+
+  // True when the section exists and holds a line that is neither blank nor
+  // a comment.
+  bool HasContent(std::string_view section) const;
+
+  // The lines of the section's body exactly as written, without their line
+  // endings; nullopt when the section is missing.
+  std::optional<std::vector<std::string>> SectionLines(std::string_view section) const;
+
+  // The names of all sections in file order, as written, duplicates included.
+  std::vector<std::string> SectionNames() const;
+
+  // The line ending new lines get: the file's first one, CR LF if it has none.
+  std::string_view line_ending() const { return line_ending_; }
+
+  // --- Editing -------------------------------------------------------------
+  // Each edit validates first and changes nothing when it refuses.
+
+  // Sets the value of `key`, keeping the line's key spelling, its spacing and
+  // its quotes. A missing key is added after the section's last non-blank
+  // line; a missing section is added at the end of the file.
+  Status SetValue(std::string_view section, std::string_view key, std::string_view value);
+
+  // Removes the first matching section: its header and every line up to the
+  // next header. Returns false when there was none.
+  bool RemoveSection(std::string_view section);
+
+  // Replaces the body of the first matching section with `lines`, keeping its
+  // header and the blank lines that separate it from the next section; adds
+  // the section at the end of the file when it is missing.
+  Status ReplaceSection(std::string_view section, const std::vector<std::string_view>& lines);
+
+  // --- Saving --------------------------------------------------------------
+
+  // The document's bytes as a sequence of pieces to write in order. The views
+  // stay valid until the next edit.
+  std::vector<std::string_view> Pieces() const;
+
+  // The pieces joined; for tests and small files.
+  std::string Text() const;
+
+ private:
+  struct Section {
+    std::string name;  // as written, trimmed; empty for the text before any header
+    Chunk header;      // the header line with its ending; empty for that text
+    Chunk body;        // the lines after the header, up to the next header
+    bool removed = false;
+  };
+
+  // The keys of one section in order, kept for the section read last so that
+  // reading a whole record parses its section once.
+  struct KeyMemo {
+    size_t section = static_cast<size_t>(-1);
+    std::vector<std::pair<std::string_view, std::string_view>> keys;
+  };
+
+  size_t FindIndex(std::string_view name) const;
+  std::string_view HeaderView(const Section& s) const { return s.header.View(original_); }
+  std::string_view BodyView(const Section& s) const { return s.body.View(original_); }
+  void AddToIndex(size_t index);
+  void Invalidate() { memo_.section = static_cast<size_t>(-1); }
+  size_t AppendSection(std::string_view name);
+  void EndLastLine(bool* ends_with_blank_line);
+
+  std::string original_;
+  std::string line_ending_ = "\r\n";
+  std::vector<Section> sections_;  // sections_[0]: the text before the first header
+  std::unordered_map<std::string, std::vector<size_t>> index_;  // folded name -> sections
+  mutable KeyMemo memo_;
+};
+
+}  // namespace fltsim::ini
+
+#endif  // FLTSIM_INI_DOCUMENT_H

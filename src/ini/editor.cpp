@@ -1,0 +1,231 @@
+// Editing a Document. Each edit rewrites only the lines it means to change,
+// in the file's own line ending, and refuses text that cannot be stored as
+// INI lines: a line break inside a name or value would let a caller's text
+// add keys or whole sections that it never asked for.
+#include <string>
+
+#include "ini/document.h"
+#include "ini/line_rules.h"
+
+namespace fltsim::ini {
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool EndsWithLineBreak(std::string_view text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+Status CheckSectionName(std::string_view name) {
+  if (HasLineBreak(name) || name.find(']') != std::string_view::npos ||
+      TrimBlanks(name).size() != name.size()) {
+    return Status::Invalid("section name cannot be stored in an INI file");
+  }
+  return Status::Ok();
+}
+
+Status CheckKey(std::string_view key) {
+  if (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos ||
+      key.front() == '[' || key.front() == ';' || TrimBlanks(key).size() != key.size()) {
+    return Status::Invalid("key name cannot be stored in an INI file");
+  }
+  return Status::Ok();
+}
+
+Status CheckValue(std::string_view value) {
+  if (HasLineBreak(value)) return Status::Invalid("value holds a line break");
+  return Status::Ok();
+}
+
+Status CheckSectionLine(std::string_view line) {
+  std::string_view name;
+  if (HasLineBreak(line)) return Status::Invalid("section line holds a line break");
+  if (ParseHeader(line, &name)) return Status::Invalid("section line would start a new section");
+  return Status::Ok();
+}
+
+// The line `line` (a key line) with its value replaced. Everything around the
+// value stays: the key's spelling, the blanks around "=", quotes and
+// trailing blanks.
+std::string RewriteKeyLine(std::string_view line, std::string_view value) {
+  size_t equals = line.find('=');
+  std::string_view after = line.substr(equals + 1);
+  size_t lead = after.find_first_not_of(" \t");
+  if (lead == std::string_view::npos) lead = after.size();
+  std::string_view old_value = TrimBlanks(after);
+  std::string_view trailing = after.substr(lead + old_value.size());
+  bool quoted = Unquote(old_value).size() != old_value.size();
+
+  std::string rewritten(line.substr(0, equals + 1 + lead));
+  if (quoted) rewritten += old_value.front();
+  rewritten += value;
+  if (quoted) rewritten += old_value.front();
+  rewritten += trailing;
+  return rewritten;
+}
+
+// The byte length of the line ending at the end of `text` (0, 1 or 2).
+size_t TrailingLineBreakSize(std::string_view text) {
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") return 2;
+  return EndsWithLineBreak(text) ? 1 : 0;
+}
+
+}  // namespace
+
+void Document::EndLastLine(bool* ends_with_blank_line) {
+  Chunk* last = nullptr;
+  for (size_t i = sections_.size(); i-- > 0 && last == nullptr;) {
+    Section& s = sections_[i];
+    if (s.removed) continue;
+    if (!s.body.empty()) {
+      last = &s.body;
+    } else if (!s.header.empty()) {
+      last = &s.header;
+    }
+  }
+  std::string_view text = last ? last->View(original_) : std::string_view();
+  if (text.empty() || text == kUtf8Bom) {  // an empty file needs no separator
+    *ends_with_blank_line = true;
+    return;
+  }
+  if (!EndsWithLineBreak(text)) {
+    std::string closed(text);
+    closed += line_ending_;
+    *last = Chunk::Owned(std::move(closed));
+    text = last->View(original_);
+  }
+  // Chunks start at line starts, so the whole last line is inside this one.
+  std::string_view without_break = text.substr(0, text.size() - TrailingLineBreakSize(text));
+  size_t previous_break = without_break.find_last_of("\r\n");
+  std::string_view last_line =
+      previous_break == std::string_view::npos ? without_break
+                                               : without_break.substr(previous_break + 1);
+  *ends_with_blank_line = IsBlankLine(last_line) && last_line != kUtf8Bom;
+}
+
+size_t Document::AppendSection(std::string_view name) {
+  bool ends_with_blank_line = false;
+  EndLastLine(&ends_with_blank_line);
+  std::string header;
+  if (!ends_with_blank_line) header += line_ending_;
+  header += '[';
+  header += name;
+  header += ']';
+  header += line_ending_;
+  Section section;
+  section.name = std::string(name);
+  section.header = Chunk::Owned(std::move(header));
+  sections_.push_back(std::move(section));
+  AddToIndex(sections_.size() - 1);
+  return sections_.size() - 1;
+}
+
+Status Document::SetValue(std::string_view section, std::string_view key,
+                          std::string_view value) {
+  for (const Status& check : {CheckSectionName(section), CheckKey(key), CheckValue(value)}) {
+    if (!check.ok()) return check;
+  }
+  Invalidate();
+  std::string new_line = std::string(key) + "=" + std::string(value);
+  size_t index = FindIndex(section);
+  if (index == kNone) {
+    index = AppendSection(section);
+    sections_[index].body = Chunk::Owned(new_line + line_ending_);
+    return Status::Ok();
+  }
+
+  Section& target = sections_[index];
+  std::string_view body = BodyView(target);
+  size_t insert_at = 0;  // just after the last non-blank line
+  for (size_t offset = 0; offset < body.size();) {
+    std::string_view rest = body.substr(offset);
+    std::string_view line = NextLine(&rest);
+    size_t next = body.size() - rest.size();
+    std::string_view name;
+    std::string_view old_value;
+    if (ParseKeyLine(line, &name, &old_value) && NamesEqual(name, key)) {
+      std::string text(body.substr(0, offset));
+      text += RewriteKeyLine(line, value);
+      text += body.substr(offset + line.size());
+      target.body = Chunk::Owned(std::move(text));
+      return Status::Ok();
+    }
+    if (!IsBlankLine(line)) insert_at = next;
+    offset = next;
+  }
+
+  // A missing key. At the very end of a file without a final line break the
+  // new line takes that place, so the file still ends without one.
+  if (body.empty() && !EndsWithLineBreak(HeaderView(target))) {
+    target.header = Chunk::Owned(std::string(HeaderView(target)) + line_ending_);
+    target.body = Chunk::Owned(std::move(new_line));
+    return Status::Ok();
+  }
+  std::string text;
+  if (insert_at == body.size() && !body.empty() && !EndsWithLineBreak(body)) {
+    text = std::string(body) + line_ending_ + new_line;
+  } else {
+    text = std::string(body.substr(0, insert_at)) + new_line + line_ending_ +
+           std::string(body.substr(insert_at));
+  }
+  target.body = Chunk::Owned(std::move(text));
+  return Status::Ok();
+}
+
+bool Document::RemoveSection(std::string_view section) {
+  auto it = index_.find(FoldName(section));
+  if (it == index_.end() || it->second.empty()) return false;
+  Invalidate();
+  sections_[it->second.front()].removed = true;
+  it->second.erase(it->second.begin());
+  return true;
+}
+
+Status Document::ReplaceSection(std::string_view section,
+                                const std::vector<std::string_view>& lines) {
+  if (Status check = CheckSectionName(section); !check.ok()) return check;
+  for (std::string_view line : lines) {
+    if (Status check = CheckSectionLine(line); !check.ok()) return check;
+  }
+  Invalidate();
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += line_ending_;
+  }
+  size_t index = FindIndex(section);
+  if (index == kNone) {
+    index = AppendSection(section);
+    sections_[index].body = Chunk::Owned(std::move(text));
+    return Status::Ok();
+  }
+
+  Section& target = sections_[index];
+  std::string_view body = BodyView(target);
+  size_t keep_from = 0;  // the blank lines after the last non-blank one stay
+  for (size_t offset = 0; offset < body.size();) {
+    std::string_view rest = body.substr(offset);
+    std::string_view line = NextLine(&rest);
+    size_t next = body.size() - rest.size();
+    if (!IsBlankLine(line)) keep_from = next;
+    offset = next;
+  }
+  std::string_view kept = body.substr(keep_from);
+  bool ends_open = body.empty() ? !EndsWithLineBreak(HeaderView(target))
+                                : !EndsWithLineBreak(body);
+  if (body.empty() && ends_open) {
+    target.header = Chunk::Owned(std::string(HeaderView(target)) + line_ending_);
+  }
+  // A file that ended without a line break still does.
+  if (ends_open && kept.empty() && !text.empty()) text.resize(text.size() - line_ending_.size());
+  text += kept;
+  target.body = Chunk::Owned(std::move(text));
+  return Status::Ok();
+}
+
+}  // namespace fltsim::ini

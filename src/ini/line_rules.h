@@ -1,0 +1,52 @@
+// How one line of an INI file is read.
+//
+// These are the matching rules of the platform's profile functions, which
+// every reader of aircraft.cfg follows: blanks (space, tab) around a line are
+// ignored; a header is "[" ... "]" with the name up to the last "]"; any other
+// line splits at its first "=" into a name and a value; ";" starts a comment;
+// names compare without regard to ASCII case.
+#ifndef FLTSIM_INI_LINE_RULES_H
+#define FLTSIM_INI_LINE_RULES_H
+
+#include <string>
+#include <string_view>
+
+namespace fltsim::ini {
+
+// Strips spaces and tabs at both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// True for a line that is empty or holds only blanks.
+bool IsBlankLine(std::string_view line);
+
+// True for a line whose first non-blank character is ';'.
+bool IsCommentLine(std::string_view line);
+
+// A line that counts as content: neither blank nor a comment.
+inline bool IsContentLine(std::string_view line) {
+  return !IsBlankLine(line) && !IsCommentLine(line);
+}
+
+// When `line` is a section header, stores its trimmed name and returns true.
+bool ParseHeader(std::string_view line, std::string_view* name);
+
+// When `line` is a "name = value" line (not a header, not a comment, holding
+// "="), stores the trimmed name and the trimmed, still quoted value.
+bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view* value);
+
+// Drops one pair of matching quotes ("..." or '...') around a value.
+std::string_view Unquote(std::string_view value);
+
+// ASCII case-insensitive equality; other bytes compare exactly.
+bool NamesEqual(std::string_view a, std::string_view b);
+
+// The ASCII-lower-case form of a name, used as a lookup key.
+std::string FoldName(std::string_view name);
+
+// Splits off the first line of `text`: returns the line without its ending and
+// advances *rest past the ending (CR LF, LF or CR).
+std::string_view NextLine(std::string_view* rest);
+
+}  // namespace fltsim::ini
+
+#endif  // FLTSIM_INI_LINE_RULES_H

@@ -1,0 +1,43 @@
+// The file services that differ between operating systems.
+//
+// Exactly one implementation is compiled: posix.cpp or windows.cpp. The core
+// never calls the operating system for files except through these functions,
+// which also makes them the seam where tests inject faults.
+#ifndef FLTSIM_PLATFORM_FILE_SYSTEM_H
+#define FLTSIM_PLATFORM_FILE_SYSTEM_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/status.h"
+
+namespace fltsim::platform {
+
+// True when `path` names an existing regular file that this process can open
+// for reading while no other process holds it (POSIX: a non-blocking
+// exclusive lock probe, released at once; Windows: an open that shares
+// nothing). Nothing stays open afterwards.
+bool CanOpenExclusively(const char* path);
+
+// Makes the file writable for its owner if it is read-only, keeping every
+// other permission or attribute bit and the file's times. Errors are ignored:
+// a file that stays read-only makes the later save fail, which reports it.
+void ClearReadOnly(const char* path);
+
+// Reads the whole file. NotFound when it does not exist; IoError when it
+// exists but cannot be read (the caller must then never write it).
+Status ReadWholeFile(const char* path, std::string* contents);
+
+// Replaces the file's contents with the concatenation of `pieces` so that a reader sees either
+// the old or the new bytes, never a mix: a flushed temporary file beside the
+// target, renamed over it. Symbolic links are followed; permission bits are
+// kept. Where a rename would change what the file is (several hard links, an
+// owner this process cannot give, a directory it cannot write), the contents
+// are written in place instead. On failure the original is untouched and no
+// temporary file is left.
+Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces);
+
+}  // namespace fltsim::platform
+
+#endif  // FLTSIM_PLATFORM_FILE_SYSTEM_H

@@ -1,0 +1,32 @@
+// Replacing text inside the value of a key, in one section or in a numbered
+// family of sections (prefix.0, prefix.1, ...). Works on the file directly;
+// the entry cache is neither read nor changed.
+#ifndef FLTSIM_SUBSTITUTION_VALUE_SUBSTITUTION_H
+#define FLTSIM_SUBSTITUTION_VALUE_SUBSTITUTION_H
+
+#include <string>
+#include <string_view>
+
+#include "frame/status.h"
+
+namespace fltsim {
+
+// Replaces every occurrence of `find` in *value, left to right and without
+// overlap; text that a replacement inserted is never searched again. An
+// empty `find` changes nothing.
+void ReplaceAllOccurrences(std::string* value, std::string_view find,
+                           std::string_view replacement);
+
+// Substitutes inside section/key and writes the value back. NotFound when
+// the key is missing or its value empty (nothing is written).
+Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
+                      std::string_view find, std::string_view replacement);
+
+// ReplaceIniItem on every section of the family from number 0 up to the
+// first one that is missing or empty.
+Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::string_view key,
+                                   std::string_view find, std::string_view replacement);
+
+}  // namespace fltsim
+
+#endif  // FLTSIM_SUBSTITUTION_VALUE_SUBSTITUTION_H

@@ -1,0 +1,108 @@
+// How single lines are read: the platform's matching rules.
+#include "ini/line_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace fltsim::ini {
+namespace {
+
+struct HeaderCase {
+  std::string line;
+  std::optional<std::string> name;  // nullopt: not a header
+};
+
+TEST(LineRulesTest, HeaderNameRunsToLastBracketAndIsTrimmed) {
+  const HeaderCase cases[] = {
+      {"[fltsim.0]", "fltsim.0"},
+      {"  \t[ fltsim.0 ]  ", "fltsim.0"},
+      {"[a]b]", "a]b"},
+      {"[flaps.0]       //comment", "flaps.0"},
+      {"[LIGHTS] ; comment", "LIGHTS"},
+      {"[]", ""},
+      {"[fltsim.0", std::nullopt},
+      {"x[fltsim.0]", std::nullopt},
+      {"//[Flaps.0]", std::nullopt},
+      {";[fltsim.0]", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const HeaderCase& c : cases) {
+    std::string_view name;
+    bool is_header = ParseHeader(c.line, &name);
+    EXPECT_EQ(is_header, c.name.has_value()) << c.line;
+    if (is_header && c.name) {
+      EXPECT_EQ(name, *c.name) << c.line;
+    }
+  }
+}
+
+struct KeyCase {
+  std::string line;
+  bool is_key;
+  std::string key;
+  std::string value;  // trimmed, still quoted
+};
+
+TEST(LineRulesTest, KeyLineSplitsAtFirstEquals) {
+  const KeyCase cases[] = {
+      {"title=Acme 737", true, "title", "Acme 737"},
+      {"  title = Acme 737  ", true, "title", "Acme 737"},
+      {"title\t=\t\"Acme\"\t; note", true, "title", "\"Acme\"\t; note"},
+      {"a==b", true, "a", "=b"},
+      {"texture=", true, "texture", ""},
+      {"=orphan", true, "", "orphan"},
+      {"#title=x", true, "#title", "x"},
+      {"//title=x", true, "//title", "x"},
+      {"; title=x", false, "", ""},
+      {"bare text line", false, "", ""},
+      {"[fltsim.0]", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const KeyCase& c : cases) {
+    std::string_view key;
+    std::string_view value;
+    EXPECT_EQ(ParseKeyLine(c.line, &key, &value), c.is_key) << c.line;
+    if (c.is_key) {
+      EXPECT_EQ(key, c.key) << c.line;
+      EXPECT_EQ(value, c.value) << c.line;
+    }
+  }
+}
+
+TEST(LineRulesTest, UnquoteDropsOneMatchingPair) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"Acme\"", "Acme"},     {"'Acme'", "Acme"},   {"\"\"", ""},
+      {"\"", "\""},             {"\"Acme'", "\"Acme'"}, {"'\"a\"'", "\"a\""},
+      {"\"a\" ; c", "\"a\" ; c"}, {"plain", "plain"},
+  };
+  for (const auto& [quoted, plain] : cases) EXPECT_EQ(Unquote(quoted), plain) << quoted;
+}
+
+TEST(LineRulesTest, NamesCompareIgnoringAsciiCaseOnly) {
+  EXPECT_TRUE(NamesEqual("FLTSIM.0", "fltsim.0"));
+  EXPECT_TRUE(NamesEqual("KB_Checklists", "kb_checklists"));
+  EXPECT_FALSE(NamesEqual("fltsim.0", "fltsim.00"));
+  EXPECT_FALSE(NamesEqual("\xC9t\xE9", "\xE9t\xE9"));  // Latin-1 letters are not folded
+}
+
+TEST(LineRulesTest, LinesEndAtCrLfLfOrCr) {
+  std::string_view rest = "a\r\nb\nc\rd";
+  EXPECT_EQ(NextLine(&rest), "a");
+  EXPECT_EQ(NextLine(&rest), "b");
+  EXPECT_EQ(NextLine(&rest), "c");
+  EXPECT_EQ(NextLine(&rest), "d");
+  EXPECT_TRUE(rest.empty());
+}
+
+TEST(LineRulesTest, CommentsAreSemicolonLinesOnly) {
+  EXPECT_TRUE(IsCommentLine("  ; note"));
+  EXPECT_FALSE(IsCommentLine("// note"));
+  EXPECT_FALSE(IsCommentLine("# note"));
+  EXPECT_TRUE(IsContentLine("// note"));
+  EXPECT_FALSE(IsContentLine(" \t "));
+}
+
+}  // namespace
+}  // namespace fltsim::ini

@@ -1,0 +1,121 @@
+// The POSIX file services: the open check, the read-only attribute, and the
+// atomic replacement of a file's contents.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace fltsim::platform {
+namespace {
+
+using fltsim::testing::ReadBytes;
+using fltsim::testing::TempDir;
+using fltsim::testing::WriteBytes;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST(PosixFileSystemTest, OpenCheckAcceptsOnlyRegularFilesNobodyHolds) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  WriteBytes(file, "[a]\n");
+  std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string link = dir.File("link");
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  std::string dangling = dir.File("dangling");
+  ASSERT_EQ(::symlink(dir.File("nothing").c_str(), dangling.c_str()), 0);
+
+  const std::pair<std::string, bool> cases[] = {
+      {file, true},  {link, true},       {dir.File("missing"), false}, {dir.path().string(), false},
+      {fifo, false}, {"/dev/null", false}, {dangling, false},          {"", false},
+  };
+  for (const auto& [path, openable] : cases) EXPECT_EQ(CanOpenExclusively(path.c_str()), openable) << path;
+  EXPECT_FALSE(CanOpenExclusively(nullptr));
+
+  int holder = ::open(file.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+  EXPECT_FALSE(CanOpenExclusively(file.c_str())) << "a file another opener locks is in use";
+  ::close(holder);
+  EXPECT_TRUE(CanOpenExclusively(file.c_str()));
+}
+
+TEST(PosixFileSystemTest, ClearReadOnlyAddsOnlyTheOwnerWriteBit) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  WriteBytes(file, "[a]\n");
+  const std::pair<mode_t, mode_t> cases[] = {{0444, 0644}, {0405, 0605}, {0640, 0640}, {0500, 0700}};
+  for (const auto& [before, after] : cases) {
+    ASSERT_EQ(::chmod(file.c_str(), before), 0);
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ClearReadOnly(file.c_str());
+    EXPECT_EQ(ModeOf(file), after) << std::oct << before;
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
+  }
+}
+
+TEST(PosixFileSystemTest, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+  ASSERT_TRUE(ReplaceFileContents(file.c_str(), {"ne", "w"}).ok());
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(ModeOf(file), 0604u);
+  EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
+}
+
+TEST(PosixFileSystemTest, ReplaceEditsTheTargetOfASymbolicLink) {
+  TempDir dir;
+  std::string file = dir.File("real.cfg");
+  std::string link = dir.File("aircraft.cfg");
+  WriteBytes(file, "old");
+  ASSERT_EQ(::symlink("real.cfg", link.c_str()), 0);
+  ASSERT_TRUE(ReplaceFileContents(link.c_str(), {"new"}).ok());
+  struct stat status {};
+  ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(ReadBytes(file), "new");
+}
+
+TEST(PosixFileSystemTest, ReplaceKeepsHardLinksTogether) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  std::string other = dir.File("other-name.cfg");
+  WriteBytes(file, "old contents");
+  ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(ReplaceFileContents(file.c_str(), {"new"}).ok());
+  EXPECT_EQ(ReadBytes(other), "new");
+  EXPECT_EQ(ReadBytes(file), "new");
+}
+
+TEST(PosixFileSystemTest, ReadRefusesWhatIsNotARegularFile) {
+  std::string contents;
+  EXPECT_EQ(ReadWholeFile("/dev/zero", &contents).code(), Status::Code::kUnsupported);
+  EXPECT_EQ(ReadWholeFile("/nonexistent/aircraft.cfg", &contents).code(),
+            Status::Code::kNotFound);
+  TempDir dir;
+  EXPECT_FALSE(ReadWholeFile(dir.path().c_str(), &contents).ok());
+}
+
+TEST(PosixFileSystemTest, ReplaceFailsWithoutTouchingAnythingWhenTheDirectoryIsMissing) {
+  TempDir dir;
+  EXPECT_FALSE(ReplaceFileContents(dir.File("missing/aircraft.cfg").c_str(), {"x"}).ok());
+  EXPECT_EQ(dir.Listing(), "");
+}
+
+}  // namespace
+}  // namespace fltsim::platform
