@@ -14,7 +14,7 @@ TEST_F(LoadEntryTest, ExportsAllEightNames) {
   for (const char* name : {"AddFltSimEntry", "DeleteAllFltSimEntries", "DeleteFltSimEntry",
                            "LoadAllFltSimEntries", "LoadFltSimEntry", "ReplaceIniItem",
                            "ReplaceIniItemInAllSections", "SaveAllFltSimEntries"}) {
-    EXPECT_NE(lib.Symbol(name), nullptr) << name;
+    EXPECT_NE(lib->Symbol(name), nullptr) << name;
   }
 }
 
@@ -23,7 +23,7 @@ TEST_F(LoadEntryTest, MissingKeysTakeTheirDefaults) {
   WriteBytes(path, "[fltsim.3]\ntitle=Acme\nmodel=\nui_variation = \"Blue\"\nextra=1\n");
   FltSimEntry entry;
   entry.texture = "stale";
-  ASSERT_EQ(lib.LoadFltSimEntry(path.c_str(), "FltSim.3", &entry), 1);
+  ASSERT_EQ(lib->LoadFltSimEntry(path.c_str(), "FltSim.3", &entry), 1);
   EXPECT_EQ(entry.title, "Acme");
   EXPECT_EQ(entry.model, " ") << "an empty model reads as one blank";
   EXPECT_EQ(entry.panel, " ");
@@ -38,13 +38,13 @@ TEST_F(LoadEntryTest, KeepsLongValuesWhole) {
   const std::string description(5000, 'd');
   WriteBytes(path, "[fltsim.0]\r\ntitle=T\r\ndescription=" + description + "\r\n");
   FltSimEntry entry;
-  ASSERT_EQ(lib.LoadFltSimEntry(path.c_str(), "fltsim.0", &entry), 1);
+  ASSERT_EQ(lib->LoadFltSimEntry(path.c_str(), "fltsim.0", &entry), 1);
   EXPECT_EQ(entry.description, description);
 }
 
 TEST_F(LoadEntryTest, MissingFileOrSectionGivesDefaults) {
   FltSimEntry entry;
-  ASSERT_EQ(lib.LoadFltSimEntry(dir.File("missing.cfg").c_str(), "fltsim.0", &entry), 1);
+  ASSERT_EQ(lib->LoadFltSimEntry(dir.File("missing.cfg").c_str(), "fltsim.0", &entry), 1);
   EXPECT_EQ(entry.model, " ");
   EXPECT_EQ(entry.version, "1");
   EXPECT_EQ(dir.Listing(), "") << "nothing is created";
@@ -55,9 +55,9 @@ TEST_F(LoadEntryTest, NullArgumentsFailAndTouchNothing) {
   WriteBytes(path, "[fltsim.0]\ntitle=T\n");
   FltSimEntry entry;
   entry.title = "kept";
-  EXPECT_EQ(lib.LoadFltSimEntry(nullptr, "fltsim.0", &entry), 0);
-  EXPECT_EQ(lib.LoadFltSimEntry(path.c_str(), nullptr, &entry), 0);
-  EXPECT_EQ(lib.LoadFltSimEntry(path.c_str(), "fltsim.0", nullptr), 0);
+  EXPECT_EQ(lib->LoadFltSimEntry(nullptr, "fltsim.0", &entry), 0);
+  EXPECT_EQ(lib->LoadFltSimEntry(path.c_str(), nullptr, &entry), 0);
+  EXPECT_EQ(lib->LoadFltSimEntry(path.c_str(), "fltsim.0", nullptr), 0);
   EXPECT_EQ(entry.title, "kept");
 }
 

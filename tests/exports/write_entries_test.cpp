@@ -1,1 +1,145 @@
-// placeholder
+// DeleteAllFltSimEntries and SaveAllFltSimEntries: what is removed, the
+// written layout and the numbering.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fltsim_library.h"
+#include "support/raw_sections.h"
+
+namespace fltsim::testing {
+namespace {
+
+class WriteEntriesTest : public ExportTest {
+ protected:
+  std::string path = dir.File("aircraft.cfg");
+
+  // Adds entries to an empty file; titles and ui_variation given.
+  void AddAll(const std::vector<std::pair<std::string, std::string>>& entries) {
+    WriteBytes(path, "");
+    for (const auto& [title, variation] : entries) {
+      FltSimEntry e = SampleEntry(title);
+      e.ui_variation = variation;
+      ASSERT_EQ(lib->Add(path, e), 1) << title;
+    }
+  }
+
+  // Section name -> title, in file order.
+  std::vector<std::pair<std::string, std::string>> Variations() {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const RawSection& s : SplitSections(ReadBytes(path))) {
+      if (IsVariationSectionName(s.name)) found.emplace_back(s.name, ValueOf(s, "title"));
+    }
+    return found;
+  }
+};
+
+TEST_F(WriteEntriesTest, WritesTheFixedLayoutWithValuesAsStored) {
+  WriteBytes(path, "[General]\r\natc_type=X\r\n");
+  FltSimEntry e = SampleEntry("Acme");
+  e.texture = "";
+  e.description = " spaced \"quoted\" ";
+  ASSERT_EQ(lib->Add(path, e), 1);
+  const std::string expected =
+      "[General]\r\natc_type=X\r\n\r\n[fltsim.1]\r\n"
+      "title=Acme\r\nsim=Acme sim\r\nmodel=Acme model\r\npanel=Acme panel\r\n"
+      "sound=Acme sound\r\ntexture=\r\nkb_checklists=Acme checklists\r\n"
+      "kb_reference=Acme reference\r\natc_model=Acme atc_model\r\natc_id=Acme atc_id\r\n"
+      "atc_airline=Acme airline\r\natc_flight_number=123\r\natc_type=Acme atc_type\r\n"
+      "ui_manufacturer=Acme manufacturer\r\nui_type=Acme ui_type\r\n"
+      "ui_variation=Acme variation\r\nui_typerole=Acme typerole\r\n"
+      "ui_createdby=Acme createdby\r\natc_parking_types=GATE,RAMP\r\n"
+      "description= spaced \"quoted\" \r\n"
+      "// Korven Added Variables\r\n"
+      "engine_variant=Acme engine\r\nsystem_variant=Acme system\r\nselcal_id=AB-CD\r\n"
+      "version=2\r\n"
+      "// END Korven Added Variables\r\n";
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(WriteEntriesTest, NewSectionsUseTheFilesLineEnding) {
+  WriteBytes(path, "[General]\natc_type=X\n");
+  ASSERT_EQ(lib->Add(path, SampleEntry("A")), 1);
+  std::string text = ReadBytes(path);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_NE(text.find("\n// END Korven Added Variables\n"), std::string::npos);
+}
+
+TEST_F(WriteEntriesTest, DefaultVariationIsFltsimZeroAndOthersCountFromOne) {
+  AddAll({{"C", "c"}, {"A", "a"}, {"B", "KORVEN"}});
+  EXPECT_EQ(Variations(), (std::vector<std::pair<std::string, std::string>>{
+                              {"fltsim.1", "A"}, {"fltsim.0", "B"}, {"fltsim.2", "C"}}));
+}
+
+TEST_F(WriteEntriesTest, NoDefaultVariationMeansNoFltsimZero) {
+  AddAll({{"A", "a"}, {"B", "b"}});
+  EXPECT_EQ(Variations(), (std::vector<std::pair<std::string, std::string>>{
+                              {"fltsim.1", "A"}, {"fltsim.2", "B"}}));
+}
+
+TEST_F(WriteEntriesTest, DefaultMarkerIsExactlyTheWordInAnyAsciiCase) {
+  const std::pair<std::string, bool> cases[] = {
+      {"KORVEN", true},   {"korven", true},    {"KoRvEn", true},  {" KORVEN", false},
+      {"KORVEN ", false}, {"KORVEN1", false},  {"KORVE", false},  {"", false},
+  };
+  for (const auto& [variation, is_default] : cases) {
+    ReloadLibrary();
+    AddAll({{"A", variation}});
+    EXPECT_EQ(Variations().at(0).first, is_default ? "fltsim.0" : "fltsim.1") << variation;
+  }
+}
+
+TEST_F(WriteEntriesTest, SeveralDefaultVariationsAreAllKept) {
+  AddAll({{"A", "KORVEN"}, {"B", "korven"}, {"C", "c"}});
+  EXPECT_EQ(Variations(), (std::vector<std::pair<std::string, std::string>>{
+                              {"fltsim.0", "A"}, {"fltsim.1", "B"}, {"fltsim.2", "C"}}));
+}
+
+TEST_F(WriteEntriesTest, SaveWithAnEmptyCacheWritesNothingButClearsReadOnly) {
+  const std::string before = "[fltsim.0]\ntitle=A\n";
+  WriteBytes(path, before);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 0);
+  EXPECT_EQ(ReadBytes(path), before);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST_F(WriteEntriesTest, MoreThanNinetyNineEntriesReadBackWhole) {
+  WriteBytes(path, "");
+  std::string file;
+  for (int i = 0; i < 120; ++i) {
+    file += "[fltsim." + std::to_string(i) + "]\ntitle=T" + std::to_string(1000 + i) + "\n";
+  }
+  WriteBytes(path, file);
+  ASSERT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 120);
+  ASSERT_EQ(lib->DeleteAllFltSimEntries(path.c_str()), 1);
+  ASSERT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 120);
+  EXPECT_EQ(Variations().back(), std::make_pair(std::string("fltsim.120"), std::string("T1119")));
+  ReloadLibrary();
+  EXPECT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 120);
+}
+
+TEST_F(WriteEntriesTest, DeleteAllRemovesOnlyNonEmptyVariationSections) {
+  WriteBytes(path,
+             "[General]\nx=1\n\n[fltsim.0]\ntitle=A\n\n[fltsim.5]\n\n[fltsim.150]\ntitle=B\n\n"
+             "[fltsim.01]\ntitle=C\n\n[other.0]\ntitle=D\n");
+  ASSERT_EQ(lib->DeleteAllFltSimEntries(path.c_str()), 1);
+  EXPECT_EQ(ReadBytes(path), "[General]\nx=1\n\n[fltsim.5]\n\n[fltsim.01]\ntitle=C\n\n[other.0]\ntitle=D\n");
+}
+
+TEST_F(WriteEntriesTest, FileThatCannotBeOpenedFailsAndIsNotCreated) {
+  std::string missing = dir.File("missing.cfg");
+  EXPECT_EQ(lib->DeleteAllFltSimEntries(missing.c_str()), 0);
+  EXPECT_EQ(lib->SaveAllFltSimEntries(missing.c_str()), 0);
+  EXPECT_EQ(lib->DeleteAllFltSimEntries(nullptr), 0);
+  EXPECT_EQ(lib->SaveAllFltSimEntries(nullptr), 0);
+  EXPECT_EQ(dir.Listing(), "");
+}
+
+}  // namespace
+}  // namespace fltsim::testing

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "fltsim.h"
@@ -51,7 +52,14 @@ FltSimEntry SampleEntry(const std::string& title);
 // Base for export-level tests: a fresh library and a scratch directory.
 class ExportTest : public ::testing::Test {
  protected:
-  FltSimLibrary lib;
+  // Unloads the library and loads it again: the cache starts empty, as in a
+  // new host process.
+  void ReloadLibrary() {
+    lib.reset();
+    lib = std::make_unique<FltSimLibrary>();
+  }
+
+  std::unique_ptr<FltSimLibrary> lib = std::make_unique<FltSimLibrary>();
   TempDir dir;
 };
 
