@@ -66,7 +66,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // A document is many small pieces (a header, a body per section): gather
 // them into large writes rather than one system call each.
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
-  constexpr size_t kBufferSize = 256 * 1024;
+  constexpr size_t kBufferSize = size_t{256} * 1024;
   std::string buffer;
   buffer.reserve(kBufferSize);
   for (std::string_view piece : pieces) {
