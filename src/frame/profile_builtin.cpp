@@ -13,6 +13,10 @@ namespace fltsim::profile {
 
 struct Session {
   std::string path;
+  // Held by the outermost edit from before the read until the session ends,
+  // after the write: another process's edit of the file waits, and sees
+  // this one's result.
+  platform::FileLock lock;
   ini::Document document;
   Status status;  // how reading went
   bool dirty = false;
@@ -35,7 +39,12 @@ Session* OpenSession(const char* path) {
   auto* session = new Session;
   session->path = path;
   std::string text;
-  Status read = platform::ReadWholeFile(path, &text);
+  // A file that cannot be locked for any other reason (missing, no regular
+  // file, a file system without locks) is left to the read, as before; one
+  // that another process holds is neither read nor written by this edit.
+  Status locked = session->lock.Acquire(path);
+  Status read = locked.code() == Status::Code::kBusy ? locked
+                                                     : platform::ReadWholeFile(path, &text);
   if (read.ok()) {
     session->document = ini::Document::Parse(std::move(text));
   } else if (read.code() != Status::Code::kNotFound) {

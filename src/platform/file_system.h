@@ -6,6 +6,7 @@
 #ifndef FLTSIM_PLATFORM_FILE_SYSTEM_H
 #define FLTSIM_PLATFORM_FILE_SYSTEM_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,35 @@ Status ReadWholeFile(const char* path, std::string* contents);
 // are written in place instead. On failure the original is untouched and no
 // temporary file is left.
 Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces);
+
+// An exclusive hold on a configuration file for the length of one edit, from
+// before it is read until after it is written, so that two processes editing
+// the same file take turns instead of each writing back what it read and one
+// losing the other's change. Other processes' open check
+// (CanOpenExclusively) fails while it is held.
+//
+// POSIX: an flock() on a descriptor of the file. A save replaces the file by
+// a rename, so a writer that waited for the lock may hold the old, replaced
+// file: Acquire checks that the path still names the file it locked and
+// starts again if not.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { Release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Waits a short, bounded time while another process holds the file, then
+  // gives up with Busy. NotFound when the file does not exist, Unsupported
+  // when it is not a regular file: then nothing is held.
+  Status Acquire(const char* path);
+  void Release();
+  bool held() const { return handle_ != kNone; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;  // a descriptor, or the platform's handle
+};
 
 }  // namespace fltsim::platform
 

@@ -11,15 +11,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/file_system.h"
+#include "platform/posix_calls.h"
 
 namespace fltsim::platform {
 namespace {
+
+int OpenForWriting(const char* path) { return ::open(path, O_RDWR | O_CLOEXEC | O_NOCTTY); }
+int Fallocate(int fd, off_t length) { return ::posix_fallocate(fd, 0, length); }
+
+constexpr PosixSaveCalls kRealSaveCalls = {
+    ::mkostemp, OpenForWriting, ::write, ::fchmod,  ::fchown,
+    Fallocate,  ::ftruncate,    ::fsync, ::close,   ::rename,
+};
+PosixSaveCalls save_calls = kRealSaveCalls;
 
 Status ErrnoStatus(const std::string& what, int error) {
   if (error == ENOENT || error == ENOTDIR) return Status::NotFound(what + ": no such file");
@@ -31,16 +43,18 @@ class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
   ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) save_calls.close(fd_);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
+  // Gives up ownership: the caller closes the descriptor.
+  void Release() { fd_ = -1; }
   // Closes now and reports the result: a failed close can mean lost data.
   bool Close() {
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return save_calls.close(fd) == 0;
   }
 
  private:
@@ -49,7 +63,7 @@ class FileDescriptor {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    ssize_t written = save_calls.write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -115,17 +129,50 @@ mode_t DefaultFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+bool ReadFrom(int fd, std::string* contents) {
+  contents->clear();
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (count == 0) return true;
+    contents->append(buffer, static_cast<size_t>(count));
+  }
+}
+
 // Overwrites the file where it is. Used only where a rename would change what
-// the file is; not atomic.
+// the file is; it cannot be atomic, so it does what it can to leave the old
+// bytes whole when a step fails: the old contents are read first; the space
+// the new contents need is reserved before any byte is overwritten, so that a
+// full disk is found while the file is still intact; and when a later step
+// fails all the same, the old contents are written back.
 Status WriteInPlace(const std::string& target, const std::vector<std::string_view>& pieces) {
-  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor fd(save_calls.open_for_writing(target.c_str()));
   if (fd.get() < 0) return ErrnoStatus(target, errno);
+  std::string original;
+  if (!ReadFrom(fd.get(), &original)) return ErrnoStatus(target, errno);
   off_t size = 0;
   for (std::string_view piece : pieces) size += static_cast<off_t>(piece.size());
-  if (!WritePieces(fd.get(), pieces) || ::ftruncate(fd.get(), size) != 0 ||
-      ::fsync(fd.get()) != 0) {
-    return ErrnoStatus(target, errno);
+  if (size > static_cast<off_t>(original.size())) {
+    // File systems that cannot reserve space say so; the write then finds out.
+    int error = save_calls.fallocate(fd.get(), size);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return ErrnoStatus(target, error);
   }
+  auto restore = [&](int error) {
+    // Best effort: the error that made the write fail may make this fail too.
+    if (::lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), original)) {
+      (void)save_calls.ftruncate(fd.get(), static_cast<off_t>(original.size()));
+      (void)save_calls.fsync(fd.get());
+    }
+    return ErrnoStatus(target, error);
+  };
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return ErrnoStatus(target, errno);
+  if (!WritePieces(fd.get(), pieces)) return restore(errno);
+  if (save_calls.ftruncate(fd.get(), size) != 0) return restore(errno);
+  if (save_calls.fsync(fd.get()) != 0) return restore(errno);
   if (!fd.Close()) return ErrnoStatus(target, errno);
   return Status::Ok();
 }
@@ -189,7 +236,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
 
   std::string directory = DirectoryOf(target);
   std::string temporary = directory + "/." + BaseNameOf(target) + ".fltsim-XXXXXX";
-  int raw_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  int raw_fd = save_calls.mkostemp(temporary.data(), O_CLOEXEC);
   if (raw_fd < 0) {
     // A directory that this process cannot write: the file itself may be.
     if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, pieces);
@@ -202,9 +249,9 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   };
 
   mode_t mode = exists ? (status.st_mode & 07777) : DefaultFileMode();
-  if (::fchmod(fd.get(), mode) != 0) return fail(errno);
+  if (save_calls.fchmod(fd.get(), mode) != 0) return fail(errno);
   if (exists && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
-    if (::fchown(fd.get(), status.st_uid, status.st_gid) != 0) {
+    if (save_calls.fchown(fd.get(), status.st_uid, status.st_gid) != 0) {
       // The new file could not belong to the old owner: keep the file's
       // identity and write it in place.
       ::unlink(temporary.c_str());
@@ -212,14 +259,54 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
     }
   }
   if (!WritePieces(fd.get(), pieces)) return fail(errno);
-  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (save_calls.fsync(fd.get()) != 0) return fail(errno);
   if (!fd.Close()) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  if (save_calls.rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
 
   // Make the rename itself durable.
   FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) (void)::fsync(dir.get());
   return Status::Ok();
 }
+
+Status FileLock::Acquire(const char* path) {
+  Release();
+  using Clock = std::chrono::steady_clock;
+  // Long enough to ride out another call's edit, short enough that a process
+  // which keeps the file locked for good does not hang the host.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+  for (;;) {
+    FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return ErrnoStatus(path, errno);
+    struct stat locked {};
+    if (::fstat(fd.get(), &locked) != 0) return ErrnoStatus(path, errno);
+    if (!S_ISREG(locked.st_mode)) return Status::Unsupported(std::string(path) + ": not a regular file");
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      // Another writer may have renamed a new file over the path while this
+      // one waited: the lock is then on a file nobody will read again.
+      struct stat named {};
+      if (::stat(path, &named) == 0 && named.st_dev == locked.st_dev &&
+          named.st_ino == locked.st_ino) {
+        handle_ = fd.get();
+        fd.Release();
+        return Status::Ok();
+      }
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      return ErrnoStatus(path, errno);
+    }
+    if (Clock::now() >= deadline) return Status::Busy(std::string(path) + ": in use by another process");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  ::close(static_cast<int>(handle_));  // closing the descriptor drops the lock
+  handle_ = kNone;
+}
+
+PosixSaveCalls& SaveCalls() { return save_calls; }
+
+const PosixSaveCalls& RealSaveCalls() { return kRealSaveCalls; }
 
 }  // namespace fltsim::platform
