@@ -1,0 +1,32 @@
+// Helpers shared by the reliability tests: calls of the exports with a plain
+// variation, children that run one call in a process of their own, and a look
+// for the temporary files a save leaves only when it goes wrong.
+#ifndef FLTSIM_TESTS_RELIABILITY_RELIABILITY_SUPPORT_H
+#define FLTSIM_TESTS_RELIABILITY_RELIABILITY_SUPPORT_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fltsim::testing {
+
+// AddFltSimEntry with every field derived from `title`.
+unsigned char AddTitle(const std::string& path, const std::string& title);
+
+// Runs `body` in a forked child and returns its result (0-255), or -1 when
+// the child died of a signal. The child starts with the parent's memory, so a
+// parent that never called an export gives it an empty cache, as a new host
+// process has.
+int RunInChild(const std::function<int()>& body);
+
+// Names in `directory` that look like a save's temporary file
+// (".<name>.fltsim-XXXXXX").
+std::vector<std::string> TemporaryFilesIn(const std::string& directory);
+
+// The titles of the variation sections in `path`, in file order, read with
+// the INI engine.
+std::vector<std::string> TitlesIn(const std::string& path);
+
+}  // namespace fltsim::testing
+
+#endif  // FLTSIM_TESTS_RELIABILITY_RELIABILITY_SUPPORT_H
