@@ -57,7 +57,8 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   // Waits a short, bounded time while another process holds the file, then
-  // gives up with Busy. NotFound when the file does not exist, Unsupported
+  // gives up with Busy. Once held, removes the temporary files that killed
+  // saves of this file left behind (no other save can be under way). NotFound when the file does not exist, Unsupported
   // when it is not a regular file: then nothing is held.
   Status Acquire(const char* path);
   void Release();

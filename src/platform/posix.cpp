@@ -5,6 +5,7 @@
 // one; data reaches the disk only after fsync(), and the rename itself only
 // after the directory is synced. Nothing is renamed before the temporary
 // file's bytes and permissions are complete and flushed.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -181,6 +182,31 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
   return Status::Ok();
 }
 
+// The temporary file of a save is ".<name>.fltsim-" and six characters,
+// beside the file it replaces.
+std::string TemporaryPrefixFor(const std::string& target) { return "." + BaseNameOf(target) + ".fltsim-"; }
+
+// Removes the temporary files that saves of `path` left when they were killed
+// before their rename. Called only by the holder of the file's lock: every
+// save happens under it, so no save of this file is under way elsewhere and
+// each such file is a leftover.
+void RemoveLeftoverTemporaryFiles(const char* path) {
+  std::string target = ResolveTarget(path);
+  std::string prefix = TemporaryPrefixFor(target);
+  DIR* directory = ::opendir(DirectoryOf(target).c_str());
+  if (directory == nullptr) return;
+  while (const dirent* entry = ::readdir(directory)) {
+    std::string_view name(entry->d_name);
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    struct stat status {};
+    if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode)) {
+      (void)::unlinkat(::dirfd(directory), entry->d_name, 0);
+    }
+  }
+  ::closedir(directory);
+}
+
 }  // namespace
 
 bool CanOpenExclusively(const char* path) {
@@ -239,7 +265,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   if (exists && status.st_nlink > 1) return WriteInPlace(target, pieces);
 
   std::string directory = DirectoryOf(target);
-  std::string temporary = directory + "/." + BaseNameOf(target) + ".fltsim-XXXXXX";
+  std::string temporary = directory + "/" + TemporaryPrefixFor(target) + "XXXXXX";
   int raw_fd = save_calls.mkostemp(temporary.data(), O_CLOEXEC);
   if (raw_fd < 0) {
     // A directory that this process cannot write: the file itself may be.
@@ -293,6 +319,7 @@ Status FileLock::Acquire(const char* path) {
           named.st_ino == locked.st_ino) {
         handle_ = fd.get();
         fd.Release();
+        RemoveLeftoverTemporaryFiles(path);
         return Status::Ok();
       }
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
