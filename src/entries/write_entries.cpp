@@ -16,6 +16,12 @@ Status DeleteAllFltSimEntries(const char* path) {
     // Empty sections stay: they hold nothing that was loaded.
     if (!profile::SectionHasContent(path, section)) continue;
     if (Status removed = profile::RemoveSection(path, section); !removed.ok()) return removed;
+    // A second section of the same name was never loaded (only the first of
+    // a name is read), and the sections written next would replace it: its
+    // variation would be lost. Refuse, and the file stays as it was.
+    if (profile::SectionHasContent(path, section)) {
+      return Status::Unsupported(std::string(path) + ": [" + section + "] appears more than once");
+    }
   }
   return edit.Commit();
 }

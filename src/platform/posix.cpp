@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -183,8 +185,22 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
 }
 
 // The temporary file of a save is ".<name>.fltsim-" and six characters,
-// beside the file it replaces.
-std::string TemporaryPrefixFor(const std::string& target) { return "." + BaseNameOf(target) + ".fltsim-"; }
+// beside the file it replaces. A name so long that this would pass the
+// system's limit for one name keeps only its start, followed by a hash of the
+// whole name so that two such files never share their temporary names.
+std::string TemporaryPrefixFor(const std::string& target) {
+  constexpr std::string_view kMarker = ".fltsim-";
+  constexpr size_t kRandomPart = 6;  // mkostemp's XXXXXX
+  std::string name = BaseNameOf(target);
+  if (1 + name.size() + kMarker.size() + kRandomPart > NAME_MAX) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char digest[10];
+    std::snprintf(digest, sizeof digest, "~%08x", hash);
+    name = name.substr(0, NAME_MAX - 1 - 9 - kMarker.size() - kRandomPart) + digest;
+  }
+  return "." + name + std::string(kMarker);
+}
 
 // Removes the temporary files that saves of `path` left when they were killed
 // before their rename. Called only by the holder of the file's lock: every
@@ -269,7 +285,11 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   int raw_fd = save_calls.mkostemp(temporary.data(), O_CLOEXEC);
   if (raw_fd < 0) {
     // A directory that this process cannot write: the file itself may be.
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, pieces);
+    // A path so near the system's length limit that the temporary file's
+    // longer one passes it: the file itself can still be opened.
+    if (exists && (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG)) {
+      return WriteInPlace(target, pieces);
+    }
     return ErrnoStatus(directory, errno);
   }
   FileDescriptor fd(raw_fd);

@@ -23,8 +23,8 @@ int RunInChild(const std::function<int()>& body);
 // (".<name>.fltsim-XXXXXX").
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
 
-// The titles of the variation sections in `path`, in file order, read with
-// the INI engine.
+// The title of every variation section in `path`, in file order, each of two
+// sections of one name included.
 std::vector<std::string> TitlesIn(const std::string& path);
 
 }  // namespace fltsim::testing
