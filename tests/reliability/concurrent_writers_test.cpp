@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -22,7 +23,12 @@ namespace fltsim::testing {
 namespace {
 
 constexpr int kWriters = 4;
-constexpr int kCallsPerWriter = 40;
+
+// FLTSIM_CONCURRENT_CALLS sets the calls per writer for a long run.
+int CallsPerWriter() {
+  const char* value = std::getenv("FLTSIM_CONCURRENT_CALLS");
+  return value != nullptr ? std::atoi(value) : 40;
+}
 
 std::string TitleOf(int writer, int call) {
   return "Writer " + std::to_string(writer) + " call " + std::to_string(call);
@@ -37,11 +43,12 @@ TEST(ConcurrentWritersTest, NoSuccessfulAddIsLost) {
   // Each writer reports one byte per call: its result.
   int results[2];
   ASSERT_EQ(::pipe(results), 0);
+  const int calls_per_writer = CallsPerWriter();
   std::vector<pid_t> writers;
   for (int writer = 0; writer < kWriters; ++writer) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      for (int call = 0; call < kCallsPerWriter; ++call) {
+      for (int call = 0; call < calls_per_writer; ++call) {
         int result = RunInChild([&] { return AddTitle(path, TitleOf(writer, call)) ? 1 : 0; });
         unsigned char record[2] = {static_cast<unsigned char>(writer), static_cast<unsigned char>(result)};
         (void)!::write(results[1], record, sizeof record);
@@ -66,7 +73,7 @@ TEST(ConcurrentWritersTest, NoSuccessfulAddIsLost) {
   ::close(results[0]);
   for (pid_t pid : writers) ::waitpid(pid, nullptr, 0);
 
-  ASSERT_EQ(calls, kWriters * kCallsPerWriter);
+  ASSERT_EQ(calls, kWriters * calls_per_writer);
   EXPECT_FALSE(succeeded.empty()) << "no call ever got the file";
   std::vector<std::string> after = TitlesIn(path);
   std::set<std::string> present(after.begin(), after.end());

@@ -1,0 +1,64 @@
+// The lock an edit holds: other processes see the file as in use for the
+// whole edit, and a process waiting for it gives up after a bounded time
+// rather than hanging its host.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "frame/profile.h"
+#include "platform/file_system.h"
+#include "reliability/reliability_support.h"
+#include "support/temp_dir.h"
+
+namespace fltsim::testing {
+namespace {
+
+TEST(FileLockTest, AnEditHoldsTheFileAgainstOtherProcessesUntilItEnds) {
+  TempDir dir;
+  std::string path = dir.File("aircraft.cfg");
+  WriteBytes(path, "[fltsim.0]\ntitle=Held\n");
+  // The holder is a process of its own: a forked child of a holder would
+  // share its open edit and its lock.
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(release[1]);
+    profile::Edit edit(path.c_str());
+    char byte = edit.status().ok() ? 1 : 0;
+    (void)!::write(ready[1], &byte, 1);
+    (void)!::read(release[0], &byte, 1);  // returns when the parent closes its end
+    ::_exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  ::close(release[0]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 1);
+
+  EXPECT_EQ(RunInChild([&] { return platform::CanOpenExclusively(path.c_str()) ? 1 : 0; }), 0);
+  auto start = std::chrono::steady_clock::now();
+  int waited = RunInChild([&] {
+    platform::FileLock lock;
+    return static_cast<int>(lock.Acquire(path.c_str()).code());
+  });
+  EXPECT_EQ(waited, static_cast<int>(Status::Code::kBusy));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the wait is bounded";
+  EXPECT_EQ(RunInChild([&] { return AddTitle(path, "Another") ? 1 : 0; }), 0);
+
+  ::close(release[1]);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(RunInChild([&] { return platform::CanOpenExclusively(path.c_str()) ? 1 : 0; }), 1);
+  EXPECT_EQ(RunInChild([&] { return AddTitle(path, "Another") ? 1 : 0; }), 1);
+}
+
+}  // namespace
+}  // namespace fltsim::testing
