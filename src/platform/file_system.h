@@ -34,9 +34,11 @@ Status ReadWholeFile(const char* path, std::string* contents);
 // the old or the new bytes, never a mix: a flushed temporary file beside the
 // target, renamed over it. Symbolic links are followed; permission bits are
 // kept. Where a rename would change what the file is (several hard links, an
-// owner this process cannot give, a directory it cannot write), the contents
-// are written in place instead. On failure the original is untouched and no
-// temporary file is left.
+// owner this process cannot give, a directory it cannot write), or the
+// temporary file's path would be too long, the contents are written in place
+// instead. On failure the original is untouched and no temporary file is
+// left; in place, the old bytes are written back when a step fails after
+// overwriting began (which a failing disk may prevent).
 Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces);
 
 // An exclusive hold on a configuration file for the length of one edit, from
