@@ -59,12 +59,12 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   // Waits a short, bounded time while another process holds the file, then
-  // gives up with Busy. Once held, removes the temporary files that killed
-  // saves of this file left behind (no other save can be under way). NotFound when the file does not exist, Unsupported
-  // when it is not a regular file: then nothing is held.
+  // gives up with Busy. NotFound when the file does not exist, Unsupported
+  // when it is not a regular file: then nothing is held. Once held, removes
+  // the temporary files that killed saves of this file left behind (no other
+  // save can be under way).
   Status Acquire(const char* path);
   void Release();
-  bool held() const { return handle_ != kNone; }
 
  private:
   static constexpr std::intptr_t kNone = -1;

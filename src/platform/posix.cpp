@@ -164,7 +164,11 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
   if (size > static_cast<off_t>(original.size())) {
     // File systems that cannot reserve space say so; the write then finds out.
     int error = save_calls.fallocate(fd.get(), size);
-    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return ErrnoStatus(target, error);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+      // A reservation that failed part-way may have grown the file.
+      (void)save_calls.ftruncate(fd.get(), static_cast<off_t>(original.size()));
+      return ErrnoStatus(target, error);
+    }
   }
   auto restore = [&](int error) {
     // Best effort: the error that made the write fail may make this fail too.
