@@ -138,6 +138,15 @@ bool HasFolder(const std::filesystem::path& directory, const std::string& name) 
   return false;
 }
 
+// The folder name a texture value stands for. Files in the newer style write
+// `texture = "Blue" ; a comment`; the profile rules keep the comment and the
+// quotes in the value, but the simulator reading such a file takes the name
+// without them, and so does the folder the user has to create.
+std::string TextureFolderName(std::string_view value) {
+  value = value.substr(0, value.find(';'));
+  return "texture." + std::string(ini::Unquote(ini::TrimBlanks(value)));
+}
+
 void CheckTextures(const char* path, const std::vector<Variation>& variations,
                    const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
   std::filesystem::path directory = std::filesystem::path(path).parent_path();
@@ -145,8 +154,8 @@ void CheckTextures(const char* path, const std::vector<Variation>& variations,
   for (const Variation& variation : variations) {
     const std::string& texture = variation.cached.entry.texture;
     if (texture.empty()) continue;  // the aircraft's own texture folder
-    std::string folder = "texture." + texture;
-    if (HasFolder(directory, folder)) continue;
+    std::string folder = TextureFolderName(texture);
+    if (HasFolder(directory, folder) || HasFolder(directory, "texture." + texture)) continue;
     findings->push_back({"missing-texture", variation.section,
                          KeyLine(sections, variation.section, "texture"),
                          "texture=" + texture + " names the folder " + folder +
