@@ -6,11 +6,16 @@
 #include "entries/variation_sections.h"
 #include "frame/config_file.h"
 #include "frame/profile.h"
+#include "platform/file_system.h"
 
 namespace fltsim::cli {
 
 Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   variations->clear();
+  // The open check says only that the file cannot be opened; reading it
+  // first names the reason (missing, a directory, no permission).
+  std::string bytes;
+  if (Status read = platform::ReadWholeFile(path, &bytes); !read.ok()) return read;
   if (Status prepared = PrepareForReading(path); !prepared.ok()) return prepared;
   // One edit for all reads, never committed: the file is parsed once and
   // left alone.
