@@ -8,3 +8,6 @@ scripts/install-deps.sh native cli
 
 echo "== native: library, command line and tests under ASan + UBSan"
 cmake --workflow --preset native
+
+echo "== cli: the README's demo from a fresh build"
+scripts/test-cli.sh
