@@ -13,7 +13,8 @@ const OptionSpec kDryRunOption{"dry-run", false};
 const OptionSpec kBackupOption{"backup", false};
 const char* const kChangeOptionsHelp =
     "  --dry-run   print what would change as a unified diff (for patch); change nothing\n"
-    "  --backup    keep the file as it was before the change in FILE.bak\n";
+    "  --backup    keep the file as it was before the change in FILE.bak (a dry run\n"
+    "              writes no backup: it writes nothing)\n";
 
 ChangeOptions ChangeOptions::From(const Arguments& arguments) {
   return ChangeOptions{arguments.flag(kDryRunOption.name), arguments.flag(kBackupOption.name)};
