@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native cli
 
-echo "== cli: the README's demo from a fresh build"
-scripts/test-cli.sh
-
 echo "== native: library, command line and tests under ASan + UBSan"
 cmake --workflow --preset native
+
+echo "== cli: the README's demo from a fresh build, and the Windows program under Wine"
+scripts/test-cli.sh
