@@ -1,6 +1,7 @@
 #include "check_findings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -67,7 +68,7 @@ void CheckSectionNames(const std::vector<SectionScan>& sections, std::vector<Fin
   }
 }
 
-// The line of the first header named `name`, and of `key` under it.
+// The first header named `name`, the one reads use; null when there is none.
 const SectionScan* FindScan(const std::vector<SectionScan>& sections, std::string_view name) {
   for (const SectionScan& section : sections) {
     if (ini::NamesEqual(section.name, name)) return &section;
@@ -80,6 +81,7 @@ size_t HeaderLine(const std::vector<SectionScan>& sections, std::string_view nam
   return scan == nullptr ? 0 : scan->line;
 }
 
+// The line of `key` (folded) under that header, else of the header itself.
 size_t KeyLine(const std::vector<SectionScan>& sections, std::string_view name,
                const std::string& key) {
   const SectionScan* scan = FindScan(sections, name);

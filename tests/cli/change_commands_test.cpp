@@ -89,6 +89,7 @@ void ExpectDryRunMatchesRealRun(const ChangeCase& change, const std::string& ori
   ASSERT_EQ(RunShell("patch -s " + ShellQuote(patch_file) + " < " +
                      ShellQuote(patch_dir.File("change.diff"))),
             0)
+      << "patch refused the diff (is patch installed? scripts/install-deps.sh cli):\n"
       << dry.out;
   EXPECT_EQ(ReadBytes(patch_file), changed) << "the diff does not give what the real run wrote";
 }

@@ -8,6 +8,9 @@
 set -euo pipefail
 build_dir=$1 source_dir=$2 cxx=$3 extra_flags=${4:-}
 
+command -v pkg-config >/dev/null ||
+  { echo "install_test: pkg-config is missing (scripts/install-deps.sh cli)" >&2; exit 1; }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
