@@ -268,6 +268,44 @@ TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
   EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty());
 }
 
+#ifdef FLTSIM_CLI
+// The same inputs through the command line: a refused file fails with exit
+// status 1 and stays as it was; an editable one is edited; nothing crashes
+// (a signal) or hangs.
+TEST_P(HostileInputTest, CommandLineFailsClearlyOrEditsCorrectly) {
+  const HostileCase& hostile = GetParam();
+  TempDir dir;
+  std::string path = hostile.make(dir);
+  std::string before = BytesAt(path);
+  auto run = [&](std::vector<std::string> arguments) { return RunProgram(FLTSIM_CLI, arguments, 120); };
+
+  int check = run({"check", path});
+  EXPECT_TRUE(check == 0 || check == 1) << "check: " << check;
+  if (hostile.expect == Expect::kRefused) {
+    EXPECT_EQ(run({"list", path}), 1);
+    EXPECT_EQ(run({"add", path, "--title", kNewTitle}), 1);
+    EXPECT_EQ(run({"delete", path, "Alpha"}), 1);
+    EXPECT_EQ(run({"replace-all", path, "fltsim", "texture", "A", "Z"}), 1);
+    EXPECT_EQ(BytesAt(path), before);
+  } else if (hostile.expect == Expect::kRewriteRefused) {
+    EXPECT_EQ(run({"list", path}), 0);
+    EXPECT_EQ(run({"add", path, "--title", kNewTitle}), 1);
+    EXPECT_EQ(run({"delete", path, "Alpha"}), 1);
+    EXPECT_EQ(BytesAt(path), before);
+  } else {
+    EXPECT_EQ(run({"list", path}), 0);
+    EXPECT_EQ(run({"add", path, "--title", kNewTitle, "--dry-run"}), 0);
+    EXPECT_EQ(BytesAt(path), before) << "a dry run changed the file";
+    ASSERT_EQ(run({"add", path, "--title", kNewTitle}), 0);
+    std::vector<std::string> titles = TitlesIn(path);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), kNewTitle), titles.end());
+    ASSERT_EQ(run({"delete", path, kNewTitle}), 0);
+    EXPECT_EQ(KeptPart(BytesAt(path)).substr(0, KeptPart(before).size()), KeptPart(before));
+  }
+  EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty());
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Cases, HostileInputTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<HostileCase>& param_info) {
                            std::string name;

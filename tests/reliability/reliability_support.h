@@ -19,6 +19,11 @@ unsigned char AddTitle(const std::string& path, const std::string& title);
 // process has.
 int RunInChild(const std::function<int()>& body);
 
+// Runs a program with `arguments`, its output discarded, and returns its exit
+// status; -1 when it died of a signal or ran longer than `seconds` (it is
+// then killed).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, int seconds);
+
 // Names in `directory` that look like a save's temporary file
 // (".<name>.fltsim-XXXXXX").
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
