@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A long sequence finds nothing a short one does not, and costs time.
   constexpr int kMostOperations = 64;
   int operations = 0;
-  for (const uint8_t* op = split + (split < end ? 1 : 0); op + 3 <= end && operations++ < kMostOperations;
-       op += 3) {
+  for (const uint8_t* op = split + (split < end ? 1 : 0);
+       op + 3 <= end && operations++ < kMostOperations; op += 3) {
     std::string section = kSections[op[1] % 4];
     std::string key = kKeys[(op[1] / 4) % 4];
     switch (op[0] % 4) {
@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::vector<std::string>> now = reread.SectionLines(name);
     Require(now.has_value());
     Require(now->size() >= lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) Require((*now)[i] == lines[i] || i + 1 == lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+      Require((*now)[i] == lines[i] || i + 1 == lines.size());
   }
   return 0;
 }

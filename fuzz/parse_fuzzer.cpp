@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (names.empty()) return 0;
 
   // Setting a value in the first section changes nothing before its header.
-  std::string before_first = document.Text().substr(0, input.find('[' ));
+  std::string before_first = document.Text().substr(0, input.find('['));
   if (document.SetValue(names.front(), "fuzz_key", "fuzz value").ok()) {
     Require(document.GetValue(names.front(), "fuzz_key") == "fuzz value");
     fltsim::ini::Document reread = fltsim::ini::Document::Parse(document.Text());

@@ -43,8 +43,8 @@ Session* OpenSession(const char* path) {
   // file, a file system without locks) is left to the read, as before; one
   // that another process holds is neither read nor written by this edit.
   Status locked = session->lock.Acquire(path);
-  Status read = locked.code() == Status::Code::kBusy ? locked
-                                                     : platform::ReadWholeFile(path, &text);
+  Status read =
+      locked.code() == Status::Code::kBusy ? locked : platform::ReadWholeFile(path, &text);
   if (read.ok()) {
     session->document = ini::Document::Parse(std::move(text));
   } else if (read.code() != Status::Code::kNotFound) {

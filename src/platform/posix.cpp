@@ -31,8 +31,8 @@ int OpenForWriting(const char* path) { return ::open(path, O_RDWR | O_CLOEXEC | 
 int Fallocate(int fd, off_t length) { return ::posix_fallocate(fd, 0, length); }
 
 constexpr PosixSaveCalls kRealSaveCalls = {
-    ::mkostemp, OpenForWriting, ::write, ::fchmod,  ::fchown,
-    Fallocate,  ::ftruncate,    ::fsync, ::close,   ::rename,
+    ::mkostemp, OpenForWriting, ::write, ::fchmod, ::fchown,
+    Fallocate,  ::ftruncate,    ::fsync, ::close,  ::rename,
 };
 PosixSaveCalls save_calls = kRealSaveCalls;
 
@@ -334,7 +334,9 @@ Status FileLock::Acquire(const char* path) {
     if (fd.get() < 0) return ErrnoStatus(path, errno);
     struct stat locked {};
     if (::fstat(fd.get(), &locked) != 0) return ErrnoStatus(path, errno);
-    if (!S_ISREG(locked.st_mode)) return Status::Unsupported(std::string(path) + ": not a regular file");
+    if (!S_ISREG(locked.st_mode)) {
+      return Status::Unsupported(std::string(path) + ": not a regular file");
+    }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       // Another writer may have renamed a new file over the path while this
       // one waited: the lock is then on a file nobody will read again.
@@ -349,7 +351,9 @@ Status FileLock::Acquire(const char* path) {
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
       return ErrnoStatus(path, errno);
     }
-    if (Clock::now() >= deadline) return Status::Busy(std::string(path) + ": in use by another process");
+    if (Clock::now() >= deadline) {
+      return Status::Busy(std::string(path) + ": in use by another process");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

@@ -3,14 +3,13 @@
 // library once is (the entry cache lives per process). A call that returns
 // true must find its variation in the final file; a call may return false
 // when the file is in use; no change that succeeded may be lost.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,7 +49,8 @@ TEST(ConcurrentWritersTest, NoSuccessfulAddIsLost) {
     if (pid == 0) {
       for (int call = 0; call < calls_per_writer; ++call) {
         int result = RunInChild([&] { return AddTitle(path, TitleOf(writer, call)) ? 1 : 0; });
-        unsigned char record[2] = {static_cast<unsigned char>(writer), static_cast<unsigned char>(result)};
+        unsigned char record[2] = {static_cast<unsigned char>(writer),
+                                   static_cast<unsigned char>(result)};
         (void)!::write(results[1], record, sizeof record);
       }
       ::_exit(0);

@@ -2,11 +2,10 @@
 // a loop and is killed with SIGKILL at random times. After every kill the
 // file must hold exactly the bytes before or after one call, and a temporary
 // file a killed save left behind must be gone after the next call.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +32,8 @@ int KillCount() {
 TEST(CrashLoopTest, KilledCallsLeaveOneWholeState) {
   TempDir dir;
   std::string path = dir.File("aircraft.cfg");
-  const std::string original = CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg");
+  const std::string original =
+      CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg");
 
   // The two states the loop moves between, from an undisturbed run.
   WriteBytes(path, original);
@@ -73,9 +73,10 @@ TEST(CrashLoopTest, KilledCallsLeaveOneWholeState) {
   ASSERT_EQ(RunInChild([&] { return AddTitle(path, kTitle); }), 1);
   EXPECT_EQ(ReadBytes(path), added);
   EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty());
-  EXPECT_GT(states_seen[1] + states_seen[2], 0) << "no call ever completed: the kills came too soon";
-  std::printf("crash loop: %d kills (seed %u); states original/added/deleted: %d/%d/%d\n", kills, seed,
-              states_seen[0], states_seen[1], states_seen[2]);
+  EXPECT_GT(states_seen[1] + states_seen[2], 0)
+      << "no call ever completed: the kills came too soon";
+  std::printf("crash loop: %d kills (seed %u); states original/added/deleted: %d/%d/%d\n", kills,
+              seed, states_seen[0], states_seen[1], states_seen[2]);
 }
 
 }  // namespace

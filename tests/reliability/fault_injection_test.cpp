@@ -2,10 +2,9 @@
 // must keep its old bytes, no temporary file may stay behind, and the export
 // must report the failure. The faults come through the save path's table of
 // system calls; everything above it is the real library.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
@@ -25,9 +24,22 @@ using platform::PosixSaveCalls;
 using platform::RealSaveCalls;
 using platform::SaveCalls;
 
-enum Step { kCreateTemp, kOpenInPlace, kPermissions, kOwner, kReserve, kWrite, kTruncate, kFlush, kClose, kRename, kStepCount };
-const char* const kStepNames[] = {"create temporary", "open in place", "fchmod", "fchown", "reserve space",
-                                  "write", "ftruncate", "fsync", "close", "rename"};
+enum Step {
+  kCreateTemp,
+  kOpenInPlace,
+  kPermissions,
+  kOwner,
+  kReserve,
+  kWrite,
+  kTruncate,
+  kFlush,
+  kClose,
+  kRename,
+  kStepCount
+};
+const char* const kStepNames[] = {
+    "create temporary", "open in place", "fchmod", "fchown", "reserve space", "write",
+    "ftruncate",        "fsync",         "close",  "rename"};
 
 // The fault of one run: the n-th call of one step fails with `error`; with
 // `short_first`, that write first stores half its bytes and the next one fails.
@@ -50,8 +62,13 @@ int FailWith(int error) {
 }
 
 const PosixSaveCalls kFaultyCalls = {
-    [](char* name, int flags) { return Strikes(kCreateTemp) ? FailWith(active.error) : RealSaveCalls().mkostemp(name, flags); },
-    [](const char* path) { return Strikes(kOpenInPlace) ? FailWith(active.error) : RealSaveCalls().open_for_writing(path); },
+    [](char* name, int flags) {
+      return Strikes(kCreateTemp) ? FailWith(active.error) : RealSaveCalls().mkostemp(name, flags);
+    },
+    [](const char* path) {
+      return Strikes(kOpenInPlace) ? FailWith(active.error)
+                                   : RealSaveCalls().open_for_writing(path);
+    },
     [](int fd, const void* bytes, size_t count) -> ssize_t {
       if (short_write_pending) {
         short_write_pending = false;
@@ -62,17 +79,27 @@ const PosixSaveCalls kFaultyCalls = {
       short_write_pending = true;
       return RealSaveCalls().write(fd, bytes, count / 2);
     },
-    [](int fd, mode_t mode) { return Strikes(kPermissions) ? FailWith(active.error) : RealSaveCalls().fchmod(fd, mode); },
-    [](int fd, uid_t owner, gid_t group) { return Strikes(kOwner) ? FailWith(active.error) : RealSaveCalls().fchown(fd, owner, group); },
-    [](int fd, off_t length) { return Strikes(kReserve) ? active.error : RealSaveCalls().fallocate(fd, length); },
-    [](int fd, off_t length) { return Strikes(kTruncate) ? FailWith(active.error) : RealSaveCalls().ftruncate(fd, length); },
+    [](int fd, mode_t mode) {
+      return Strikes(kPermissions) ? FailWith(active.error) : RealSaveCalls().fchmod(fd, mode);
+    },
+    [](int fd, uid_t owner, gid_t group) {
+      return Strikes(kOwner) ? FailWith(active.error) : RealSaveCalls().fchown(fd, owner, group);
+    },
+    [](int fd, off_t length) {
+      return Strikes(kReserve) ? active.error : RealSaveCalls().fallocate(fd, length);
+    },
+    [](int fd, off_t length) {
+      return Strikes(kTruncate) ? FailWith(active.error) : RealSaveCalls().ftruncate(fd, length);
+    },
     [](int fd) { return Strikes(kFlush) ? FailWith(active.error) : RealSaveCalls().fsync(fd); },
     [](int fd) {
       // Linux closes the descriptor even when close reports an error.
       int result = RealSaveCalls().close(fd);
       return Strikes(kClose) ? FailWith(active.error) : result;
     },
-    [](const char* from, const char* to) { return Strikes(kRename) ? FailWith(active.error) : RealSaveCalls().rename(from, to); },
+    [](const char* from, const char* to) {
+      return Strikes(kRename) ? FailWith(active.error) : RealSaveCalls().rename(from, to);
+    },
 };
 
 // One writing export, called so that it changes the file. Returns the
@@ -83,11 +110,16 @@ struct WritingCall {
 };
 
 const WritingCall kWritingCalls[] = {
-    {"AddFltSimEntry", [](const std::string& path, const std::string&) { return AddTitle(path, "Injected") ? 1 : 0; }},
+    {"AddFltSimEntry", [](const std::string& path,
+                          const std::string&) { return AddTitle(path, "Injected") ? 1 : 0; }},
     {"DeleteFltSimEntry",
-     [](const std::string& path, const std::string&) { return ::DeleteFltSimEntry(path.c_str(), "Cub Yellow") ? 1 : 0; }},
+     [](const std::string& path, const std::string&) {
+       return ::DeleteFltSimEntry(path.c_str(), "Cub Yellow") ? 1 : 0;
+     }},
     {"DeleteAllFltSimEntries",
-     [](const std::string& path, const std::string&) { return ::DeleteAllFltSimEntries(path.c_str()) ? 1 : 0; }},
+     [](const std::string& path, const std::string&) {
+       return ::DeleteAllFltSimEntries(path.c_str()) ? 1 : 0;
+     }},
     {"SaveAllFltSimEntries",
      [](const std::string& path, const std::string& other) {
        // Entries of another file, written into this one.
@@ -110,9 +142,11 @@ const std::string kOriginal = [] {
       "; kept as it is\r\n"
       "[general]\r\natc_type=CUB\r\n\r\n"
       "[fltsim.0]\r\ntitle=Cub Red\r\nsim=Cub\r\nmodel=\r\ntexture=Red\r\nui_variation=Red\r\n\r\n"
-      "[fltsim.1]\r\ntitle=Cub Yellow\r\nsim=Cub\r\nmodel=floats\r\ntexture=Yellow\r\nui_variation=Yellow\r\n\r\n"
+      "[fltsim.1]\r\ntitle=Cub "
+      "Yellow\r\nsim=Cub\r\nmodel=floats\r\ntexture=Yellow\r\nui_variation=Yellow\r\n\r\n"
       "[flight_tuning]\r\ncruise_lift_scalar=1.0\r\n\r\n[notes]\r\n";
-  for (int line = 0; line < 7000; ++line) text += "note." + std::to_string(line) + "=the quick brown fox jumps\r\n";
+  for (int line = 0; line < 7000; ++line)
+    text += "note." + std::to_string(line) + "=the quick brown fox jumps\r\n";
   return text;
 }();
 
@@ -155,7 +189,8 @@ class FaultInjectionTest : public ::testing::Test {
     std::remove(path.c_str());
     std::remove(link.c_str());
     WriteBytes(path, kOriginal);
-    WriteBytes(other, CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg"));
+    WriteBytes(other,
+               CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg"));
     if (layout == Layout::kOtherOwner) {
       EXPECT_EQ(::chown(path.c_str(), 4321, 4321), 0);
     }
@@ -201,7 +236,8 @@ TEST_F(FaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
       ASSERT_NE(clean.bytes, kOriginal) << "the call must change the file";
 
       for (int step = 0; step < kStepCount; ++step) {
-        for (int occurrence = 1; occurrence <= clean.calls[static_cast<size_t>(step)]; ++occurrence) {
+        for (int occurrence = 1; occurrence <= clean.calls[static_cast<size_t>(step)];
+             ++occurrence) {
           for (int error : {ENOSPC, EIO, EPERM}) {
             for (bool short_first : {false, true}) {
               if (short_first && step != kWrite) continue;
@@ -209,7 +245,8 @@ TEST_F(FaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
               Outcome faulty = Run(call, layout, fault);
               ++injected;
               std::string what = std::string(kStepNames[step]) + " #" + std::to_string(occurrence) +
-                                 " fails with " + std::to_string(error) + (short_first ? " after a short write" : "");
+                                 " fails with " + std::to_string(error) +
+                                 (short_first ? " after a short write" : "");
               if (SaveStillSucceeds(fault, layout)) {
                 EXPECT_EQ(faulty.result, 1) << what;
                 EXPECT_EQ(faulty.bytes, clean.bytes) << what;

@@ -1,10 +1,9 @@
 // The lock an edit holds: other processes see the file as in use for the
 // whole edit, and a process waiting for it gives up after a bounded time
 // rather than hanging its host.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -49,7 +48,8 @@ TEST(FileLockTest, AnEditHoldsTheFileAgainstOtherProcessesUntilItEnds) {
     return static_cast<int>(lock.Acquire(path.c_str()).code());
   });
   EXPECT_EQ(waited, static_cast<int>(Status::Code::kBusy));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the wait is bounded";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+      << "the wait is bounded";
   EXPECT_EQ(RunInChild([&] { return AddTitle(path, "Another") ? 1 : 0; }), 0);
 
   ::close(release[1]);

@@ -3,10 +3,9 @@
 // format. Each gets a clear failure result, or a correct edit that keeps
 // every byte it should; none crashes or hangs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,12 +25,13 @@ namespace {
 constexpr char kNewTitle[] = "Hostile Input Livery";
 
 const std::string kVariations =
-    "[fltsim.0]\ntitle=Alpha\nsim=Plane\ntexture=A\n\n[fltsim.1]\ntitle=Bravo\nsim=Plane\ntexture=B\n";
+    "[fltsim.0]\ntitle=Alpha\nsim=Plane\ntexture=A\n\n[fltsim.1]\ntitle=Bravo\nsim=Plane\ntexture="
+    "B\n";
 
 enum class Expect {
-  kRefused,  // every export fails and the path stays as it was
+  kRefused,         // every export fails and the path stays as it was
   kRewriteRefused,  // loading works; what rewrites the variations fails and changes nothing
-  kEdited,   // adding and deleting a variation work and keep the rest
+  kEdited,          // adding and deleting a variation work and keep the rest
 };
 
 struct HostileCase {
@@ -83,19 +83,22 @@ std::string BytesAt(const std::string& path) {
   std::string bytes;
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
   return bytes;
 }
 
 const HostileCase kCases[] = {
-    {"directory", Expect::kRefused, [](const TempDir& dir) {
+    {"directory", Expect::kRefused,
+     [](const TempDir& dir) {
        std::string path = dir.File("aircraft.cfg");
        ::mkdir(path.c_str(), 0755);
        return path;
      }},
-    {"FIFO", Expect::kRefused, [](const TempDir& dir) {
+    {"FIFO", Expect::kRefused,
+     [](const TempDir& dir) {
        std::string path = dir.File("aircraft.cfg");
        ::mkfifo(path.c_str(), 0644);
        return path;
@@ -104,12 +107,14 @@ const HostileCase kCases[] = {
     {"/dev/null", Expect::kRefused, [](const TempDir&) { return std::string("/dev/null"); }},
     {"/dev/full", Expect::kRefused, [](const TempDir&) { return std::string("/dev/full"); }},
     {"/dev/urandom", Expect::kRefused, [](const TempDir&) { return std::string("/dev/urandom"); }},
-    {"dangling symbolic link", Expect::kRefused, [](const TempDir& dir) {
+    {"dangling symbolic link", Expect::kRefused,
+     [](const TempDir& dir) {
        std::string path = dir.File("aircraft.cfg");
        ::symlink(dir.File("nothing.cfg").c_str(), path.c_str());
        return path;
      }},
-    {"looping symbolic link", Expect::kRefused, [](const TempDir& dir) {
+    {"looping symbolic link", Expect::kRefused,
+     [](const TempDir& dir) {
        std::string path = dir.File("aircraft.cfg");
        ::symlink(dir.File("loop.cfg").c_str(), path.c_str());
        ::symlink(path.c_str(), dir.File("loop.cfg").c_str());
@@ -120,7 +125,8 @@ const HostileCase kCases[] = {
      [](const TempDir& dir) { return LongPath(dir, PATH_MAX + 20, kVariations); }},
     {"name over NAME_MAX", Expect::kRefused,
      [](const TempDir& dir) { return dir.File(std::string(NAME_MAX + 1, 'n')); }},
-    {"name at NAME_MAX", Expect::kEdited, [](const TempDir& dir) {
+    {"name at NAME_MAX", Expect::kEdited,
+     [](const TempDir& dir) {
        std::string path = dir.File(std::string(NAME_MAX, 'n'));
        WriteBytes(path, kVariations);
        return path;
@@ -170,44 +176,63 @@ const HostileCase kCases[] = {
        EXPECT_TRUE(TemporaryFilesIn(dir.File("readonly")).empty());
      }},
     {"empty file", Expect::kEdited, [](const TempDir& dir) { return Regular(dir, ""); }},
-    {"only NUL bytes", Expect::kEdited, [](const TempDir& dir) { return Regular(dir, std::string(4096, '\0')); }},
-    {"binary file", Expect::kEdited, [](const TempDir& dir) {
+    {"only NUL bytes", Expect::kEdited,
+     [](const TempDir& dir) { return Regular(dir, std::string(4096, '\0')); }},
+    {"binary file", Expect::kEdited,
+     [](const TempDir& dir) {
        std::mt19937 random(7);
        std::string bytes;
        for (int i = 0; i < 65536; ++i) bytes += static_cast<char>(random());
        return Regular(dir, bytes);
      }},
-    {"50 MB file", Expect::kEdited, [](const TempDir& dir) {
+    {"50 MB file", Expect::kEdited,
+     [](const TempDir& dir) {
        std::string bytes = "[general]\n";
-       std::string line = "; a comment line of a very large file, kept byte for byte ................\n";
+       std::string line =
+           "; a comment line of a very large file, kept byte for byte ................\n";
        while (bytes.size() < 50u * 1024 * 1024) bytes += line;
        return Regular(dir, bytes + kVariations);
      }},
-    {"one line of 10 MB", Expect::kEdited, [](const TempDir& dir) {
-       return Regular(dir, "[general]\ndescription=" + std::string(10u * 1024 * 1024, 'x') + "\n" + kVariations);
+    {"one line of 10 MB", Expect::kEdited,
+     [](const TempDir& dir) {
+       return Regular(dir, "[general]\ndescription=" + std::string(10u * 1024 * 1024, 'x') + "\n" +
+                               kVariations);
      }},
     {"no final newline", Expect::kEdited,
-     [](const TempDir& dir) { return Regular(dir, kVariations.substr(0, kVariations.size() - 1)); }},
+     [](const TempDir& dir) {
+       return Regular(dir, kVariations.substr(0, kVariations.size() - 1));
+     }},
     {"UTF-8 byte-order mark", Expect::kEdited,
-     [](const TempDir& dir) { return Regular(dir, "\xEF\xBB\xBF[general]\nname=\xC3\xA9t\xC3\xA9\n\n" + kVariations); }},
-    {"CR-only line endings", Expect::kEdited, [](const TempDir& dir) {
+     [](const TempDir& dir) {
+       return Regular(dir, "\xEF\xBB\xBF[general]\nname=\xC3\xA9t\xC3\xA9\n\n" + kVariations);
+     }},
+    {"CR-only line endings", Expect::kEdited,
+     [](const TempDir& dir) {
        std::string bytes = "[general]\nname=cr\n\n" + kVariations;
        for (char& c : bytes) c = c == '\n' ? '\r' : c;
        return Regular(dir, bytes);
      }},
-    {"duplicate keys", Expect::kEdited, [](const TempDir& dir) {
-       return Regular(dir, "[general]\nname=one\nname=two\n\n[fltsim.0]\ntitle=Alpha\ntitle=Again\nsim=Plane\n");
+    {"duplicate keys", Expect::kEdited,
+     [](const TempDir& dir) {
+       return Regular(
+           dir,
+           "[general]\nname=one\nname=two\n\n[fltsim.0]\ntitle=Alpha\ntitle=Again\nsim=Plane\n");
      }},
     {"duplicate sections", Expect::kEdited,
-     [](const TempDir& dir) { return Regular(dir, "[general]\nname=one\n\n[general]\nname=two\n\n" + kVariations); }},
+     [](const TempDir& dir) {
+       return Regular(dir, "[general]\nname=one\n\n[general]\nname=two\n\n" + kVariations);
+     }},
     // Only the first of two [fltsim.1] is loaded; rewriting would lose the other.
-    {"duplicate variation sections", Expect::kRewriteRefused, [](const TempDir& dir) {
+    {"duplicate variation sections", Expect::kRewriteRefused,
+     [](const TempDir& dir) {
        return Regular(dir, kVariations + "\n[fltsim.1]\ntitle=Charlie\nsim=Plane\ntexture=C\n");
      }},
     {"header without ]", Expect::kEdited,
      [](const TempDir& dir) { return Regular(dir, "[general\nname=open\n\n" + kVariations); }},
     {"text before the first header", Expect::kEdited,
-     [](const TempDir& dir) { return Regular(dir, "stray text\nkey=value without section\n\n" + kVariations); }},
+     [](const TempDir& dir) {
+       return Regular(dir, "stray text\nkey=value without section\n\n" + kVariations);
+     }},
 };
 
 // The bytes a variation edit must keep: everything before the first
@@ -224,7 +249,8 @@ TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
   TempDir dir;
   std::string path = hostile.make(dir);
   std::string before = BytesAt(path);
-  std::vector<std::string> titles_before = before.empty() ? std::vector<std::string>{} : TitlesIn(path);
+  std::vector<std::string> titles_before =
+      before.empty() ? std::vector<std::string>{} : TitlesIn(path);
   const char* p = path.c_str();
 
   // Each call in a child of its own: a crash or a hang shows as that call.
@@ -235,14 +261,17 @@ TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
     EXPECT_EQ(RunInChild([&] { return ::DeleteAllFltSimEntries(p); }), 0);
     EXPECT_EQ(RunInChild([&] { return ::SaveAllFltSimEntries(p); }), 0);
     EXPECT_EQ(RunInChild([&] { return ::ReplaceIniItem(p, "fltsim.0", "texture", "A", "Z"); }), 0);
-    EXPECT_EQ(RunInChild([&] { return ::ReplaceIniItemInAllSections(p, "fltsim", "texture", "A", "Z"); }), 0);
+    EXPECT_EQ(
+        RunInChild([&] { return ::ReplaceIniItemInAllSections(p, "fltsim", "texture", "A", "Z"); }),
+        0);
     EXPECT_EQ(BytesAt(path), before);
     EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty());
     return;
   }
 
   if (hostile.expect == Expect::kRewriteRefused) {
-    EXPECT_EQ(RunInChild([&] { return ::LoadAllFltSimEntries(p); }), static_cast<int>(titles_before.size()) - 1);
+    EXPECT_EQ(RunInChild([&] { return ::LoadAllFltSimEntries(p); }),
+              static_cast<int>(titles_before.size()) - 1);
     EXPECT_EQ(RunInChild([&] { return AddTitle(path, kNewTitle); }), 0);
     EXPECT_EQ(RunInChild([&] { return ::DeleteFltSimEntry(p, "Alpha"); }), 0);
     EXPECT_EQ(RunInChild([&] { return ::DeleteAllFltSimEntries(p); }), 0);
@@ -253,7 +282,8 @@ TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
 
   ASSERT_EQ(RunInChild([&] { return AddTitle(path, kNewTitle); }), 1);
   std::string added = BytesAt(path);
-  EXPECT_EQ(KeptPart(added).substr(0, KeptPart(before).size()), KeptPart(before)) << "bytes before the variations changed";
+  EXPECT_EQ(KeptPart(added).substr(0, KeptPart(before).size()), KeptPart(before))
+      << "bytes before the variations changed";
   std::vector<std::string> titles = TitlesIn(path);
   for (const std::string& title : titles_before) {
     EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << "lost " << title;
@@ -277,7 +307,9 @@ TEST_P(HostileInputTest, CommandLineFailsClearlyOrEditsCorrectly) {
   TempDir dir;
   std::string path = hostile.make(dir);
   std::string before = BytesAt(path);
-  auto run = [&](std::vector<std::string> arguments) { return RunProgram(FLTSIM_CLI, arguments, 120); };
+  auto run = [&](std::vector<std::string> arguments) {
+    return RunProgram(FLTSIM_CLI, arguments, 120);
+  };
 
   int check = run({"check", path});
   EXPECT_TRUE(check == 0 || check == 1) << "check: " << check;

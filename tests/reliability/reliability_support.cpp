@@ -7,9 +7,9 @@
 
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 
 #include "fltsim.h"
 #include "support/temp_dir.h"
@@ -18,9 +18,9 @@ namespace fltsim::testing {
 
 unsigned char AddTitle(const std::string& path, const std::string& title) {
   auto v = [&](const char* field) { return title + " " + field; };
-  return ::AddFltSimEntry(path.c_str(), title.c_str(), v("sim").c_str(), v("model").c_str(),
-                          "", "", v("texture").c_str(), "", "", "", "N123", "Airline", "123",
-                          "", "Maker", "Type", v("variation").c_str(), "", "tests", "RAMP",
+  return ::AddFltSimEntry(path.c_str(), title.c_str(), v("sim").c_str(), v("model").c_str(), "", "",
+                          v("texture").c_str(), "", "", "", "N123", "Airline", "123", "", "Maker",
+                          "Type", v("variation").c_str(), "", "tests", "RAMP",
                           v("description").c_str(), "", "", "", "1");
 }
 
@@ -49,7 +49,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     ::dup2(null, STDERR_FILENO);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
@@ -108,7 +109,8 @@ std::vector<std::string> TitlesIn(const std::string& path) {
     if (!in_variation || titled || equals == std::string_view::npos) continue;
     if (lower(trim(line.substr(0, equals))) != "title") continue;
     std::string_view value = trim(line.substr(equals + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
     titles.emplace_back(value);
