@@ -49,6 +49,7 @@ TEST(CrashLoopTest, KilledCallsLeaveOneWholeState) {
   std::uniform_int_distribution<int> delay_us(0, 20000);
   int kills = KillCount();
   int states_seen[3] = {0, 0, 0};
+  int kills_inside_a_save = 0;  // a temporary file shows the save had begun
   for (int kill = 0; kill < kills; ++kill) {
     pid_t child = ::fork();
     if (child == 0) {
@@ -68,15 +69,19 @@ TEST(CrashLoopTest, KilledCallsLeaveOneWholeState) {
     ++states_seen[now == original ? 0 : now == added ? 1 : 2];
     // Each call clears what an earlier killed save left: never more than the
     // temporary file of the one save that was killed.
-    ASSERT_LE(TemporaryFilesIn(dir.path().string()).size(), 1u) << "after kill " << kill;
+    size_t leftovers = TemporaryFilesIn(dir.path().string()).size();
+    ASSERT_LE(leftovers, 1u) << "after kill " << kill;
+    if (leftovers == 1) ++kills_inside_a_save;
   }
   ASSERT_EQ(RunInChild([&] { return AddTitle(path, kTitle); }), 1);
   EXPECT_EQ(ReadBytes(path), added);
   EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty());
   EXPECT_GT(states_seen[1] + states_seen[2], 0)
       << "no call ever completed: the kills came too soon";
-  std::printf("crash loop: %d kills (seed %u); states original/added/deleted: %d/%d/%d\n", kills,
-              seed, states_seen[0], states_seen[1], states_seen[2]);
+  std::printf(
+      "crash loop: %d kills (seed %u), %d inside a save; states original/added/deleted: "
+      "%d/%d/%d\n",
+      kills, seed, kills_inside_a_save, states_seen[0], states_seen[1], states_seen[2]);
 }
 
 }  // namespace
