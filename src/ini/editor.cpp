@@ -89,7 +89,11 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
     }
   }
   std::string_view text = last ? last->View(original_) : std::string_view();
-  if (text.empty() || text == kUtf8Bom) {  // an empty file needs no separator
+  // An empty file needs no separator, nor does one that holds only a
+  // byte-order mark. The same three bytes ending a section's body are a line
+  // like any other, which the new header must not be glued to.
+  bool only_a_bom = text == kUtf8Bom && last == &sections_.front().body;
+  if (text.empty() || only_a_bom) {
     *ends_with_blank_line = true;
     return;
   }
