@@ -226,10 +226,11 @@ class FaultInjectionTest : public ::testing::Test {
 };
 
 TEST_F(FaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
-  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
   int injected = 0;
   for (const WritingCall& call : kWritingCalls) {
     for (Layout layout : {Layout::kPlain, Layout::kOtherOwner, Layout::kHardLinked}) {
+      // Giving a file to another owner needs root.
+      if (layout == Layout::kOtherOwner && ::geteuid() != 0) continue;
       SCOPED_TRACE(std::string(call.name) + ", " + kLayoutNames[static_cast<int>(layout)]);
       Outcome clean = Run(call, layout, Fault{});
       ASSERT_EQ(clean.result, 1) << "the call must succeed without faults";
