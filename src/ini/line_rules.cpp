@@ -1,5 +1,7 @@
 #include "ini/line_rules.h"
 
+#include <cstdint>
+
 namespace fltsim::ini {
 namespace {
 
@@ -69,9 +71,28 @@ std::string FoldName(std::string_view name) {
   return folded;
 }
 
+size_t FoldedNameHash(std::string_view name) {
+  // FNV-1a over the folded bytes.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldAscii(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+size_t FindLineBreak(std::string_view text) {
+  // A plain loop: find_first_of with a set of two calls memchr on the set
+  // for every byte, which made line splitting the slowest part of parsing.
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return std::string_view::npos;
+}
+
 std::string_view NextLine(std::string_view* rest) {
   std::string_view text = *rest;
-  size_t end = text.find_first_of("\r\n");
+  size_t end = FindLineBreak(text);
   if (end == std::string_view::npos) {
     *rest = {};
     return text;

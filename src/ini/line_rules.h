@@ -43,6 +43,17 @@ bool NamesEqual(std::string_view a, std::string_view b);
 // The ASCII-lower-case form of a name, used as a lookup key.
 std::string FoldName(std::string_view name);
 
+// A hash of a name that ignores ASCII case: equal under NamesEqual, equal
+// hash. Lets an index look names up without folding them into a copy.
+size_t FoldedNameHash(std::string_view name);
+
+// The position of the first CR or LF in `text`, or npos.
+size_t FindLineBreak(std::string_view text);
+
+inline bool HasLineBreak(std::string_view text) {
+  return FindLineBreak(text) != std::string_view::npos;
+}
+
 // Splits off the first line of `text`: returns the line without its ending and
 // advances *rest past the ending (CR LF, LF or CR).
 std::string_view NextLine(std::string_view* rest);
