@@ -23,19 +23,19 @@ const CachedEntry* FltSimEntryCache::find(const std::string& title) const {
 }
 
 void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
-  std::string title = entry.entry.title;
+  std::string title(entry.title());
   entries_.try_emplace(std::move(title), std::move(entry));
 }
 
 void FltSimEntryCache::put(CachedEntry entry) {
-  std::string title = entry.entry.title;
+  std::string title(entry.title());
   entries_.insert_or_assign(std::move(title), std::move(entry));
 }
 
 void FltSimEntryCache::assign(const std::string& title, const FltSimEntry& entry) {
   auto it = entries_.find(title);
   if (it == entries_.end()) return;
-  it->second.entry = entry;
+  it->second.set_entry(entry);
 }
 
 }  // namespace fltsim

@@ -12,18 +12,11 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
+#include "entries/cached_entry.h"
 #include "fltsim.h"
 
 namespace fltsim {
-
-// A cached variation: the record hosts know, and the other lines of the
-// section it was read from, which the writer puts back after the layout.
-struct CachedEntry {
-  FltSimEntry entry;
-  std::vector<std::string> other_lines;
-};
 
 class FltSimEntryCache {
  public:
@@ -40,7 +33,7 @@ class FltSimEntryCache {
   void insertIfAbsent(CachedEntry entry);
 
   // Copies the 24 fields over the entry cached under `title` (which must be
-  // cached); its other lines and its key stay.
+  // cached, with the same title); its other lines and its key stay.
   void assign(const std::string& title, const FltSimEntry& entry);
 
   void erase(const std::string& title) { entries_.erase(title); }

@@ -11,7 +11,7 @@
 namespace fltsim {
 
 struct EntryField {
-  const char* key;                     // the key in the file, as written
+  std::string_view key;                // the key in the file, as written
   std::string FltSimEntry::*member;    // where the record keeps it
   const char* default_when_read;       // the value read for a missing or empty key
 };
@@ -42,6 +42,14 @@ inline constexpr std::array<EntryField, 24> kEntryFields = {{
     {"selcal_id", &FltSimEntry::selcal_id, ""},
     {"version", &FltSimEntry::version, "1"},
 }};
+
+// The position of a field in the table.
+constexpr size_t EntryFieldIndex(std::string FltSimEntry::*member) {
+  for (size_t i = 0; i < kEntryFields.size(); ++i) {
+    if (kEntryFields[i].member == member) return i;
+  }
+  return kEntryFields.size();
+}
 
 // True when `key` names one of the 24 fields (ASCII case ignored, as the
 // file's own lookups do).

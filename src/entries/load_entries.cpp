@@ -21,9 +21,12 @@ Status LoadAllFltSimEntries(const char* path, int32_t* count) {
   for (int number : ListVariationNumbers(path)) {
     std::string section = VariationSectionName(number);
     if (!profile::SectionHasContent(path, section)) continue;
-    CachedEntry cached;
-    if (Status read = LoadFltSimEntry(path, section, &cached.entry); !read.ok()) return read;
-    cached.other_lines = LoadOtherSectionLines(path, section);
+    FltSimEntry entry;
+    if (Status read = LoadFltSimEntry(path, section, &entry); !read.ok()) return read;
+    CachedEntry cached(entry);
+    for (const std::string& line : LoadOtherSectionLines(path, section)) {
+      cached.add_other_line(line);
+    }
     loaded.push_back(std::move(cached));
   }
   FltSimEntryCache& cache = TheEntryCache();

@@ -37,8 +37,19 @@ bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view
 // Drops one pair of matching quotes ("..." or '...') around a value.
 std::string_view Unquote(std::string_view value);
 
-// ASCII case-insensitive equality; other bytes compare exactly.
-bool NamesEqual(std::string_view a, std::string_view b);
+inline char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ASCII case-insensitive equality; other bytes compare exactly. Inline: key
+// lookups call it for every key of a section, and most calls end at the size.
+inline bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
 
 // The ASCII-lower-case form of a name, used as a lookup key.
 std::string FoldName(std::string_view name);
