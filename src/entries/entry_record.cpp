@@ -8,8 +8,15 @@
 namespace fltsim {
 
 bool IsEntryFieldKey(std::string_view key) {
+  // Asked for every line of every variation: compare only keys of the same
+  // length and first letter before comparing whole names.
+  if (key.empty()) return false;
+  char first = ini::FoldAscii(key.front());
   for (const EntryField& field : kEntryFields) {
-    if (ini::NamesEqual(key, field.key)) return true;
+    if (field.key.size() == key.size() && field.key.front() == first &&
+        ini::NamesEqual(key, field.key)) {
+      return true;
+    }
   }
   return false;
 }

@@ -13,9 +13,11 @@ size_t Document::FindIndex(std::string_view name) const {
 
 std::optional<std::string> Document::GetValue(std::string_view section,
                                               std::string_view key) const {
-  size_t index = FindIndex(section);
+  bool remembered = memo_.section != static_cast<size_t>(-1) && memo_.asked_name == section;
+  size_t index = remembered ? memo_.section : FindIndex(section);
   if (index == static_cast<size_t>(-1)) return std::nullopt;
   if (memo_.section != index) {
+    memo_.asked_name.assign(section);
     memo_.keys.clear();
     std::string_view rest = BodyView(sections_[index]);
     while (!rest.empty()) {

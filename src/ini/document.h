@@ -104,9 +104,11 @@ class Document {
   };
 
   // The keys of one section in order, kept for the section read last so that
-  // reading a whole record parses its section once.
+  // reading a whole record parses its section once, and finds it once: the
+  // name it was asked by is kept too.
   struct KeyMemo {
     size_t section = static_cast<size_t>(-1);
+    std::string asked_name;
     std::vector<std::pair<std::string_view, std::string_view>> keys;
   };
 

@@ -1,21 +1,9 @@
 #include "ini/line_rules.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace fltsim::ini {
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
 
@@ -72,10 +60,24 @@ size_t FoldedNameHash(std::string_view name) {
 }
 
 size_t FindLineBreak(std::string_view text) {
-  // A plain loop: find_first_of with a set of two calls memchr on the set
-  // for every byte, which made line splitting the slowest part of parsing.
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || text[i] == '\r') return i;
+  // Every pass over the file splits lines, so this is the innermost loop of
+  // parsing and reading. (find_first_of with a set of two calls memchr on
+  // the set once per byte.) Eight bytes at a time: a word holds a CR or LF
+  // exactly when its XOR with that byte repeated has a zero byte, which
+  // (v - 0x01..01) & ~v & 0x80..80 detects; the byte loop then finds which.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  const char* bytes = text.data();
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    uint64_t lf = word ^ (kOnes * '\n');
+    uint64_t cr = word ^ (kOnes * '\r');
+    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighBits) break;
+  }
+  for (; i < text.size(); ++i) {
+    if (bytes[i] == '\n' || bytes[i] == '\r') return i;
   }
   return std::string_view::npos;
 }

@@ -13,8 +13,17 @@
 
 namespace fltsim::ini {
 
-// Strips spaces and tabs at both ends.
-std::string_view TrimBlanks(std::string_view text);
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Strips spaces and tabs at both ends. Inline: every line read is trimmed,
+// most more than once.
+inline std::string_view TrimBlanks(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
 
 // True for a line that is empty or holds only blanks.
 bool IsBlankLine(std::string_view line);
