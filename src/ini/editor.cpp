@@ -184,7 +184,10 @@ Status Document::ReplaceSection(std::string_view section,
     if (Status check = CheckSectionLine(line); !check.ok()) return check;
   }
   Invalidate();
+  size_t size = 0;
+  for (std::string_view line : lines) size += line.size() + line_ending_.size();
   std::string text;
+  text.reserve(size);
   for (std::string_view line : lines) {
     text += line;
     text += line_ending_;
