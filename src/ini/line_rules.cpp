@@ -1,5 +1,6 @@
 #include "ini/line_rules.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,7 +26,7 @@ bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view
   std::string_view trimmed = TrimBlanks(line);
   if (trimmed.empty() || trimmed.front() == ';') return false;
   std::string_view ignored;
-  if (ParseHeader(trimmed, &ignored)) return false;
+  if (trimmed.front() == '[' && ParseHeader(trimmed, &ignored)) return false;
   size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) return false;
   *key = TrimBlanks(trimmed.substr(0, equals));
@@ -64,7 +65,9 @@ size_t FindLineBreak(std::string_view text) {
   // parsing and reading. (find_first_of with a set of two calls memchr on
   // the set once per byte.) Eight bytes at a time: a word holds a CR or LF
   // exactly when its XOR with that byte repeated has a zero byte, which
-  // (v - 0x01..01) & ~v & 0x80..80 detects; the byte loop then finds which.
+  // (v - 0x01..01) & ~v & 0x80..80 detects. It can also mark bytes after
+  // a true match, never before one, so the lowest mark in memory order is
+  // the first break.
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   const char* bytes = text.data();
@@ -74,7 +77,13 @@ size_t FindLineBreak(std::string_view text) {
     std::memcpy(&word, bytes + i, sizeof word);
     uint64_t lf = word ^ (kOnes * '\n');
     uint64_t cr = word ^ (kOnes * '\r');
-    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighBits) break;
+    uint64_t marks = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighBits;
+    if (marks != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<size_t>(std::countr_zero(marks)) / 8;
+      }
+      break;  // the byte loop below finds it
+    }
   }
   for (; i < text.size(); ++i) {
     if (bytes[i] == '\n' || bytes[i] == '\r') return i;
