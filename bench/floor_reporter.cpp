@@ -56,6 +56,12 @@ void FloorReporter::ReportRuns(const std::vector<Run>& runs) {
   for (Run& run : shown) {
     auto name = names_.find(run.run_name.function_name);
     if (run.error_occurred || run.iterations == 0 || name == names_.end()) continue;
+    // With repetitions, the median stands for the measurement: a shared
+    // machine's slow outliers move the mean, not the median.
+    bool repeated = run.repetitions > 1;
+    if (repeated && (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")) {
+      continue;
+    }
     const auto& [operation, file] = name->second;
     double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
     // The floor of each file is registered before that file's operations.

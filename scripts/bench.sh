@@ -11,4 +11,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh native bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench --parallel "$(nproc)" >/dev/null
-exec build/bench/bench/fltsim_bench "$@"
+# Three repetitions, reported by their median: the disk and a shared machine
+# make single runs of a few milliseconds noisy.
+exec build/bench/bench/fltsim_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 "$@"
