@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "entries/cached_entry.h"
 #include "fltsim.h"
@@ -31,6 +32,9 @@ class FltSimEntryCache {
 
   // Adds `entry` under its title unless that title is cached already.
   void insertIfAbsent(CachedEntry entry);
+  // The same for each of `entries` in order (so of two with one title the
+  // first is kept), at linear cost for entries of a whole file.
+  void insertAllIfAbsent(std::vector<CachedEntry> entries);
 
   // Copies the 24 fields over the entry cached under `title` (which must be
   // cached, with the same title); its other lines and its key stay.

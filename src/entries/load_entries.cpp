@@ -30,7 +30,7 @@ Status LoadAllFltSimEntries(const char* path, int32_t* count) {
     loaded.push_back(std::move(cached));
   }
   FltSimEntryCache& cache = TheEntryCache();
-  for (CachedEntry& cached : loaded) cache.insertIfAbsent(std::move(cached));
+  cache.insertAllIfAbsent(std::move(loaded));
   *count = static_cast<int32_t>(cache.size());
   return Status::Ok();
 }
