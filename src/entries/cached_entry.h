@@ -3,11 +3,9 @@
 // The cache holds every variation of the files a host has touched, so its
 // per-entry size decides the memory of every call on a large file. Kept as
 // a FltSimEntry (24 std::string, 768 bytes before any text) plus a vector of
-// lines, an entry cost more than twice its text. Packed, it costs its text
-// and one string: the 24 values in record order, then the section's other
-// lines, each followed by '\n'. No value or line can hold a line break
-// (the file's lines are split at them and AddFltSimEntry refuses them), so
-// the separator is never ambiguous. The record is unpacked on demand.
+// lines, an entry cost more than twice its text. Packed, it costs its text,
+// a length byte per item and one string: the 24 values in record order,
+// then the section's other lines. The record is unpacked on demand.
 #ifndef FLTSIM_ENTRIES_CACHED_ENTRY_H
 #define FLTSIM_ENTRIES_CACHED_ENTRY_H
 
@@ -40,7 +38,7 @@ class CachedEntry {
 
   // Replaces the 24 values; the other lines stay.
   void set_entry(const FltSimEntry& entry);
-  // Adds one line after the present other lines. `line` holds no line break.
+  // Adds one line after the present other lines.
   void add_other_line(std::string_view line);
 
  private:

@@ -11,7 +11,7 @@
 namespace fltsim {
 
 struct EntryField {
-  std::string_view key;                // the key in the file, as written
+  const char* key;                     // the key in the file, as written
   std::string FltSimEntry::*member;    // where the record keeps it
   const char* default_when_read;       // the value read for a missing or empty key
 };
@@ -42,6 +42,14 @@ inline constexpr std::array<EntryField, 24> kEntryFields = {{
     {"selcal_id", &FltSimEntry::selcal_id, ""},
     {"version", &FltSimEntry::version, "1"},
 }};
+
+// The keys as views, in the same order: the loops that compare or append
+// them once per line need no strlen.
+inline constexpr std::array<std::string_view, kEntryFields.size()> kEntryKeys = [] {
+  std::array<std::string_view, kEntryFields.size()> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = kEntryFields[i].key;
+  return keys;
+}();
 
 // The position of a field in the table.
 constexpr size_t EntryFieldIndex(std::string FltSimEntry::*member) {

@@ -12,9 +12,9 @@ bool IsEntryFieldKey(std::string_view key) {
   // length and first letter before comparing whole names.
   if (key.empty()) return false;
   char first = ini::FoldAscii(key.front());
-  for (const EntryField& field : kEntryFields) {
-    if (field.key.size() == key.size() && field.key.front() == first &&
-        ini::NamesEqual(key, field.key)) {
+  for (std::string_view field_key : kEntryKeys) {
+    if (field_key.size() == key.size() && field_key.front() == first &&
+        ini::NamesEqual(key, field_key)) {
       return true;
     }
   }
@@ -31,8 +31,9 @@ std::string ReadProfileValue(std::string_view section, std::string_view key,
 Status LoadFltSimEntry(const char* path, std::string_view section, FltSimEntry* entry) {
   // One edit for the 24 reads: the file is parsed once.
   profile::Edit edit(path);
-  for (const EntryField& field : kEntryFields) {
-    entry->*field.member = ReadProfileValue(section, field.key, field.default_when_read, path);
+  for (size_t i = 0; i < kEntryFields.size(); ++i) {
+    const EntryField& field = kEntryFields[i];
+    entry->*field.member = ReadProfileValue(section, kEntryKeys[i], field.default_when_read, path);
   }
   return Status::Ok();
 }

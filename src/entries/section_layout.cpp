@@ -13,7 +13,7 @@ template <typename OtherLines>
 std::string BuildText(const CachedEntry::Values& values, const OtherLines& other_lines) {
   size_t size = kAddedVariablesBegin.size() + kAddedVariablesEnd.size() + 2 * kLineBreak.size();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    size += kEntryFields[i].key.size() + 1 + values[i].size() + kLineBreak.size();
+    size += kEntryKeys[i].size() + 1 + values[i].size() + kLineBreak.size();
   }
   for (const auto& line : other_lines) size += kLineBreak.size() + line.size();
   std::string text;
@@ -29,7 +29,7 @@ std::string BuildText(const CachedEntry::Values& values, const OtherLines& other
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     const EntryField& field = kEntryFields[i];
     if (field.member == &FltSimEntry::engine_variant) add_line(kAddedVariablesBegin);
-    add_line(field.key, "=", values[i]);
+    add_line(kEntryKeys[i], "=", values[i]);
   }
   add_line(kAddedVariablesEnd);
   for (const auto& line : other_lines) add_line(line);
