@@ -63,11 +63,24 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A document is many small pieces (a header, a body per section): gather
+// them into large writes rather than one system call each.
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
+  constexpr size_t kBufferSize = size_t{256} * 1024;
+  std::string buffer;
+  buffer.reserve(kBufferSize);
   for (std::string_view piece : pieces) {
-    if (!WriteAll(fd, piece)) return false;
+    if (buffer.size() + piece.size() > kBufferSize) {
+      if (!WriteAll(fd, buffer)) return false;
+      buffer.clear();
+    }
+    if (piece.size() >= kBufferSize) {
+      if (!WriteAll(fd, piece)) return false;
+    } else {
+      buffer.append(piece);
+    }
   }
-  return true;
+  return WriteAll(fd, buffer);
 }
 
 // The file a save must replace: the target of a symbolic link, so that the
