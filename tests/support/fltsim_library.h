@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fltsim.h"
+#include "support/profile_kind.h"
 #include "support/temp_dir.h"
 
 namespace fltsim::testing {
@@ -52,6 +53,8 @@ FltSimEntry SampleEntry(const std::string& title);
 // Base for export-level tests: a fresh library and a scratch directory.
 class ExportTest : public ::testing::Test {
  protected:
+  void SetUp() override { SkipWhereTheProfileCannotPromise(); }
+
   // Unloads the library and loads it again: the cache starts empty, as in a
   // new host process.
   void ReloadLibrary() {
