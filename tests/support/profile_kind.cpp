@@ -33,8 +33,6 @@ constexpr Difference kWin32Differences[] = {
     {"WriteEntriesTest.NewSectionsUseTheFilesLineEnding", kRelaid},
     {"WriteEntriesTest.DeleteAllRemovesOnlyNonEmptyVariationSections", kRelaid},
     {"Files/CorpusExportTest.AddThenDeleteKeepsEverythingElse/*", kRelaid},
-    {"CrossPlatform*", "the Linux library uses the builtin engine; only a builtin DLL can "
-                       "match its bytes"},
 };
 
 bool Matches(std::string_view pattern, std::string_view name) {
