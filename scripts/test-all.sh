@@ -8,3 +8,5 @@ scripts/install-deps.sh native cli
 
 echo "== native: library, command line and tests under ASan + UBSan"
 cmake --workflow --preset native
+
+scripts/test-windows.sh
