@@ -21,8 +21,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no runtime installers to offer
 mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wineserver" -p 2>/dev/null || true  # a server already running for it is fine
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-"$wineserver" -p
 
 # The Linux library that the 32-bit DLL's bytes are compared with.
 echo "== windows: the Linux library to compare with"
