@@ -18,6 +18,9 @@ namespace {
 // excluded.
 constexpr size_t kMaxPathLength = MAX_PATH - 1;
 
+// GetTempFileNameA needs room for its own name after the directory.
+constexpr size_t kMaxTemporaryDirectoryLength = MAX_PATH - 14;
+
 Status LastErrorStatus(const std::string& what, DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -154,9 +157,8 @@ Status ReadWholeFile(const char* path, std::string* contents) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
-    if (error == ERROR_ACCESS_DENIED &&
-        (::GetFileAttributesA(path) & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-        ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return Status::Unsupported(std::string(path) + ": not a regular file");
     }
     return LastErrorStatus(path, error);
@@ -195,10 +197,12 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   }
 
   std::string directory = DirectoryOf(target);
+  // A directory too deep for a temporary name beside the file, or one that
+  // this process cannot write: the file itself may still be writable.
+  if (exists && directory.size() > kMaxTemporaryDirectoryLength) return WriteInPlace(path, pieces);
   char temporary[MAX_PATH];
   if (::GetTempFileNameA(directory.c_str(), "flt", 0, temporary) == 0) {
     DWORD error = ::GetLastError();
-    // A directory that this process cannot write: the file itself may be.
     if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, pieces);
     return LastErrorStatus(directory, error);
   }

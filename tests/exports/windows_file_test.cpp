@@ -63,6 +63,14 @@ TEST_F(WindowsFileTest, PathsOf260CharactersOrMoreFail) {
                             nullptr));
     ::CloseHandle(created);
     EXPECT_EQ(lib->LoadAllFltSimEntries(file.c_str()), length < 260 ? 1 : 0) << length;
+    // The longest accepted path can be edited too, though its directory is
+    // too deep for a temporary name beside the file.
+    EXPECT_EQ(lib->ReplaceIniItem(file.c_str(), "fltsim.0", "texture", "old", "new"),
+              length < 260 ? 1 : 0)
+        << length;
+    if (length < 260) {
+      EXPECT_EQ(ReadBytes(file), "[fltsim.0]\r\ntitle=A\r\ntexture=new\r\n");
+    }
     ::DeleteFileW(LongPathForm(file).c_str());
     ::RemoveDirectoryW(LongPathForm(folder).c_str());
   }
