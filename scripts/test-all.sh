@@ -9,4 +9,7 @@ scripts/install-deps.sh native cli
 echo "== native: library, command line and tests under ASan + UBSan"
 cmake --workflow --preset native
 
+echo "== cli: the README's demo from a fresh build, and the Windows program under Wine"
+scripts/test-cli.sh
+
 scripts/test-windows.sh

@@ -1,0 +1,162 @@
+// add, delete, replace and replace-all: the commands that change the file,
+// each one call of the core run through RunChange.
+#include <cstdio>
+#include <string>
+
+#include "arguments.h"
+#include "commands.h"
+#include "entries/entry_cache.h"
+#include "entries/entry_fields.h"
+#include "entries/entry_operations.h"
+#include "exit_codes.h"
+#include "file_change.h"
+#include "substitution/value_substitution.h"
+
+namespace fltsim::cli {
+namespace {
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+std::string AddHelp() {
+  std::string help =
+      "usage: fltsim add FILE --title TITLE [--FIELD VALUE]... [--from TITLE] [--dry-run] "
+      "[--backup]\n"
+      "\n"
+      "Adds the variation TITLE, or replaces every field of the one with that title, then\n"
+      "rewrites the variation sections of FILE in title order (the default variation as\n"
+      "fltsim.0). Each of the 24 fields has its own option, named as its key:\n"
+      "\n";
+  std::string line = " ";
+  for (const EntryField& field : kEntryFields) {
+    std::string option = std::string(" --") + field.key;
+    if (line.size() + option.size() > 78) {
+      help += line + "\n";
+      line = " ";
+    }
+    line += option;
+  }
+  help += line + "\n\n";
+  help +=
+      "A field not given is empty, except version, which is 1.\n"
+      "\n"
+      "  --from TITLE  start from every field of the variation TITLE, and its other lines\n"
+      "                (a new livery from an old one); the options then change single\n"
+      "                fields. To change a few fields of a variation, give its own title\n"
+      "                to both --title and --from.\n";
+  return help + kChangeOptionsHelp;
+}
+
+const char kDeleteHelp[] =
+    "usage: fltsim delete FILE TITLE [--dry-run] [--backup]\n"
+    "\n"
+    "Deletes the variation TITLE and rewrites the variation sections of FILE in\n"
+    "title order. Fails, changing nothing, when no variation has that title.\n"
+    "\n";
+
+const char kReplaceHelp[] =
+    "usage: fltsim replace FILE SECTION KEY FIND REPLACEMENT [--dry-run] [--backup]\n"
+    "\n"
+    "Replaces every occurrence of FIND in the value of KEY in SECTION (exact, case-\n"
+    "sensitive, left to right). Fails, changing nothing, when the key is missing or\n"
+    "empty. Use -- before FIND when it starts with a dash.\n"
+    "\n";
+
+const char kReplaceAllHelp[] =
+    "usage: fltsim replace-all FILE PREFIX KEY FIND REPLACEMENT [--dry-run] [--backup]\n"
+    "\n"
+    "The same as replace, in the sections PREFIX.0, PREFIX.1, ... up to the first\n"
+    "one that is missing or empty (for instance PREFIX fltsim: every variation up to\n"
+    "the first gap). Sections whose KEY is missing or empty are skipped.\n"
+    "\n";
+
+std::vector<OptionSpec> WithChangeOptions(std::vector<OptionSpec> options) {
+  options.push_back(kDryRunOption);
+  options.push_back(kBackupOption);
+  return options;
+}
+
+// The record an add writes: --from's fields (or empty ones, version 1), then
+// each field option over it. Loads the cache from `path` when --from is
+// given, as the add itself would.
+Status BuildEntry(const char* path, const Arguments& arguments, CachedEntry* built) {
+  built->entry.version = "1";
+  if (std::optional<std::string> from = arguments.value("from")) {
+    int32_t count = 0;
+    if (Status loaded = LoadAllFltSimEntries(path, &count); !loaded.ok()) return loaded;
+    const CachedEntry* source = TheEntryCache().find(*from);
+    if (source == nullptr) return Status::NotFound("no variation titled \"" + *from + "\" to copy");
+    *built = *source;
+  }
+  for (const EntryField& field : kEntryFields) {
+    if (std::optional<std::string> value = arguments.value(field.key)) {
+      built->entry.*field.member = *value;
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+int RunAdd(const Words& words) {
+  std::vector<OptionSpec> options = {{"from", true}};
+  for (const EntryField& field : kEntryFields) options.push_back({field.key, true});
+  Arguments arguments = Arguments::Parse(words, WithChangeOptions(options));
+  if (arguments.help()) {
+    Print(AddHelp());
+    return kExitOk;
+  }
+  const std::string& path = arguments.Positional({"FILE"})[0];
+  if (!arguments.value("title")) throw UsageError("--title is required");
+
+  return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
+    CachedEntry built;
+    if (Status status = BuildEntry(file, arguments, &built); !status.ok()) return status;
+    // A new title copied --from another variation also takes that
+    // section's other lines; the add itself knows only the 24 fields.
+    FltSimEntryCache& cache = TheEntryCache();
+    if (arguments.value("from") && cache.find(built.entry.title) == nullptr) {
+      cache.insertIfAbsent(built);
+    }
+    return AddFltSimEntry(file, built.entry);
+  });
+}
+
+int RunDelete(const Words& words) {
+  Arguments arguments = Arguments::Parse(words, WithChangeOptions({}));
+  if (arguments.help()) {
+    Print(std::string(kDeleteHelp) + kChangeOptionsHelp);
+    return kExitOk;
+  }
+  const std::vector<std::string>& positional = arguments.Positional({"FILE", "TITLE"});
+  const std::string& title = positional[1];
+  return RunChange(positional[0], ChangeOptions::From(arguments),
+                   [&](const char* file) { return DeleteFltSimEntry(file, title); });
+}
+
+int RunReplace(const Words& words) {
+  Arguments arguments = Arguments::Parse(words, WithChangeOptions({}));
+  if (arguments.help()) {
+    Print(std::string(kReplaceHelp) + kChangeOptionsHelp);
+    return kExitOk;
+  }
+  const std::vector<std::string>& p =
+      arguments.Positional({"FILE", "SECTION", "KEY", "FIND", "REPLACEMENT"});
+  return RunChange(p[0], ChangeOptions::From(arguments), [&](const char* file) {
+    return ReplaceIniItem(file, p[1], p[2], p[3], p[4]);
+  });
+}
+
+int RunReplaceAll(const Words& words) {
+  Arguments arguments = Arguments::Parse(words, WithChangeOptions({}));
+  if (arguments.help()) {
+    Print(std::string(kReplaceAllHelp) + kChangeOptionsHelp);
+    return kExitOk;
+  }
+  const std::vector<std::string>& p =
+      arguments.Positional({"FILE", "PREFIX", "KEY", "FIND", "REPLACEMENT"});
+  return RunChange(p[0], ChangeOptions::From(arguments), [&](const char* file) {
+    return ReplaceIniItemInAllSections(file, p[1].c_str(), p[2], p[3], p[4]);
+  });
+}
+
+}  // namespace fltsim::cli

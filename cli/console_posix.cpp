@@ -1,0 +1,8 @@
+#include "console.h"
+
+namespace fltsim::cli {
+
+// POSIX streams never translate line endings.
+void UseBinaryStandardStreams() {}
+
+}  // namespace fltsim::cli

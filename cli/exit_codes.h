@@ -1,0 +1,23 @@
+// What the command reports to the shell, and the one-line failure message.
+#ifndef FLTSIM_CLI_EXIT_CODES_H
+#define FLTSIM_CLI_EXIT_CODES_H
+
+#include <string>
+#include <string_view>
+
+#include "frame/status.h"
+
+namespace fltsim::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;   // the operation failed, or check found problems
+inline constexpr int kExitUsage = 2;    // the command line cannot be run as written
+
+// Prints "FILE: reason" on stderr (the reason's own mention of the file is
+// not repeated) and returns kExitFailed.
+int ReportFailure(std::string_view path, std::string_view reason);
+int ReportFailure(std::string_view path, const Status& status);
+
+}  // namespace fltsim::cli
+
+#endif  // FLTSIM_CLI_EXIT_CODES_H

@@ -1,0 +1,69 @@
+#include "file_change.h"
+
+#include <cstdio>
+
+#include "exit_codes.h"
+#include "platform/file_system.h"
+#include "scratch_copy.h"
+#include "unified_diff.h"
+
+namespace fltsim::cli {
+
+const OptionSpec kDryRunOption{"dry-run", false};
+const OptionSpec kBackupOption{"backup", false};
+const char* const kChangeOptionsHelp =
+    "  --dry-run   print what would change as a unified diff (for patch); change nothing\n"
+    "  --backup    keep the file as it was before the change in FILE.bak (a dry run\n"
+    "              writes no backup: it writes nothing)\n";
+
+ChangeOptions ChangeOptions::From(const Arguments& arguments) {
+  return ChangeOptions{arguments.flag(kDryRunOption.name), arguments.flag(kBackupOption.name)};
+}
+
+namespace {
+
+// The core names the file it worked on; a dry run must name the user's.
+std::string RenamePath(std::string message, const std::string& from, const std::string& to) {
+  for (size_t at = message.find(from); at != std::string::npos; at = message.find(from, at)) {
+    message.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return message;
+}
+
+int DryRun(const std::string& path, const std::string& before, const Change& change) {
+  ScratchCopy copy;
+  if (Status created = copy.Create(before); !created.ok()) return ReportFailure(path, created);
+  if (Status changed = change(copy.path().c_str()); !changed.ok()) {
+    return ReportFailure(path, RenamePath(changed.message(), copy.path(), path));
+  }
+  std::string after;
+  if (Status read = platform::ReadWholeFile(copy.path().c_str(), &after); !read.ok()) {
+    return ReportFailure(path, RenamePath(read.message(), copy.path(), path));
+  }
+  std::string diff = UnifiedDiff(before, after, path);
+  std::fwrite(diff.data(), 1, diff.size(), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : ReportFailure(path, "cannot write the diff");
+}
+
+}  // namespace
+
+int RunChange(const std::string& path, const ChangeOptions& options, const Change& change) {
+  // Read first: a missing or unreadable file is reported as such, and a
+  // backup or a dry run needs the bytes anyway.
+  std::string before;
+  if (Status read = platform::ReadWholeFile(path.c_str(), &before); !read.ok()) {
+    return ReportFailure(path, read);
+  }
+  if (options.dry_run) return DryRun(path, before, change);
+  if (options.backup) {
+    std::string backup = path + ".bak";
+    if (Status kept = platform::ReplaceFileContents(backup.c_str(), {before}); !kept.ok()) {
+      return ReportFailure(path, "cannot keep the backup: " + kept.message());
+    }
+  }
+  if (Status changed = change(path.c_str()); !changed.ok()) return ReportFailure(path, changed);
+  return kExitOk;
+}
+
+}  // namespace fltsim::cli

@@ -1,0 +1,98 @@
+// fltsim: the command-line host of the fltsim core.
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "arguments.h"
+#include "commands.h"
+#include "console.h"
+#include "exit_codes.h"
+
+#ifndef FLTSIM_VERSION
+#error "the build defines FLTSIM_VERSION from the project version"
+#endif
+
+namespace fltsim::cli {
+namespace {
+
+std::string Overview() {
+  std::string text =
+      "usage: fltsim COMMAND ARGUMENTS...\n"
+      "       fltsim COMMAND --help\n"
+      "       fltsim --version\n"
+      "\n"
+      "Edits the aircraft variations ([fltsim.N] sections) of an aircraft.cfg.\n"
+      "\n"
+      "commands:\n";
+  for (const Command& command : AllCommands()) {
+    std::string name = command.name;
+    text += "  " + name + std::string(13 - name.size(), ' ') + command.summary + "\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 success, 1 the operation failed (or check found problems),\n"
+      "2 the command line is wrong.\n";
+  return text;
+}
+
+int Main(int argc, char** argv) {
+  UseBinaryStandardStreams();
+  Words words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (words.empty()) {
+    std::fputs(Overview().c_str(), stderr);
+    return kExitUsage;
+  }
+  const std::string& first = words.front();
+  if (first == "--help" || first == "-h" || first == "help") {
+    std::fputs(Overview().c_str(), stdout);
+    return kExitOk;
+  }
+  if (first == "--version") {
+    std::fputs("fltsim " FLTSIM_VERSION "\n", stdout);
+    return kExitOk;
+  }
+  for (const Command& command : AllCommands()) {
+    if (first != command.name) continue;
+    try {
+      return command.run(Words(words.begin() + 1, words.end()));
+    } catch (const UsageError& error) {
+      std::fprintf(stderr, "fltsim %s: %s (see fltsim %s --help)\n", command.name, error.what(),
+                   command.name);
+      return kExitUsage;
+    }
+  }
+  std::fprintf(stderr, "fltsim: unknown command \"%s\" (see fltsim --help)\n", first.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
+
+const std::vector<Command>& AllCommands() {
+  static const std::vector<Command> commands = {
+      {"list", "list the variations in title order (a table, or --json)", RunList},
+      {"show", "show the fields and other lines of one variation", RunShow},
+      {"add", "add a variation, or replace the one with its title", RunAdd},
+      {"delete", "delete the variation with a title", RunDelete},
+      {"replace", "replace text in the value of one key of one section", RunReplace},
+      {"replace-all", "the same in every section PREFIX.0, PREFIX.1, ...", RunReplaceAll},
+      {"check", "report duplicate titles, numbering gaps, unread sections, ...", RunCheck},
+  };
+  return commands;
+}
+
+}  // namespace fltsim::cli
+
+int main(int argc, char** argv) {
+  // Nothing escapes as an exception or a stack trace: one line, status 1.
+  try {
+    return fltsim::cli::Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("fltsim: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fltsim: %s\n", error.what());
+  } catch (...) {
+    std::fputs("fltsim: unexpected failure\n", stderr);
+  }
+  return fltsim::cli::kExitFailed;
+}

@@ -1,0 +1,163 @@
+// list and show: the variations as the library reads them.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "arguments.h"
+#include "commands.h"
+#include "entries/entry_fields.h"
+#include "entries/section_layout.h"
+#include "exit_codes.h"
+#include "json_writer.h"
+#include "variations.h"
+
+namespace fltsim::cli {
+namespace {
+
+const char kListHelp[] =
+    "usage: fltsim list FILE [--json]\n"
+    "\n"
+    "Lists every variation of FILE in title order, as the library reads them:\n"
+    "its section, whether it is the default variation (ui_variation marks it),\n"
+    "its title, ui_variation and texture. A title found in several sections is\n"
+    "listed once, from its lowest-numbered section.\n"
+    "\n"
+    "  --json   one JSON object: {\"file\", \"variations\": [{\"section\", \"default\",\n"
+    "           \"title\", \"ui_variation\", \"texture\"}]}\n";
+
+const char kShowHelp[] =
+    "usage: fltsim show FILE TITLE [--json]\n"
+    "\n"
+    "Shows the variation titled TITLE: the section it comes from, its 24 fields\n"
+    "(with the values the library reads for missing keys) and the section's\n"
+    "other lines, which the library keeps when it rewrites the section.\n"
+    "\n"
+    "  --json   one JSON object: {\"file\", \"section\", \"default\", \"fields\": {KEY: VALUE},\n"
+    "           \"other_lines\": [LINE]}\n";
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+std::string Padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string ListTable(const std::vector<const Variation*>& variations) {
+  const std::vector<std::string> headings = {"SECTION", "DEFAULT", "TITLE", "UI_VARIATION",
+                                             "TEXTURE"};
+  std::vector<std::vector<std::string>> rows = {headings};
+  for (const Variation* variation : variations) {
+    const FltSimEntry& entry = variation->cached.entry;
+    rows.push_back({variation->section, IsDefaultVariation(entry) ? "yes" : "", entry.title,
+                    entry.ui_variation, entry.texture});
+  }
+  std::vector<size_t> widths(headings.size(), 0);
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) {
+      line += i + 1 < row.size() ? Padded(row[i], widths[i] + 2) : row[i];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string ListJson(const std::string& path, const std::vector<const Variation*>& variations) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Member("file", path);
+  json.Key("variations");
+  json.BeginArray();
+  for (const Variation* variation : variations) {
+    const FltSimEntry& entry = variation->cached.entry;
+    json.BeginObject();
+    json.Member("section", variation->section);
+    json.Member("default", IsDefaultVariation(entry));
+    json.Member("title", entry.title);
+    json.Member("ui_variation", entry.ui_variation);
+    json.Member("texture", entry.texture);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  return json.Finish();
+}
+
+std::string ShowText(const Variation& variation) {
+  const FltSimEntry& entry = variation.cached.entry;
+  size_t width = 0;
+  for (const EntryField& field : kEntryFields) width = std::max(width, std::string(field.key).size());
+  std::string out = Padded("section", width + 2) + variation.section +
+                    (IsDefaultVariation(entry) ? " (default variation)" : "") + "\n";
+  for (const EntryField& field : kEntryFields) {
+    out += Padded(field.key, width + 2) + entry.*field.member + "\n";
+  }
+  if (!variation.cached.other_lines.empty()) {
+    out += "other lines:\n";
+    for (const std::string& line : variation.cached.other_lines) out += "  " + line + "\n";
+  }
+  return out;
+}
+
+std::string ShowJson(const std::string& path, const Variation& variation) {
+  const FltSimEntry& entry = variation.cached.entry;
+  JsonWriter json;
+  json.BeginObject();
+  json.Member("file", path);
+  json.Member("section", variation.section);
+  json.Member("default", IsDefaultVariation(entry));
+  json.Key("fields");
+  json.BeginObject();
+  for (const EntryField& field : kEntryFields) json.Member(field.key, entry.*field.member);
+  json.EndObject();
+  json.Key("other_lines");
+  json.BeginArray();
+  for (const std::string& line : variation.cached.other_lines) json.String(line);
+  json.EndArray();
+  json.EndObject();
+  return json.Finish();
+}
+
+}  // namespace
+
+int RunList(const Words& words) {
+  Arguments arguments = Arguments::Parse(words, {{"json", false}});
+  if (arguments.help()) {
+    Print(kListHelp);
+    return kExitOk;
+  }
+  const std::string& path = arguments.Positional({"FILE"})[0];
+  std::vector<Variation> variations;
+  if (Status read = ReadVariations(path.c_str(), &variations); !read.ok()) {
+    return ReportFailure(path, read);
+  }
+  std::vector<const Variation*> by_title = VariationsByTitle(variations);
+  Print(arguments.flag("json") ? ListJson(path, by_title) : ListTable(by_title));
+  return kExitOk;
+}
+
+int RunShow(const Words& words) {
+  Arguments arguments = Arguments::Parse(words, {{"json", false}});
+  if (arguments.help()) {
+    Print(kShowHelp);
+    return kExitOk;
+  }
+  const std::vector<std::string>& positional = arguments.Positional({"FILE", "TITLE"});
+  const std::string& path = positional[0];
+  std::vector<Variation> variations;
+  if (Status read = ReadVariations(path.c_str(), &variations); !read.ok()) {
+    return ReportFailure(path, read);
+  }
+  const Variation* variation = FindByTitle(variations, positional[1]);
+  if (variation == nullptr) {
+    return ReportFailure(path, "no variation titled \"" + positional[1] + "\"");
+  }
+  Print(arguments.flag("json") ? ShowJson(path, *variation) : ShowText(*variation));
+  return kExitOk;
+}
+
+}  // namespace fltsim::cli

@@ -1,0 +1,54 @@
+#include "variations.h"
+
+#include <map>
+
+#include "entries/entry_record.h"
+#include "entries/variation_sections.h"
+#include "frame/config_file.h"
+#include "frame/profile.h"
+#include "platform/file_system.h"
+
+namespace fltsim::cli {
+
+Status ReadVariations(const char* path, std::vector<Variation>* variations) {
+  variations->clear();
+  // The open check says only that the file cannot be opened; reading it
+  // first names the reason (missing, a directory, no permission).
+  std::string bytes;
+  if (Status read = platform::ReadWholeFile(path, &bytes); !read.ok()) return read;
+  if (Status prepared = PrepareForReading(path); !prepared.ok()) return prepared;
+  // One edit for all reads, never committed: the file is parsed once and
+  // left alone.
+  profile::Edit edit(path);
+  if (!edit.status().ok()) return edit.status();
+  for (int number : ListVariationNumbers(path)) {
+    Variation variation;
+    variation.number = number;
+    variation.section = VariationSectionName(number);
+    if (!profile::SectionHasContent(path, variation.section)) continue;
+    Status read = LoadFltSimEntry(path, variation.section, &variation.cached.entry);
+    if (!read.ok()) return read;
+    variation.cached.other_lines = LoadOtherSectionLines(path, variation.section);
+    variations->push_back(std::move(variation));
+  }
+  return Status::Ok();
+}
+
+std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& variations) {
+  std::map<std::string, const Variation*> by_title;
+  for (const Variation& variation : variations) {
+    by_title.emplace(variation.cached.entry.title, &variation);  // the first one stays
+  }
+  std::vector<const Variation*> ordered;
+  for (const auto& [title, variation] : by_title) ordered.push_back(variation);
+  return ordered;
+}
+
+const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title) {
+  for (const Variation& variation : variations) {
+    if (variation.cached.entry.title == title) return &variation;
+  }
+  return nullptr;
+}
+
+}  // namespace fltsim::cli

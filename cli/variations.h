@@ -1,0 +1,33 @@
+// The variations of a file as the library reads them, with the section each
+// one comes from, for the read-only commands.
+#ifndef FLTSIM_CLI_VARIATIONS_H
+#define FLTSIM_CLI_VARIATIONS_H
+
+#include <string>
+#include <vector>
+
+#include "entries/entry_cache.h"
+#include "frame/status.h"
+
+namespace fltsim::cli {
+
+struct Variation {
+  int number = 0;
+  std::string section;  // "fltsim.N"
+  CachedEntry cached;   // the 24 fields and the section's other lines
+};
+
+// Every variation section with content, in section order, read exactly as
+// loading the cache reads it. Nothing is written.
+Status ReadVariations(const char* path, std::vector<Variation>* variations);
+
+// The variations the cache keeps, in title order: for a title in several
+// sections, the lowest-numbered one.
+std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& variations);
+
+// The one of `title` that the cache keeps, or null.
+const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title);
+
+}  // namespace fltsim::cli
+
+#endif  // FLTSIM_CLI_VARIATIONS_H

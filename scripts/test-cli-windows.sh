@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The fltsim program built for 64-bit Windows must say and write what the
+# Linux one does: runs both on the example and on corpus files with mixed line
+# endings, Latin-1 text, no final line break and a repeated title, and
+# compares their stdout, stderr, exit status and written bytes. Needs the
+# windows-x64 preset; about a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! cmake --list-presets 2>/dev/null | grep -q '"windows-x64"'; then
+  echo "test-cli-windows: no windows-x64 preset here; skipped"
+  exit 0
+fi
+scripts/install-deps.sh native windows
+
+export WINEPREFIX="${FLTSIM_WINEPREFIX:-$PWD/build/wine-prefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+/usr/lib/wine/wineserver -p || true  # already running is fine
+
+echo "== cli: fltsim for Linux and for 64-bit Windows"
+cmake --preset release >/dev/null
+cmake --build --preset release --target fltsim_cli >/dev/null
+cmake -S . -B build/windows-x64-cli --preset windows-x64 -DFLTSIM_BUILD_CLI=ON \
+  -DFLTSIM_BUILD_TESTS=OFF >/dev/null
+cmake --build build/windows-x64-cli --target fltsim_cli >/dev/null
+linux=$PWD/build/release/cli/fltsim
+windows=$PWD/build/windows-x64-cli/cli/fltsim.exe
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"; /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+failures=0
+
+# Runs one command line in fresh copies of the same directory with both
+# programs; the file is named aircraft.cfg in the current directory, so both
+# print the same name.
+compare() {
+  local source=$1
+  shift
+  for side in linux windows; do
+    rm -rf "$work/$side"
+    mkdir "$work/$side"
+    cp -R "$source/." "$work/$side/"
+    local program=("$linux")
+    [ $side = windows ] && program=(/usr/lib/wine/wine64 "$windows")
+    local status=0
+    (cd "$work/$side" && "${program[@]}" "$@" >../$side.out 2>../$side.err) || status=$?
+    echo "exit $status" >>"$work/$side.out"
+  done
+  if cmp -s "$work/linux.out" "$work/windows.out" && cmp -s "$work/linux.err" "$work/windows.err" &&
+     diff -r "$work/linux" "$work/windows" >/dev/null; then
+    echo "same: fltsim $*"
+  else
+    echo "DIFFERENT: fltsim $* (from $source)"
+    diff "$work/linux.out" "$work/windows.out" | head -5 || true
+    diff "$work/linux.err" "$work/windows.err" | head -5 || true
+    failures=$((failures + 1))
+  fi
+}
+
+sources=("$PWD/examples/aircraft")
+for corpus in 02 08 10; do
+  dir=$work/corpus-$corpus
+  mkdir "$dir"
+  cp tests/corpus/$corpus-*.cfg "$dir/aircraft.cfg"
+  sources+=("$dir")
+done
+
+for source in "${sources[@]}"; do
+  # The first title, unless JSON escapes in it would need decoding.
+  first_title=$("$linux" list "$source/aircraft.cfg" --json | grep -o '"title":"[^"]*"' | head -1 |
+                cut -d'"' -f4)
+  [[ $first_title == *\\* ]] && first_title=""
+  compare "$source" list aircraft.cfg
+  compare "$source" list aircraft.cfg --json
+  compare "$source" check aircraft.cfg --json
+  [ -n "$first_title" ] && compare "$source" show aircraft.cfg "$first_title" --json
+  compare "$source" add aircraft.cfg --title "Zz livery" --texture zz --dry-run
+  compare "$source" replace-all aircraft.cfg fltsim title e E --dry-run
+  compare "$source" add aircraft.cfg --title "Zz livery" --texture zz --backup
+  compare "$source" delete aircraft.cfg "No such livery"
+done
+
+[ $failures -eq 0 ] || { echo "test-cli-windows: $failures differences" >&2; exit 1; }
+echo "test-cli-windows: ok"

@@ -1,0 +1,115 @@
+// add, delete, replace and replace-all, with --dry-run and --backup, on the
+// example and on every corpus file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_files.h"
+
+namespace fltsim::testing {
+namespace {
+
+// What a changing command needs to know of the file it runs on.
+struct FileFacts {
+  std::string first_title;    // in title order
+  std::string first_section;  // of that title
+  std::string first_texture;
+};
+
+FileFacts ReadFacts(const std::string& file) {
+  Json json = ParsedOutput(RunCli({"list", file, "--json"}));
+  const Json& first = json["variations"][0];
+  return {first["title"].text, first["section"].text, first["texture"].text};
+}
+
+struct ChangeCase {
+  const char* name;
+  std::function<std::vector<std::string>(const std::string& file, const FileFacts&)> arguments;
+};
+
+const std::vector<ChangeCase>& ChangeCases() {
+  static const std::vector<ChangeCase> cases = {
+      {"add", [](const std::string& file, const FileFacts&) {
+         return std::vector<std::string>{"add", file, "--title", "Zz new livery", "--texture",
+                                         "zz", "--ui_variation", "Zz"};
+       }},
+      {"add --from", [](const std::string& file, const FileFacts& facts) {
+         return std::vector<std::string>{"add", file, "--title", "Aa copy", "--from",
+                                         facts.first_title, "--atc_id", "N1"};
+       }},
+      {"delete", [](const std::string& file, const FileFacts& facts) {
+         return std::vector<std::string>{"delete", file, facts.first_title};
+       }},
+      {"replace", [](const std::string& file, const FileFacts& facts) {
+         return std::vector<std::string>{"replace", file, facts.first_section, "title",
+                                         facts.first_title.substr(0, 1), "#"};
+       }},
+      {"replace-all", [](const std::string& file, const FileFacts&) {
+         return std::vector<std::string>{"replace-all", file, "fltsim", "title", "e", "E"};
+       }},
+  };
+  return cases;
+}
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::string& option) {
+  arguments.push_back(option);
+  return arguments;
+}
+
+// Runs one case three ways on copies of the same file: --dry-run (which must
+// change nothing and print a diff), the real run with --backup, and `patch`
+// applying the diff to a third copy, which must give the real run's bytes.
+void ExpectDryRunMatchesRealRun(const ChangeCase& change, const std::string& original_bytes,
+                                const std::function<std::string(const TempDir&)>& make_file) {
+  SCOPED_TRACE(change.name);
+  TempDir dry_dir;
+  std::string dry_file = make_file(dry_dir);
+  FileFacts facts = ReadFacts(dry_file);
+  std::string listing = dry_dir.Listing();
+  CliResult dry = RunCli(With(change.arguments(dry_file, facts), "--dry-run"));
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(ReadBytes(dry_file), original_bytes) << "--dry-run changed the file";
+  EXPECT_EQ(dry_dir.Listing(), listing) << "--dry-run left files beside the original";
+
+  TempDir real_dir;
+  std::string real_file = make_file(real_dir);
+  CliResult real = RunCli(With(change.arguments(real_file, facts), "--backup"));
+  ASSERT_EQ(real.status, 0) << real.err;
+  EXPECT_EQ(real.err, "");
+  EXPECT_EQ(ReadBytes(real_file + ".bak"), original_bytes) << "--backup lost the old bytes";
+  std::string changed = ReadBytes(real_file);
+  EXPECT_EQ(dry.out.empty(), changed == original_bytes) << "a diff exactly when bytes change";
+
+  TempDir patch_dir;
+  std::string patch_file = make_file(patch_dir);
+  WriteBytes(patch_dir.File("change.diff"), dry.out);
+  ASSERT_EQ(RunShell("patch -s " + ShellQuote(patch_file) + " < " +
+                     ShellQuote(patch_dir.File("change.diff"))),
+            0)
+      << "patch refused the diff (is patch installed? scripts/install-deps.sh cli):\n"
+      << dry.out;
+  EXPECT_EQ(ReadBytes(patch_file), changed) << "the diff does not give what the real run wrote";
+}
+
+TEST(ChangeCommands, DryRunDiffAndBackupOnTheExample) {
+  std::string original = ReadBytes(std::string(FLTSIM_EXAMPLE_AIRCRAFT) + "/aircraft.cfg");
+  for (const ChangeCase& change : ChangeCases()) {
+    ExpectDryRunMatchesRealRun(change, original, CopyExample);
+  }
+}
+
+TEST(ChangeCommands, DryRunDiffAndBackupOnEveryCorpusFile) {
+  for (const std::string& name : CorpusFiles()) {
+    SCOPED_TRACE(name);
+    for (const ChangeCase& change : ChangeCases()) {
+      ExpectDryRunMatchesRealRun(change, CorpusBytes(name),
+                                 [&](const TempDir& dir) { return CopyCorpus(dir, name); });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fltsim::testing

@@ -1,0 +1,149 @@
+// What the program reports when it cannot do what it was asked: status 2 for
+// a command line it cannot run, 1 for an operation that failed, each with one
+// line on stderr, and the file left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_files.h"
+
+namespace fltsim::testing {
+namespace {
+
+const std::string kTitle = "Corvid Skylark 200 Factory";
+
+TEST(ExitStatus, UsageErrorsGiveTwo) {
+  TempDir dir;
+  std::string file = CopyExample(dir);
+  std::string before = ReadBytes(file);
+  const std::vector<std::vector<std::string>> kUsageErrors = {
+      {},
+      {"frobnicate", file},
+      {"list"},
+      {"list", file, "extra"},
+      {"list", file, "--colour"},
+      {"show", file},
+      {"add", file},                                       // no --title
+      {"add", file, "--title"},                            // no value
+      {"add", file, "--title", "A", "--title", "B"},       // twice
+      {"add", file, "--title", "A", "--livery", "x"},      // not a field
+      {"delete", file},
+      {"delete", file, kTitle, "--dry-run=yes"},
+      {"replace", file, "fltsim.0", "title", "Corvid"},    // no REPLACEMENT
+      {"replace-all", file, "fltsim", "title", "a", "b", "c"},
+      {"check"},
+  };
+  for (const std::vector<std::string>& arguments : kUsageErrors) {
+    std::string shown;
+    for (const std::string& a : arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    CliResult result = RunCli(arguments);
+    EXPECT_EQ(result.status, 2);
+    if (!arguments.empty()) {
+      EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+    }
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(dir.Listing(), "aircraft.cfg\ntexture.club\ntexture.factory\ntexture.harbour\n");
+}
+
+TEST(ExitStatus, EveryCommandHasHelpAndTheProgramItsVersion) {
+  for (const char* command : {"list", "show", "add", "delete", "replace", "replace-all", "check"}) {
+    SCOPED_TRACE(command);
+    CliResult help = RunCli({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(std::string("usage: fltsim ") + command + " ", 0), 0u) << help.out;
+  }
+  CliResult add_help = RunCli({"add", "--help"});
+  for (const char* field : {"--title", "--atc_parking_types", "--selcal_id", "--version"}) {
+    EXPECT_NE(add_help.out.find(field), std::string::npos) << field;
+  }
+  CliResult overview = RunCli({"--help"});
+  EXPECT_EQ(overview.status, 0);
+  EXPECT_NE(overview.out.find("replace-all"), std::string::npos);
+  CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "fltsim " FLTSIM_PROJECT_VERSION "\n");
+}
+
+TEST(ExitStatus, FailedOperationsGiveOneNamingTheFile) {
+  TempDir dir;
+  std::string file = CopyExample(dir);
+  std::string before = ReadBytes(file);
+  std::string missing = dir.File("missing.cfg");
+  struct Failure {
+    std::vector<std::string> arguments;
+    std::string path;    // the file the message must start with
+    std::string reason;  // a part of the message
+  };
+  const std::vector<Failure> kFailures = {
+      {{"list", missing}, missing, "no such file"},
+      {{"show", missing, kTitle}, missing, "no such file"},
+      {{"check", missing}, missing, "no such file"},
+      {{"add", missing, "--title", "A"}, missing, "no such file"},
+      {{"add", missing, "--title", "A", "--dry-run"}, missing, "no such file"},
+      {{"delete", missing, kTitle}, missing, "no such file"},
+      {{"replace", missing, "fltsim.0", "title", "a", "b"}, missing, "no such file"},
+      {{"replace-all", missing, "fltsim", "title", "a", "b"}, missing, "no such file"},
+      {{"list", dir.File("texture.club")}, dir.File("texture.club"), ""},
+      {{"show", file, "No such livery"}, file, "no variation titled \"No such livery\""},
+      {{"delete", file, "No such livery"}, file, "no variation titled \"No such livery\""},
+      {{"delete", file, "No such livery", "--dry-run"}, file, "no variation titled"},
+      {{"add", file, "--title", "A", "--from", "Nobody"}, file, "\"Nobody\""},
+      {{"add", file, "--title", "A", "--texture", "two\nlines"}, file, "line break"},
+      {{"replace", file, "fltsim.0", "no_such_key", "a", "b"}, file, "has no value"},
+      {{"replace", file, "fltsim.0", "title", "a", "line\nbreak"}, file, "line break"},
+  };
+  for (const Failure& failure : kFailures) {
+    SCOPED_TRACE(failure.arguments[0] + " " + failure.arguments[1]);
+    CliResult result = RunCli(failure.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+    EXPECT_EQ(result.err.rfind(failure.path + ": ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(failure.reason), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "a failed call created the file";
+  EXPECT_EQ(dir.Listing(), "aircraft.cfg\ntexture.club\ntexture.factory\ntexture.harbour\n");
+}
+
+TEST(ExitStatus, FilesThePermissionsKeepFromUs) {
+  TempDir dir;
+  std::string file = CopyExample(dir);
+  std::string before = ReadBytes(file);
+  namespace fs = std::filesystem;
+
+  // A directory that cannot be written: the backup cannot be made, so the
+  // file is not changed at all.
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  CliResult backup;
+  if (!RunCliUnprivileged({"add", file, "--title", "A", "--backup"}, dir.path().string(), &backup)) {
+    GTEST_SKIP() << "cannot run without privileges here";
+  }
+  EXPECT_EQ(backup.status, 1);
+  EXPECT_TRUE(IsOneLine(backup.err)) << backup.err;
+  EXPECT_EQ(backup.err.rfind(file + ": cannot keep the backup", 0), 0u) << backup.err;
+  EXPECT_EQ(ReadBytes(file), before);
+
+  // A file that cannot be read.
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  fs::permissions(file, fs::perms::none);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"list", file}, {"add", file, "--title", "A"},
+        {"replace", file, "fltsim.0", "title", "a", "b"}}) {
+    SCOPED_TRACE(arguments[0]);
+    CliResult result;
+    ASSERT_TRUE(RunCliUnprivileged(arguments, dir.path().string(), &result));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+    EXPECT_EQ(result.err.rfind(file + ": ", 0), 0u) << result.err;
+  }
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadBytes(file), before);
+}
+
+}  // namespace
+}  // namespace fltsim::testing
