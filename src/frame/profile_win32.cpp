@@ -37,6 +37,16 @@ Session* FindOpen(const char* path) {
   return nullptr;
 }
 
+// The file as the profile functions must be given it. They look for a name
+// without a directory in the Windows directory, not in the current one, so a
+// relative path would edit some other file: give them the full path.
+std::string ProfileFile(const char* path) {
+  char full_path[MAX_PATH];
+  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  if (length == 0 || length >= MAX_PATH) return path;
+  return std::string(full_path, length);
+}
+
 // The system's functions take NUL-terminated names.
 std::string Terminated(std::string_view text) { return std::string(text); }
 
@@ -137,6 +147,7 @@ bool EditIsOpen(const char* path) { return path != nullptr && FindOpen(path) != 
 
 std::optional<std::string> ReadString(const char* path, std::string_view section,
                                       std::string_view key) {
+  const std::string file = ProfileFile(path);
   std::string section_name = Terminated(section);
   std::string key_name = Terminated(key);
   // A value never holds a line break, so this default tells a missing key
@@ -144,40 +155,46 @@ std::optional<std::string> ReadString(const char* path, std::string_view section
   static constexpr char kMissing[] = "\n";
   std::string value = ReadGrowing(1, [&](char* buffer, DWORD size) {
     return ::GetPrivateProfileStringA(section_name.c_str(), key_name.c_str(), kMissing, buffer,
-                                      size, path);
+                                      size, file.c_str());
   });
   if (value == kMissing) return std::nullopt;
   return value;
 }
 
 bool SectionHasContent(const char* path, std::string_view section) {
+  const std::string file = ProfileFile(path);
   std::string section_name = Terminated(section);
   char buffer[1024];
-  return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, sizeof buffer, path) != 0;
+  return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, sizeof buffer,
+                                     file.c_str()) != 0;
 }
 
 std::vector<std::string> ReadSectionLines(const char* path, std::string_view section) {
+  const std::string file = ProfileFile(path);
   std::string section_name = Terminated(section);
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
-    return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, size, path);
+    return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, size, file.c_str());
   }));
 }
 
 std::vector<std::string> ListSectionNames(const char* path) {
+  const std::string file = ProfileFile(path);
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
-    return ::GetPrivateProfileSectionNamesA(buffer, size, path);
+    return ::GetPrivateProfileSectionNamesA(buffer, size, file.c_str());
   }));
 }
 
 Status RemoveSection(const char* path, std::string_view section) {
+  const std::string file = ProfileFile(path);
   std::string section_name = Terminated(section);
-  if (!::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, path)) {
+  if (!::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str())) {
     return WriteFailed(path);
   }
   return Status::Ok();
 }
 
 Status WriteSection(const char* path, std::string_view section, std::string_view text) {
+  const std::string file = ProfileFile(path);
   if (Status storable = CheckStorableSection(section, SplitAtCrLf(text)); !storable.ok()) {
     return storable;
   }
@@ -187,7 +204,7 @@ Status WriteSection(const char* path, std::string_view section, std::string_view
   // with them the layout's comment lines.
   std::string block(text);
   block.push_back('\0');
-  if (!::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), path)) {
+  if (!::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str())) {
     return WriteFailed(path);
   }
   return Status::Ok();
@@ -195,6 +212,7 @@ Status WriteSection(const char* path, std::string_view section, std::string_view
 
 Status WriteString(const char* path, std::string_view section, std::string_view key,
                    std::string_view value) {
+  const std::string file = ProfileFile(path);
   if (Status storable = CheckStorable(section, key, value); !storable.ok()) return storable;
   // Writing back the value a key already holds would still make the system
   // rewrite the file.
@@ -206,7 +224,7 @@ Status WriteString(const char* path, std::string_view section, std::string_view 
   std::string key_name = Terminated(key);
   std::string new_value(value);
   if (!::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(), new_value.c_str(),
-                                    path)) {
+                                    file.c_str())) {
     return WriteFailed(path);
   }
   return Status::Ok();

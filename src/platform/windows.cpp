@@ -90,6 +90,14 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, separator);
 }
 
+// The full form of `path`, or `path` itself when it has none that fits.
+std::string FullPathOf(const char* path) {
+  char full_path[MAX_PATH];
+  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  if (length == 0 || length > kMaxPathLength) return path;
+  return std::string(full_path, length);
+}
+
 // The number of names the file has; 1 when it cannot be told.
 DWORD LinkCount(const char* path) {
   FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
@@ -180,15 +188,17 @@ Status ReadWholeFile(const char* path, std::string* contents) {
 }
 
 Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
-  std::string target(path);
+  // ReplaceFileA is given the full path: some implementations refuse a
+  // relative one.
+  std::string target = FullPathOf(path);
   DWORD attributes = ::GetFileAttributesA(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!exists) {
     DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return LastErrorStatus(target, error);
+    if (error != ERROR_FILE_NOT_FOUND) return LastErrorStatus(path, error);
   }
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Status::Unsupported(target + ": not a regular file");
+    return Status::Unsupported(std::string(path) + ": not a regular file");
   }
   // Replacing would split the names of a file with several hard links, and
   // turn a symbolic link into a plain file: write those where they are.
@@ -208,7 +218,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   }
   auto fail = [&](DWORD error) {
     ::DeleteFileA(temporary);
-    return LastErrorStatus(target, error);
+    return LastErrorStatus(path, error);
   };
 
   {
@@ -224,8 +234,8 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   if (exists) {
     // ReplaceFileA gives the new file the original's attributes, creation
     // time and security.
-    if (!::ReplaceFileA(path, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                        nullptr)) {
+    if (!::ReplaceFileA(target.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr)) {
       return fail(::GetLastError());
     }
     // Make sure of the attributes all the same; the archive bit, which marks

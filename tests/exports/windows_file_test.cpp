@@ -111,6 +111,17 @@ TEST_F(WindowsFileTest, RewriteKeepsAttributesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
 }
 
+TEST_F(WindowsFileTest, RelativePathIsEditedInTheCurrentDirectory) {
+  char previous[MAX_PATH];
+  ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryA(dir.path().string().c_str()));
+  int replaced = lib->ReplaceIniItem("aircraft.cfg", "fltsim.0", "texture", "old", "new");
+  ::SetCurrentDirectoryA(previous);
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=A\r\ntexture=new\r\n");
+  EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
+}
+
 TEST_F(WindowsFileTest, FileWithSeveralNamesIsEditedUnderEveryName) {
   std::string other_name = dir.File("linked.cfg");
   if (!::CreateHardLinkA(other_name.c_str(), path.c_str(), nullptr)) {
