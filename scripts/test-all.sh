@@ -12,4 +12,5 @@ cmake --workflow --preset native
 echo "== cli: the README's demo from a fresh build, and the Windows program under Wine"
 scripts/test-cli.sh
 
+scripts/test-windows.sh
 scripts/test-perf.sh
