@@ -63,6 +63,10 @@ constexpr size_t EntryFieldIndex(std::string FltSimEntry::*member) {
 // file's own lookups do).
 bool IsEntryFieldKey(std::string_view key);
 
+// The record index of the field whose key is `key` (ASCII case ignored), or
+// -1 for any other key.
+int EntryFieldIndex(std::string_view key);
+
 }  // namespace fltsim
 
 #endif  // FLTSIM_ENTRIES_ENTRY_FIELDS_H

@@ -19,15 +19,10 @@ Status LoadAllFltSimEntries(const char* path, int32_t* count) {
   // it was.
   std::vector<CachedEntry> loaded;
   for (int number : ListVariationNumbers(path)) {
-    std::string section = VariationSectionName(number);
-    if (!profile::SectionHasContent(path, section)) continue;
-    FltSimEntry entry;
-    if (Status read = LoadFltSimEntry(path, section, &entry); !read.ok()) return read;
-    CachedEntry cached(entry);
-    for (const std::string& line : LoadOtherSectionLines(path, section)) {
-      cached.add_other_line(line);
+    CachedEntry cached;
+    if (LoadVariationSection(path, VariationSectionName(number), &cached)) {
+      loaded.push_back(std::move(cached));
     }
-    loaded.push_back(std::move(cached));
   }
   FltSimEntryCache& cache = TheEntryCache();
   cache.insertAllIfAbsent(std::move(loaded));
