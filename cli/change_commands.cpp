@@ -79,19 +79,22 @@ std::vector<OptionSpec> WithChangeOptions(std::vector<OptionSpec> options) {
 // each field option over it. Loads the cache from `path` when --from is
 // given, as the add itself would.
 Status BuildEntry(const char* path, const Arguments& arguments, CachedEntry* built) {
-  built->entry.version = "1";
+  FltSimEntry entry;
+  entry.version = "1";
   if (std::optional<std::string> from = arguments.value("from")) {
     int32_t count = 0;
     if (Status loaded = LoadAllFltSimEntries(path, &count); !loaded.ok()) return loaded;
     const CachedEntry* source = TheEntryCache().find(*from);
     if (source == nullptr) return Status::NotFound("no variation titled \"" + *from + "\" to copy");
     *built = *source;
+    entry = source->entry();
   }
   for (const EntryField& field : kEntryFields) {
     if (std::optional<std::string> value = arguments.value(field.key)) {
-      built->entry.*field.member = *value;
+      entry.*field.member = *value;
     }
   }
+  built->set_entry(entry);
   return Status::Ok();
 }
 
@@ -114,10 +117,10 @@ int RunAdd(const Words& words) {
     // A new title copied --from another variation also takes that
     // section's other lines; the add itself knows only the 24 fields.
     FltSimEntryCache& cache = TheEntryCache();
-    if (arguments.value("from") && cache.find(built.entry.title) == nullptr) {
+    if (arguments.value("from") && cache.find(std::string(built.title())) == nullptr) {
       cache.insertIfAbsent(built);
     }
-    return AddFltSimEntry(file, built.entry);
+    return AddFltSimEntry(file, built.entry());
   });
 }
 

@@ -94,7 +94,7 @@ void CheckTitles(const std::vector<Variation>& variations, const std::vector<Sec
                  std::vector<Finding>* findings) {
   std::map<std::string, const Variation*> first_with_title;
   for (const Variation& variation : variations) {
-    const std::string& title = variation.cached.entry.title;
+    const std::string& title = variation.entry.title;
     auto [first, inserted] = first_with_title.emplace(title, &variation);
     if (inserted) continue;
     findings->push_back({"duplicate-title", variation.section,
@@ -154,7 +154,7 @@ void CheckTextures(const char* path, const std::vector<Variation>& variations,
   std::filesystem::path directory = std::filesystem::path(path).parent_path();
   if (directory.empty()) directory = ".";
   for (const Variation& variation : variations) {
-    const std::string& texture = variation.cached.entry.texture;
+    const std::string& texture = variation.entry.texture;
     if (texture.empty()) continue;  // the aircraft's own texture folder
     std::string folder = TextureFolderName(texture);
     if (HasFolder(directory, folder) || HasFolder(directory, "texture." + texture)) continue;

@@ -46,7 +46,7 @@ std::string ListTable(const std::vector<const Variation*>& variations) {
                                              "TEXTURE"};
   std::vector<std::vector<std::string>> rows = {headings};
   for (const Variation* variation : variations) {
-    const FltSimEntry& entry = variation->cached.entry;
+    const FltSimEntry& entry = variation->entry;
     rows.push_back({variation->section, IsDefaultVariation(entry) ? "yes" : "", entry.title,
                     entry.ui_variation, entry.texture});
   }
@@ -73,7 +73,7 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
   json.Key("variations");
   json.BeginArray();
   for (const Variation* variation : variations) {
-    const FltSimEntry& entry = variation->cached.entry;
+    const FltSimEntry& entry = variation->entry;
     json.BeginObject();
     json.Member("section", variation->section);
     json.Member("default", IsDefaultVariation(entry));
@@ -88,7 +88,7 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
 }
 
 std::string ShowText(const Variation& variation) {
-  const FltSimEntry& entry = variation.cached.entry;
+  const FltSimEntry& entry = variation.entry;
   size_t width = 0;
   for (const EntryField& field : kEntryFields) width = std::max(width, std::string(field.key).size());
   std::string out = Padded("section", width + 2) + variation.section +
@@ -96,15 +96,15 @@ std::string ShowText(const Variation& variation) {
   for (const EntryField& field : kEntryFields) {
     out += Padded(field.key, width + 2) + entry.*field.member + "\n";
   }
-  if (!variation.cached.other_lines.empty()) {
+  if (!variation.other_lines.empty()) {
     out += "other lines:\n";
-    for (const std::string& line : variation.cached.other_lines) out += "  " + line + "\n";
+    for (const std::string& line : variation.other_lines) out += "  " + line + "\n";
   }
   return out;
 }
 
 std::string ShowJson(const std::string& path, const Variation& variation) {
-  const FltSimEntry& entry = variation.cached.entry;
+  const FltSimEntry& entry = variation.entry;
   JsonWriter json;
   json.BeginObject();
   json.Member("file", path);
@@ -116,7 +116,7 @@ std::string ShowJson(const std::string& path, const Variation& variation) {
   json.EndObject();
   json.Key("other_lines");
   json.BeginArray();
-  for (const std::string& line : variation.cached.other_lines) json.String(line);
+  for (const std::string& line : variation.other_lines) json.String(line);
   json.EndArray();
   json.EndObject();
   return json.Finish();

@@ -26,9 +26,9 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
     variation.number = number;
     variation.section = VariationSectionName(number);
     if (!profile::SectionHasContent(path, variation.section)) continue;
-    Status read = LoadFltSimEntry(path, variation.section, &variation.cached.entry);
+    Status read = LoadFltSimEntry(path, variation.section, &variation.entry);
     if (!read.ok()) return read;
-    variation.cached.other_lines = LoadOtherSectionLines(path, variation.section);
+    variation.other_lines = LoadOtherSectionLines(path, variation.section);
     variations->push_back(std::move(variation));
   }
   return Status::Ok();
@@ -37,7 +37,7 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
 std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& variations) {
   std::map<std::string, const Variation*> by_title;
   for (const Variation& variation : variations) {
-    by_title.emplace(variation.cached.entry.title, &variation);  // the first one stays
+    by_title.emplace(variation.entry.title, &variation);  // the first one stays
   }
   std::vector<const Variation*> ordered;
   for (const auto& [title, variation] : by_title) ordered.push_back(variation);
@@ -46,7 +46,7 @@ std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& va
 
 const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title) {
   for (const Variation& variation : variations) {
-    if (variation.cached.entry.title == title) return &variation;
+    if (variation.entry.title == title) return &variation;
   }
   return nullptr;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "entries/entry_cache.h"
+#include "fltsim.h"
 #include "frame/status.h"
 
 namespace fltsim::cli {
@@ -14,7 +14,8 @@ namespace fltsim::cli {
 struct Variation {
   int number = 0;
   std::string section;  // "fltsim.N"
-  CachedEntry cached;   // the 24 fields and the section's other lines
+  FltSimEntry entry;                    // the 24 fields
+  std::vector<std::string> other_lines;  // the section's other lines
 };
 
 // Every variation section with content, in section order, read exactly as

@@ -10,7 +10,7 @@ declare -A PACKAGES=(
   [cli]="patch diffutils pkg-config"
   [bench]="libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"
-  [windows]="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64 wine32:i386 nsis"
+  [windows]="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 wine32:i386 nsis"
 )
 
 groups=("$@")

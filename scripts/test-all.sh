@@ -13,3 +13,5 @@ echo "== cli: the README's demo from a fresh build, and the Windows program unde
 scripts/test-cli.sh
 
 scripts/test-reliability.sh
+scripts/test-windows.sh
+scripts/test-perf.sh

@@ -42,7 +42,7 @@ Status AddFltSimEntry(const char* path, const FltSimEntry& entry) {
   if (cache.find(entry.title) != nullptr) {
     cache.assign(entry.title, entry);
   } else {
-    cache.insertIfAbsent(CachedEntry{entry, {}});
+    cache.insertIfAbsent(CachedEntry(entry));
   }
   if (Status rewritten = RewriteVariations(path); !rewritten.ok()) return rewritten;
   if (Status committed = edit.Commit(); !committed.ok()) return committed;

@@ -1,5 +1,7 @@
 #include "entries/entry_cache.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace fltsim {
@@ -23,19 +25,33 @@ const CachedEntry* FltSimEntryCache::find(const std::string& title) const {
 }
 
 void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
-  std::string title = entry.entry.title;
+  std::string title(entry.title());
   entries_.try_emplace(std::move(title), std::move(entry));
 }
 
+void FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
+  // In title order each insertion lands right after the previous one, where
+  // the hint points: no walk down the tree per entry, which on a file of
+  // thousands of variations cost a cache miss per level. The sort is stable,
+  // so of equal titles the first still comes first and is the one kept.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const CachedEntry& a, const CachedEntry& b) { return a.title() < b.title(); });
+  auto hint = entries_.begin();
+  for (CachedEntry& entry : entries) {
+    std::string title(entry.title());
+    hint = std::next(entries_.try_emplace(hint, std::move(title), std::move(entry)));
+  }
+}
+
 void FltSimEntryCache::put(CachedEntry entry) {
-  std::string title = entry.entry.title;
+  std::string title(entry.title());
   entries_.insert_or_assign(std::move(title), std::move(entry));
 }
 
 void FltSimEntryCache::assign(const std::string& title, const FltSimEntry& entry) {
   auto it = entries_.find(title);
   if (it == entries_.end()) return;
-  it->second.entry = entry;
+  it->second.set_entry(entry);
 }
 
 }  // namespace fltsim

@@ -14,16 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "entries/cached_entry.h"
 #include "fltsim.h"
 
 namespace fltsim {
-
-// A cached variation: the record hosts know, and the other lines of the
-// section it was read from, which the writer puts back after the layout.
-struct CachedEntry {
-  FltSimEntry entry;
-  std::vector<std::string> other_lines;
-};
 
 class FltSimEntryCache {
  public:
@@ -38,9 +32,12 @@ class FltSimEntryCache {
 
   // Adds `entry` under its title unless that title is cached already.
   void insertIfAbsent(CachedEntry entry);
+  // The same for each of `entries` in order (so of two with one title the
+  // first is kept), at linear cost for entries of a whole file.
+  void insertAllIfAbsent(std::vector<CachedEntry> entries);
 
   // Copies the 24 fields over the entry cached under `title` (which must be
-  // cached); its other lines and its key stay.
+  // cached, with the same title); its other lines and its key stay.
   void assign(const std::string& title, const FltSimEntry& entry);
 
   void erase(const std::string& title) { entries_.erase(title); }

@@ -43,9 +43,29 @@ inline constexpr std::array<EntryField, 24> kEntryFields = {{
     {"version", &FltSimEntry::version, "1"},
 }};
 
+// The keys as views, in the same order: the loops that compare or append
+// them once per line need no strlen.
+inline constexpr std::array<std::string_view, kEntryFields.size()> kEntryKeys = [] {
+  std::array<std::string_view, kEntryFields.size()> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = kEntryFields[i].key;
+  return keys;
+}();
+
+// The position of a field in the table.
+constexpr size_t EntryFieldIndex(std::string FltSimEntry::*member) {
+  for (size_t i = 0; i < kEntryFields.size(); ++i) {
+    if (kEntryFields[i].member == member) return i;
+  }
+  return kEntryFields.size();
+}
+
 // True when `key` names one of the 24 fields (ASCII case ignored, as the
 // file's own lookups do).
 bool IsEntryFieldKey(std::string_view key);
+
+// The record index of the field whose key is `key` (ASCII case ignored), or
+// -1 for any other key.
+int EntryFieldIndex(std::string_view key);
 
 }  // namespace fltsim
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entries/cached_entry.h"
 #include "fltsim.h"
 #include "frame/status.h"
 
@@ -25,6 +26,12 @@ Status LoadFltSimEntry(const char* path, std::string_view section, FltSimEntry* 
 // of the two comment lines of the written layout. Rewriting a variation keeps
 // them, so keys the library does not know survive every add and delete.
 std::vector<std::string> LoadOtherSectionLines(const char* path, std::string_view section);
+
+// Reads a whole variation section in one pass: its 24 fields as
+// LoadFltSimEntry reads them and its other lines as LoadOtherSectionLines
+// does. False, with *cached untouched, when the section is missing or holds
+// no line that is neither blank nor a comment.
+bool LoadVariationSection(const char* path, std::string_view section, CachedEntry* cached);
 
 }  // namespace fltsim
 

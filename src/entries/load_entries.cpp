@@ -19,15 +19,13 @@ Status LoadAllFltSimEntries(const char* path, int32_t* count) {
   // it was.
   std::vector<CachedEntry> loaded;
   for (int number : ListVariationNumbers(path)) {
-    std::string section = VariationSectionName(number);
-    if (!profile::SectionHasContent(path, section)) continue;
     CachedEntry cached;
-    if (Status read = LoadFltSimEntry(path, section, &cached.entry); !read.ok()) return read;
-    cached.other_lines = LoadOtherSectionLines(path, section);
-    loaded.push_back(std::move(cached));
+    if (LoadVariationSection(path, VariationSectionName(number), &cached)) {
+      loaded.push_back(std::move(cached));
+    }
   }
   FltSimEntryCache& cache = TheEntryCache();
-  for (CachedEntry& cached : loaded) cache.insertIfAbsent(std::move(cached));
+  cache.insertAllIfAbsent(std::move(loaded));
   *count = static_cast<int32_t>(cache.size());
   return Status::Ok();
 }

@@ -8,38 +8,41 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-}  // namespace
-
-std::string BuildFltSimSectionText(const FltSimEntry& entry) {
+// The layout from the 24 values in record order, then `other_lines`.
+template <typename OtherLines>
+std::string BuildText(const CachedEntry::Values& values, const OtherLines& other_lines) {
+  size_t size = kAddedVariablesBegin.size() + kAddedVariablesEnd.size() + 2 * kLineBreak.size();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    size += kEntryKeys[i].size() + 1 + values[i].size() + kLineBreak.size();
+  }
+  for (const auto& line : other_lines) size += kLineBreak.size() + line.size();
   std::string text;
+  text.reserve(size);
   bool first = true;
-  auto add_line = [&](std::string_view a, std::string_view b = {}) {
+  auto add_line = [&](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
     if (!first) text += kLineBreak;
     first = false;
     text += a;
     text += b;
+    text += c;
   };
-  for (const EntryField& field : kEntryFields) {
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    const EntryField& field = kEntryFields[i];
     if (field.member == &FltSimEntry::engine_variant) add_line(kAddedVariablesBegin);
-    add_line(field.key, "=");
-    text += entry.*field.member;
+    add_line(kEntryKeys[i], "=", values[i]);
   }
   add_line(kAddedVariablesEnd);
+  for (const auto& line : other_lines) add_line(line);
   return text;
 }
 
-std::string BuildFltSimSectionText(const FltSimEntry& entry,
-                                   const std::vector<std::string>& other_lines) {
-  std::string text = BuildFltSimSectionText(entry);
-  for (const std::string& line : other_lines) {
-    text += kLineBreak;
-    text += line;
-  }
-  return text;
+CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
+  CachedEntry::Values values;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) values[i] = entry.*kEntryFields[i].member;
+  return values;
 }
 
-bool IsDefaultVariation(const FltSimEntry& entry) {
-  const std::string& variation = entry.ui_variation;
+bool IsDefaultVariationName(std::string_view variation) {
   if (variation.size() != kDefaultVariationMarker.size()) return false;
   for (size_t i = 0; i < variation.size(); ++i) {
     char c = variation[i];
@@ -47,6 +50,30 @@ bool IsDefaultVariation(const FltSimEntry& entry) {
     if (c != kDefaultVariationMarker[i]) return false;
   }
   return true;
+}
+
+}  // namespace
+
+std::string BuildFltSimSectionText(const FltSimEntry& entry) {
+  return BuildText(ValuesOf(entry), std::vector<std::string_view>());
+}
+
+std::string BuildFltSimSectionText(const FltSimEntry& entry,
+                                   const std::vector<std::string>& other_lines) {
+  return BuildText(ValuesOf(entry), other_lines);
+}
+
+std::string BuildFltSimSectionText(const CachedEntry& entry) {
+  return BuildText(entry.values(), entry.other_lines());
+}
+
+bool IsDefaultVariation(const CachedEntry& entry) {
+  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
+  return IsDefaultVariationName(entry.values()[kVariation]);
+}
+
+bool IsDefaultVariation(const FltSimEntry& entry) {
+  return IsDefaultVariationName(entry.ui_variation);
 }
 
 bool IsLayoutCommentLine(std::string_view line) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entries/cached_entry.h"
 #include "fltsim.h"
 
 namespace fltsim {
@@ -23,8 +24,12 @@ std::string BuildFltSimSectionText(const FltSimEntry& entry);
 std::string BuildFltSimSectionText(const FltSimEntry& entry,
                                    const std::vector<std::string>& other_lines);
 
+// The text of a cached entry: its record's layout, then its other lines.
+std::string BuildFltSimSectionText(const CachedEntry& entry);
+
 // True when ui_variation, with ASCII a-z upper-cased, is exactly the marker.
 bool IsDefaultVariation(const FltSimEntry& entry);
+bool IsDefaultVariation(const CachedEntry& entry);
 
 // True for either comment line of the layout (blanks around it ignored).
 bool IsLayoutCommentLine(std::string_view line);

@@ -36,8 +36,9 @@ std::vector<int> ListVariationNumbers(const char* path) {
 }
 
 std::string VariationSectionName(int number) {
-  // "fltsim." and any int always fit in a section name.
-  return FormatSectionName("fltsim.%d", number).value_or(std::string());
+  // What "fltsim.%d" formats, without a printf per section: a rewrite names
+  // every variation three times. Any int fits in a section name.
+  return "fltsim." + std::to_string(number);
 }
 
 }  // namespace fltsim

@@ -28,7 +28,7 @@ Status DeleteAllFltSimEntries(const char* path) {
 
 Status WriteFltSimSection(const char* path, std::string_view section, const CachedEntry& entry) {
   return profile::WriteSection(path, section,
-                               BuildFltSimSectionText(entry.entry, entry.other_lines));
+                               BuildFltSimSectionText(entry));
 }
 
 Status SaveAllFltSimEntries(const char* path, int32_t* count) {
@@ -43,7 +43,7 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count) {
     // Only the first default variation takes fltsim.0; a second one written
     // there would replace the first, so later ones are numbered as usual.
     std::string section;
-    if (!default_written && IsDefaultVariation(cached.entry)) {
+    if (!default_written && IsDefaultVariation(cached)) {
       section = VariationSectionName(0);
       default_written = true;
     } else {

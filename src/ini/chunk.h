@@ -1,16 +1,15 @@
 // Chunk: a run of whole lines of the document's text.
 //
 // Untouched text stays where the file put it: a chunk refers to a range of
-// the original bytes until an edit gives it text of its own. Every chunk
-// starts at the beginning of a line, which lets the editor reason about the
-// last line of the file by looking at one chunk.
+// the original bytes until an edit gives it text of its own, which lives in
+// the document's TextStore. Every chunk starts at the beginning of a line,
+// which lets the editor reason about the last line of the file by looking at
+// one chunk.
 #ifndef FLTSIM_INI_CHUNK_H
 #define FLTSIM_INI_CHUNK_H
 
 #include <cstddef>
-#include <string>
 #include <string_view>
-#include <utility>
 
 namespace fltsim::ini {
 
@@ -25,26 +24,30 @@ class Chunk {
     return chunk;
   }
 
-  static Chunk Owned(std::string text) {
+  // `stored` must stay valid as long as the chunk: text of a TextStore.
+  static Chunk Owned(std::string_view stored) {
     Chunk chunk;
-    chunk.owned_ = true;
-    chunk.text_ = std::move(text);
+    chunk.owned_ = stored.data() != nullptr ? stored.data() : "";
+    chunk.length_ = stored.size();
     return chunk;
   }
 
-  // The chunk's bytes; `original` is the document's original text.
-  std::string_view View(const std::string& original) const {
-    if (owned_) return text_;
-    return std::string_view(original).substr(offset_, length_);
+  // The chunk's bytes; `original` is the document's original text. (Original
+  // chunks keep an offset, not a pointer: the original string may move with
+  // its document.)
+  std::string_view View(std::string_view original) const {
+    if (owned_ != nullptr) return std::string_view(owned_, length_);
+    return original.substr(offset_, length_);
   }
 
-  bool empty() const { return owned_ ? text_.empty() : length_ == 0; }
+  bool is_original() const { return owned_ == nullptr; }
+  size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
 
  private:
+  const char* owned_ = nullptr;  // null for a range of the original
   size_t offset_ = 0;
   size_t length_ = 0;
-  bool owned_ = false;
-  std::string text_;
 };
 
 }  // namespace fltsim::ini

@@ -6,16 +6,18 @@
 namespace fltsim::ini {
 
 size_t Document::FindIndex(std::string_view name) const {
-  auto it = index_.find(FoldName(name));
+  auto it = index_.find(name);
   if (it == index_.end() || it->second.empty()) return static_cast<size_t>(-1);
   return it->second.front();
 }
 
 std::optional<std::string> Document::GetValue(std::string_view section,
                                               std::string_view key) const {
-  size_t index = FindIndex(section);
+  bool remembered = memo_.section != static_cast<size_t>(-1) && memo_.asked_name == section;
+  size_t index = remembered ? memo_.section : FindIndex(section);
   if (index == static_cast<size_t>(-1)) return std::nullopt;
   if (memo_.section != index) {
+    memo_.asked_name.assign(section);
     memo_.keys.clear();
     std::string_view rest = BodyView(sections_[index]);
     while (!rest.empty()) {
@@ -59,14 +61,58 @@ std::vector<std::string> Document::SectionNames() const {
 }
 
 std::vector<std::string_view> Document::Pieces() const {
+  // Chunks that lie side by side in memory (an untouched stretch of the
+  // original, text kept one after another in the store) become one piece:
+  // a rewritten file is written in a few long runs, not two per section.
   std::vector<std::string_view> pieces;
-  pieces.reserve(sections_.size() * 2);
+  auto add = [&pieces](std::string_view piece) {
+    if (piece.empty()) return;
+    if (!pieces.empty() && pieces.back().data() + pieces.back().size() == piece.data()) {
+      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + piece.size());
+    } else {
+      pieces.push_back(piece);
+    }
+  };
   for (const Section& section : sections_) {
     if (section.removed) continue;
-    if (!section.header.empty()) pieces.push_back(HeaderView(section));
-    if (!section.body.empty()) pieces.push_back(BodyView(section));
+    add(HeaderView(section));
+    add(BodyView(section));
   }
   return pieces;
+}
+
+void Document::SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts) {
+  std::string_view kept = store_.Keep(parts);
+  Discard(*chunk);
+  *chunk = Chunk::Owned(kept);
+}
+
+void Document::Discard(const Chunk& chunk) {
+  if (chunk.is_original()) dead_original_bytes_ += chunk.size();
+}
+
+void Document::ReleaseOriginalIfMostlyDead() {
+  // Small files are not worth the copy; a large one is copied only when at
+  // most a quarter of it is still shown, so the copy stays small.
+  constexpr size_t kWorthReleasing = 1024 * 1024;
+  if (original_.size() < kWorthReleasing || dead_original_bytes_ * 4 < original_.size() * 3) {
+    return;
+  }
+  Invalidate();
+  for (Section& section : sections_) {
+    if (section.removed) {  // never shown again; nothing may point into the released text
+      section.header = Chunk();
+      section.body = Chunk();
+      continue;
+    }
+    for (Chunk* chunk : {&section.header, &section.body}) {
+      if (chunk->is_original() && !chunk->empty()) {
+        *chunk = Chunk::Owned(store_.Keep(chunk->View(original_)));
+      }
+    }
+  }
+  std::string().swap(original_);
+  dead_original_bytes_ = 0;
 }
 
 std::string Document::Text() const {

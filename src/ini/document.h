@@ -12,6 +12,13 @@
 // merged. Sections are found through a hash index, so no lookup walks the
 // file.
 //
+// Memory: the original text, one small record per section, and the text of
+// edits in a TextStore. Once most of the original is dead (its sections
+// removed or rewritten, as when every variation of a large file is written
+// anew), the few live original chunks are copied into the store and the
+// original is released, so that a full rewrite does not hold the old file
+// and the new one at the same time.
+//
 // Not thread-safe; a Document belongs to one edit of one file.
 #ifndef FLTSIM_INI_DOCUMENT_H
 #define FLTSIM_INI_DOCUMENT_H
@@ -25,6 +32,8 @@
 
 #include "frame/status.h"
 #include "ini/chunk.h"
+#include "ini/line_rules.h"
+#include "ini/text_store.h"
 
 namespace fltsim::ini {
 
@@ -95,10 +104,23 @@ class Document {
   };
 
   // The keys of one section in order, kept for the section read last so that
-  // reading a whole record parses its section once.
+  // reading a whole record parses its section once, and finds it once: the
+  // name it was asked by is kept too.
   struct KeyMemo {
     size_t section = static_cast<size_t>(-1);
+    std::string asked_name;
     std::vector<std::pair<std::string_view, std::string_view>> keys;
+  };
+
+  // Section names as index keys: ASCII case ignored, looked up without a
+  // folded copy.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return FoldedNameHash(name); }
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return NamesEqual(a, b); }
   };
 
   size_t FindIndex(std::string_view name) const;
@@ -108,11 +130,21 @@ class Document {
   void Invalidate() { memo_.section = static_cast<size_t>(-1); }
   size_t AppendSection(std::string_view name);
   void EndLastLine(bool* ends_with_blank_line);
+  // Gives `chunk` the concatenation of `parts` as text of its own. The parts
+  // may be views of the chunk's old text.
+  void SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts);
+  // Counts the original bytes of a chunk that no longer shows them.
+  void Discard(const Chunk& chunk);
+  // Releases the original text once most of it is dead (see the top).
+  void ReleaseOriginalIfMostlyDead();
 
   std::string original_;
   std::string line_ending_ = "\r\n";
   std::vector<Section> sections_;  // sections_[0]: the text before the first header
-  std::unordered_map<std::string, std::vector<size_t>> index_;  // folded name -> sections
+  // name (as first written) -> sections of that name, in file order
+  std::unordered_map<std::string, std::vector<size_t>, FoldedHash, FoldedEqual> index_;
+  TextStore store_;
+  size_t dead_original_bytes_ = 0;
   mutable KeyMemo memo_;
 };
 

@@ -13,10 +13,6 @@ namespace {
 constexpr size_t kNone = static_cast<size_t>(-1);
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
 bool EndsWithLineBreak(std::string_view text) {
   return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
@@ -98,9 +94,7 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
     return;
   }
   if (!EndsWithLineBreak(text)) {
-    std::string closed(text);
-    closed += line_ending_;
-    *last = Chunk::Owned(std::move(closed));
+    SetOwned(last, {text, line_ending_});
     text = last->View(original_);
   }
   // Chunks start at line starts, so the whole last line is inside this one.
@@ -115,15 +109,10 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
 size_t Document::AppendSection(std::string_view name) {
   bool ends_with_blank_line = false;
   EndLastLine(&ends_with_blank_line);
-  std::string header;
-  if (!ends_with_blank_line) header += line_ending_;
-  header += '[';
-  header += name;
-  header += ']';
-  header += line_ending_;
   Section section;
   section.name = std::string(name);
-  section.header = Chunk::Owned(std::move(header));
+  SetOwned(&section.header, {ends_with_blank_line ? std::string_view() : line_ending_, "[",
+                             name, "]", line_ending_});
   sections_.push_back(std::move(section));
   AddToIndex(sections_.size() - 1);
   return sections_.size() - 1;
@@ -139,7 +128,7 @@ Status Document::SetValue(std::string_view section, std::string_view key,
   size_t index = FindIndex(section);
   if (index == kNone) {
     index = AppendSection(section);
-    sections_[index].body = Chunk::Owned(new_line + line_ending_);
+    SetOwned(&sections_[index].body, {new_line, line_ending_});
     return Status::Ok();
   }
 
@@ -153,10 +142,9 @@ Status Document::SetValue(std::string_view section, std::string_view key,
     std::string_view name;
     std::string_view old_value;
     if (ParseKeyLine(line, &name, &old_value) && NamesEqual(name, key)) {
-      std::string text(body.substr(0, offset));
-      text += RewriteKeyLine(line, value);
-      text += body.substr(offset + line.size());
-      target.body = Chunk::Owned(std::move(text));
+      SetOwned(&target.body,
+               {body.substr(0, offset), RewriteKeyLine(line, value), body.substr(offset + line.size())});
+      ReleaseOriginalIfMostlyDead();
       return Status::Ok();
     }
     if (!IsBlankLine(line)) insert_at = next;
@@ -166,27 +154,30 @@ Status Document::SetValue(std::string_view section, std::string_view key,
   // A missing key. At the very end of a file without a final line break the
   // new line takes that place, so the file still ends without one.
   if (body.empty() && !EndsWithLineBreak(HeaderView(target))) {
-    target.header = Chunk::Owned(std::string(HeaderView(target)) + line_ending_);
-    target.body = Chunk::Owned(std::move(new_line));
+    SetOwned(&target.header, {HeaderView(target), line_ending_});
+    SetOwned(&target.body, {new_line});
     return Status::Ok();
   }
-  std::string text;
   if (insert_at == body.size() && !body.empty() && !EndsWithLineBreak(body)) {
-    text = std::string(body) + line_ending_ + new_line;
+    SetOwned(&target.body, {body, line_ending_, new_line});
   } else {
-    text = std::string(body.substr(0, insert_at)) + new_line + line_ending_ +
-           std::string(body.substr(insert_at));
+    SetOwned(&target.body,
+             {body.substr(0, insert_at), new_line, line_ending_, body.substr(insert_at)});
   }
-  target.body = Chunk::Owned(std::move(text));
+  ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }
 
 bool Document::RemoveSection(std::string_view section) {
-  auto it = index_.find(FoldName(section));
+  auto it = index_.find(section);
   if (it == index_.end() || it->second.empty()) return false;
   Invalidate();
-  sections_[it->second.front()].removed = true;
+  Section& removed = sections_[it->second.front()];
+  removed.removed = true;
+  Discard(removed.header);
+  Discard(removed.body);
   it->second.erase(it->second.begin());
+  ReleaseOriginalIfMostlyDead();
   return true;
 }
 
@@ -197,7 +188,10 @@ Status Document::ReplaceSection(std::string_view section,
     if (Status check = CheckSectionLine(line); !check.ok()) return check;
   }
   Invalidate();
+  size_t size = 0;
+  for (std::string_view line : lines) size += line.size() + line_ending_.size();
   std::string text;
+  text.reserve(size);
   for (std::string_view line : lines) {
     text += line;
     text += line_ending_;
@@ -205,7 +199,7 @@ Status Document::ReplaceSection(std::string_view section,
   size_t index = FindIndex(section);
   if (index == kNone) {
     index = AppendSection(section);
-    sections_[index].body = Chunk::Owned(std::move(text));
+    SetOwned(&sections_[index].body, {text});
     return Status::Ok();
   }
 
@@ -222,13 +216,11 @@ Status Document::ReplaceSection(std::string_view section,
   std::string_view kept = body.substr(keep_from);
   bool ends_open = body.empty() ? !EndsWithLineBreak(HeaderView(target))
                                 : !EndsWithLineBreak(body);
-  if (body.empty() && ends_open) {
-    target.header = Chunk::Owned(std::string(HeaderView(target)) + line_ending_);
-  }
+  if (body.empty() && ends_open) SetOwned(&target.header, {HeaderView(target), line_ending_});
   // A file that ended without a line break still does.
   if (ends_open && kept.empty() && !text.empty()) text.resize(text.size() - line_ending_.size());
-  text += kept;
-  target.body = Chunk::Owned(std::move(text));
+  SetOwned(&target.body, {text, kept});
+  ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }
 

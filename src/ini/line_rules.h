@@ -13,8 +13,17 @@
 
 namespace fltsim::ini {
 
-// Strips spaces and tabs at both ends.
-std::string_view TrimBlanks(std::string_view text);
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Strips spaces and tabs at both ends. Inline: every line read is trimmed,
+// most more than once.
+inline std::string_view TrimBlanks(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
 
 // True for a line that is empty or holds only blanks.
 bool IsBlankLine(std::string_view line);
@@ -37,11 +46,33 @@ bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view
 // Drops one pair of matching quotes ("..." or '...') around a value.
 std::string_view Unquote(std::string_view value);
 
-// ASCII case-insensitive equality; other bytes compare exactly.
-bool NamesEqual(std::string_view a, std::string_view b);
+inline char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ASCII case-insensitive equality; other bytes compare exactly. Inline: key
+// lookups call it for every key of a section, and most calls end at the size.
+inline bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
 
 // The ASCII-lower-case form of a name, used as a lookup key.
 std::string FoldName(std::string_view name);
+
+// A hash of a name that ignores ASCII case: equal under NamesEqual, equal
+// hash. Lets an index look names up without folding them into a copy.
+size_t FoldedNameHash(std::string_view name);
+
+// The position of the first CR or LF in `text`, or npos.
+size_t FindLineBreak(std::string_view text);
+
+inline bool HasLineBreak(std::string_view text) {
+  return FindLineBreak(text) != std::string_view::npos;
+}
 
 // Splits off the first line of `text`: returns the line without its ending and
 // advances *rest past the ending (CR LF, LF or CR).

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view DetectLineEnding(std::string_view text) {
-  size_t end = text.find_first_of("\r\n");
+  size_t end = FindLineBreak(text);
   if (end == std::string_view::npos) return "\r\n";
   if (text[end] == '\n') return "\n";
   if (end + 1 < text.size() && text[end + 1] == '\n') return "\r\n";
@@ -58,7 +58,10 @@ Document Document::Parse(std::string text) {
 }
 
 void Document::AddToIndex(size_t index) {
-  index_[FoldName(sections_[index].name)].push_back(index);
+  const std::string& name = sections_[index].name;
+  auto it = index_.find(name);
+  if (it == index_.end()) it = index_.emplace(name, std::vector<size_t>()).first;
+  it->second.push_back(index);
 }
 
 }  // namespace fltsim::ini

@@ -108,6 +108,37 @@ struct RefusalCase {
   std::function<Status(Document&)> edit;
 };
 
+// A large file whose variations are all removed and written anew: the
+// document then drops the original text and keeps copies of what is still
+// shown. Every byte must come out as if nothing had been dropped, so the
+// same edits on the file without those sections give the reference.
+TEST(DocumentEditTest, RewritingMostOfALargeFileKeepsEveryOtherByte) {
+  const std::string head = "; head\r\n[General]\r\nkey = old ; note\r\n\r\n";
+  const std::string tail = "[Radios]\r\nAudio.1=1";  // no final line break
+  std::string variations;
+  for (int n = 0; variations.size() < 3 * 1024 * 1024 / 2; ++n) {
+    variations += "[fltsim." + std::to_string(n) + "]\r\ntitle=Livery " + std::to_string(n) +
+                  "\r\n" + std::string(200, 'v') + "=1\r\n\r\n";
+  }
+  auto rewrite = [](Document& doc, bool remove_variations) {
+    for (int n = 0; remove_variations && doc.RemoveSection("fltsim." + std::to_string(n)); ++n) {
+    }
+    EXPECT_EQ(doc.GetValue("General", "key"), "old ; note");
+    ASSERT_TRUE(doc.SetValue("general", "KEY", "new").ok());
+    for (int n = 0; n < 3; ++n) {
+      std::string title = "title=New " + std::to_string(n);
+      ASSERT_TRUE(doc.ReplaceSection("fltsim." + std::to_string(n), {title, "sim=x"}).ok());
+    }
+    EXPECT_EQ(doc.GetValue("Radios", "Audio.1"), "1");
+  };
+  Document large = Document::Parse(head + variations + tail);
+  rewrite(large, true);
+  Document reference = Document::Parse(head + tail);
+  rewrite(reference, false);
+  EXPECT_EQ(large.Text(), reference.Text());
+  EXPECT_EQ(large.Text().substr(0, 30), "; head\r\n[General]\r\nkey = new\r\n");
+}
+
 TEST(DocumentEditTest, RefusesTextThatIsNotOneLine) {
   const RefusalCase cases[] = {
       {"value with LF", [](Document& d) { return d.SetValue("a", "k", "x\n[evil]"); }},

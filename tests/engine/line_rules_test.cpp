@@ -96,6 +96,26 @@ TEST(LineRulesTest, LinesEndAtCrLfLfOrCr) {
   EXPECT_TRUE(rest.empty());
 }
 
+// Line breaks are searched a word at a time: a break in any byte of a word,
+// beside bytes that differ from CR or LF by one bit or carry the high bit,
+// must be found exactly where it is.
+TEST(LineRulesTest, FindsTheFirstLineBreakAtEveryPosition) {
+  for (char filler : {'x', '\x0B', '\x0C', '\x8A', '\x8D', '\xFF', '\0'}) {
+    for (size_t length = 0; length <= 20; ++length) {
+      std::string text(length, filler);
+      EXPECT_EQ(FindLineBreak(text), std::string_view::npos) << length;
+      for (size_t at = 0; at < length; ++at) {
+        for (char line_break : {'\n', '\r'}) {
+          std::string with_break = text;
+          with_break[at] = line_break;
+          if (at + 1 < length) with_break[length - 1] = '\n';  // a later one is not the first
+          EXPECT_EQ(FindLineBreak(with_break), at) << "length " << length << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(LineRulesTest, CommentsAreSemicolonLinesOnly) {
   EXPECT_TRUE(IsCommentLine("  ; note"));
   EXPECT_FALSE(IsCommentLine("// note"));

@@ -1,7 +1,8 @@
 // AddFltSimEntry and DeleteFltSimEntry: by title, through the cache, and
 // nothing changed when a call fails.
+#if !defined(_WIN32)
 #include <sys/resource.h>
-#include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_access.h"
 #include "support/fltsim_library.h"
 #include "support/raw_sections.h"
 
@@ -134,15 +136,15 @@ TEST_F(AddDeleteTest, MissingFileFailsAndLeavesTheCacheAsItWas) {
 
 TEST_F(AddDeleteTest, ReadOnlyFileIsWritableAfterAnAdd) {
   WriteBytes(path, "");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  MakeReadOnly(path);
   ASSERT_EQ(lib->Add(path, SampleEntry("A")), 1);
-  struct stat status {};
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
+  EXPECT_EQ(AccessBits(path), kClearedAccess);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"A"}));
 }
 
-// A file size limit makes the write of the new file fail part-way.
+// A file size limit makes the write of the new file fail part-way. Windows
+// has no such limit, so there this fault is not injected.
+#if !defined(_WIN32)
 class FailedWriteTest : public AddDeleteTest {
  protected:
   void SetUp() override {
@@ -179,6 +181,7 @@ TEST_F(FailedWriteTest, LeavesTheFileAndTheCacheAsTheyWere) {
   ASSERT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 20);
   ASSERT_EQ(lib->SaveAllFltSimEntries(other.c_str()), 20);
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace fltsim::testing

@@ -1,10 +1,10 @@
 // LoadAllFltSimEntries: which sections fill the cache, and what the count says.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "support/file_access.h"
 #include "support/fltsim_library.h"
 
 namespace fltsim::testing {
@@ -70,11 +70,9 @@ TEST_F(LoadAllTest, FileThatCannotBeOpenedGivesZeroAndKeepsTheCache) {
 TEST_F(LoadAllTest, LoadingLeavesAReadOnlyFileReadOnly) {
   std::string path = dir.File("aircraft.cfg");
   WriteBytes(path, "[fltsim.0]\ntitle=A\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  MakeReadOnly(path);
   EXPECT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 1);
-  struct stat status {};
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0444u);
+  EXPECT_EQ(AccessBits(path), kReadOnlyAccess);
 }
 
 TEST_F(LoadAllTest, UnloadingTheLibraryDropsTheCache) {

@@ -1,10 +1,10 @@
 // ReplaceIniItem and ReplaceIniItemInAllSections.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "support/file_access.h"
 #include "support/fltsim_library.h"
 
 namespace fltsim::testing {
@@ -59,12 +59,10 @@ TEST_F(SubstitutionTest, EmptyOrMissingValueWritesNothingButClearsReadOnly) {
   const std::string before = "[s]\nempty=\n";
   for (const char* key : {"empty", "missing"}) {
     WriteBytes(path, before);
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    MakeReadOnly(path);
     EXPECT_EQ(Replace("s", key, "a", "b"), 0) << key;
     EXPECT_EQ(ReadBytes(path), before);
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0200, 0200u) << key;
+    EXPECT_FALSE(IsReadOnly(path)) << key;
   }
   EXPECT_EQ(Replace("missing-section", "k", "a", "b"), 0);
 }

@@ -1,12 +1,12 @@
 // DeleteAllFltSimEntries and SaveAllFltSimEntries: what is removed, the
 // written layout and the numbering.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/file_access.h"
 #include "support/fltsim_library.h"
 #include "support/raw_sections.h"
 
@@ -101,12 +101,10 @@ TEST_F(WriteEntriesTest, SeveralDefaultVariationsAreAllKept) {
 TEST_F(WriteEntriesTest, SaveWithAnEmptyCacheWritesNothingButClearsReadOnly) {
   const std::string before = "[fltsim.0]\ntitle=A\n";
   WriteBytes(path, before);
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  MakeReadOnly(path);
   EXPECT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 0);
   EXPECT_EQ(ReadBytes(path), before);
-  struct stat status {};
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
+  EXPECT_EQ(AccessBits(path), kClearedAccess);
 }
 
 TEST_F(WriteEntriesTest, MoreThanNinetyNineEntriesReadBackWhole) {

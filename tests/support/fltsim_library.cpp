@@ -72,6 +72,12 @@ FltSimLibrary::~FltSimLibrary() {
   if (handle_ != nullptr) CloseLibrary(handle_);
 }
 
+bool FltSimLibrary::complete() const {
+  return loaded() && LoadFltSimEntry && LoadAllFltSimEntries && DeleteAllFltSimEntries &&
+         SaveAllFltSimEntries && AddFltSimEntry && DeleteFltSimEntry && ReplaceIniItem &&
+         ReplaceIniItemInAllSections;
+}
+
 void* FltSimLibrary::Symbol(const char* name) const { return FindSymbol(handle_, name); }
 
 unsigned char FltSimLibrary::Add(const std::string& path, const FltSimEntry& e) const {

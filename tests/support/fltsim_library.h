@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fltsim.h"
+#include "support/profile_kind.h"
 #include "support/temp_dir.h"
 
 namespace fltsim::testing {
@@ -26,6 +27,8 @@ class FltSimLibrary {
   FltSimLibrary& operator=(const FltSimLibrary&) = delete;
 
   bool loaded() const { return handle_ != nullptr; }
+  // Loaded, and every one of the eight exports found.
+  bool complete() const;
   // Looks up any name; null when the library does not export it.
   void* Symbol(const char* name) const;
 
@@ -52,6 +55,13 @@ FltSimEntry SampleEntry(const std::string& title);
 // Base for export-level tests: a fresh library and a scratch directory.
 class ExportTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    // A library that did not load, or lacks an export, would leave null
+    // function pointers: stop before any test calls one.
+    ASSERT_TRUE(lib->complete()) << "the library did not load with all eight exports";
+    SkipWhereTheProfileCannotPromise();
+  }
+
   // Unloads the library and loads it again: the cache starts empty, as in a
   // new host process.
   void ReloadLibrary() {

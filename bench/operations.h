@@ -1,0 +1,46 @@
+// The measured operations, as one table shared by the timing benchmarks and
+// the peak-memory children.
+//
+// The entry cache is process-wide and outlives calls, so what a call costs
+// depends on what came before it. Every cache operation here is measured as
+// an installer makes it: the first call of a freshly loaded library, with an
+// empty cache, so an add or a delete includes loading the file. The cache is
+// emptied (and the file restored) before each measured call, outside the
+// measured time.
+#ifndef FLTSIM_BENCH_OPERATIONS_H
+#define FLTSIM_BENCH_OPERATIONS_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_files.h"
+#include "ini/document.h"
+
+namespace fltsim::bench {
+
+// What an operation keeps between its unmeasured preparation and its
+// measured run.
+struct OperationState {
+  std::string text;
+  ini::Document document;
+  bool parsed = false;
+};
+
+struct Operation {
+  std::string_view name;
+  // Unmeasured: brings the state and the cache to where a call starts.
+  void (*prepare)(const BenchFile& file, OperationState* state);
+  // Measured. Throws when the call fails: a failing call is no measurement.
+  void (*run)(const BenchFile& file, OperationState* state);
+};
+
+// The floor first, then the engine alone, then the library's operations.
+const std::vector<Operation>& Operations();
+
+// The operation of that name, or null.
+const Operation* FindOperation(std::string_view name);
+
+}  // namespace fltsim::bench
+
+#endif  // FLTSIM_BENCH_OPERATIONS_H

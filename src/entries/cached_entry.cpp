@@ -1,0 +1,108 @@
+#include "entries/cached_entry.h"
+
+#include "entries/entry_fields.h"
+
+namespace fltsim {
+namespace {
+
+static_assert(kEntryFields.size() == kEntryFieldCount);
+
+// Each item is its length (LEB128: seven bits a byte, low bits first, the
+// high bit set on all bytes but the last), then its bytes. Any byte may
+// occur in an item, so the packing never depends on what callers store.
+void AppendItem(std::string* packed, std::string_view item) {
+  size_t length = item.size();
+  do {
+    auto low = static_cast<unsigned char>(length & 0x7F);
+    length >>= 7;
+    packed->push_back(static_cast<char>(length != 0 ? (low | 0x80) : low));
+  } while (length != 0);
+  packed->append(item);
+}
+
+size_t PackedSize(std::string_view item) {
+  size_t size = item.size() + 1;
+  for (size_t length = item.size() >> 7; length != 0; length >>= 7) ++size;
+  return size;
+}
+
+// Splits the first item off *rest; false at the end of the packed text.
+bool NextItem(std::string_view* rest, std::string_view* item) {
+  size_t length = 0;
+  size_t i = 0;
+  for (int shift = 0; i < rest->size(); shift += 7) {
+    auto byte = static_cast<unsigned char>((*rest)[i++]);
+    length |= static_cast<size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) {
+      *item = rest->substr(i, length);
+      rest->remove_prefix(i + item->size());
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Pack(const FltSimEntry& entry, std::string_view other_items) {
+  size_t size = other_items.size();
+  for (const EntryField& field : kEntryFields) size += PackedSize(entry.*field.member);
+  std::string packed;
+  packed.reserve(size);
+  for (const EntryField& field : kEntryFields) AppendItem(&packed, entry.*field.member);
+  packed += other_items;
+  return packed;
+}
+
+}  // namespace
+
+CachedEntry::CachedEntry(const FltSimEntry& entry) : packed_(Pack(entry, {})) {}
+
+CachedEntry::Values CachedEntry::values() const {
+  Values values{};
+  std::string_view rest = packed_;
+  for (std::string_view& value : values) {
+    if (!NextItem(&rest, &value)) break;  // only a default-constructed entry
+  }
+  return values;
+}
+
+std::string_view CachedEntry::title() const {
+  std::string_view rest = packed_;
+  std::string_view title;
+  NextItem(&rest, &title);
+  return title;
+}
+
+std::string_view CachedEntry::OtherText() const {
+  std::string_view rest = packed_;
+  std::string_view skipped;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    if (!NextItem(&rest, &skipped)) return {};
+  }
+  return rest;
+}
+
+FltSimEntry CachedEntry::entry() const {
+  FltSimEntry entry;
+  Values unpacked = values();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    entry.*kEntryFields[i].member = std::string(unpacked[i]);
+  }
+  return entry;
+}
+
+std::vector<std::string_view> CachedEntry::other_lines() const {
+  std::vector<std::string_view> lines;
+  std::string_view rest = OtherText();
+  std::string_view line;
+  while (NextItem(&rest, &line)) lines.push_back(line);
+  return lines;
+}
+
+void CachedEntry::set_entry(const FltSimEntry& entry) { packed_ = Pack(entry, OtherText()); }
+
+void CachedEntry::add_other_line(std::string_view line) {
+  if (packed_.empty()) packed_ = Pack(FltSimEntry{}, {});
+  AppendItem(&packed_, line);
+}
+
+}  // namespace fltsim

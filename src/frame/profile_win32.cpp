@@ -1,0 +1,233 @@
+// Profile access through the Windows profile functions of kernel32.
+//
+// Every operation goes to the file at once: there is no parsed copy, so an
+// Edit only records that a call is under way (nested calls then skip the
+// file checks that the outer call made) and Commit has nothing to write.
+//
+// What this gives up, compared with the builtin engine: the system rewrites
+// the file in its own layout (untouched bytes are not kept), and a call that
+// fails part-way leaves the writes it already made. It exists to hold the
+// engine against the system's own rules, and for hosts that want exactly
+// those rules.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/profile.h"
+#include "ini/document.h"
+
+namespace fltsim::profile {
+
+// The paths of the edits open on this thread, innermost last.
+struct Session {
+  std::string path;
+  int users = 0;
+  Session* outer = nullptr;
+};
+
+namespace {
+
+thread_local Session* current = nullptr;
+
+Session* FindOpen(const char* path) {
+  for (Session* s = current; s != nullptr; s = s->outer) {
+    if (s->path == path) return s;
+  }
+  return nullptr;
+}
+
+// The file as the profile functions must be given it. They look for a name
+// without a directory in the Windows directory, not in the current one, so a
+// relative path would edit some other file: give them the full path.
+std::string ProfileFile(const char* path) {
+  char full_path[MAX_PATH];
+  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  if (length == 0 || length >= MAX_PATH) return path;
+  return std::string(full_path, length);
+}
+
+// The system's functions take NUL-terminated names.
+std::string Terminated(std::string_view text) { return std::string(text); }
+
+// Calls `fill(buffer, size)`, which returns the number of characters it
+// placed, with a larger buffer until the result fits. The system's functions
+// say "too small" by filling the buffer to `size - slack`.
+template <typename Fill>
+std::string ReadGrowing(DWORD slack, Fill&& fill) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    DWORD count = fill(buffer.data(), size);
+    if (count + slack < size || buffer.size() >= (DWORD{1} << 30)) {
+      return std::string(buffer.data(), count);
+    }
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+// A list of NUL-separated strings, as the section functions return it.
+std::vector<std::string> SplitAtNuls(const std::string& list) {
+  std::vector<std::string> items;
+  for (size_t start = 0; start < list.size();) {
+    size_t end = list.find('\0', start);
+    if (end == std::string::npos) end = list.size();
+    items.emplace_back(list, start, end - start);
+    start = end + 1;
+  }
+  return items;
+}
+
+std::vector<std::string_view> SplitAtCrLf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  if (text.empty()) return lines;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The system would store whatever it is given, and a line break inside a
+// value or name would add lines the caller never meant. The engine's own
+// editor knows what can be stored: trying the change on an empty document
+// refuses exactly what the builtin implementation refuses.
+Status CheckStorable(std::string_view section, std::string_view key, std::string_view value) {
+  ini::Document probe = ini::Document::Parse(std::string());
+  return probe.SetValue(section, key, value);
+}
+
+Status CheckStorableSection(std::string_view section, const std::vector<std::string_view>& lines) {
+  ini::Document probe = ini::Document::Parse(std::string());
+  return probe.ReplaceSection(section, lines);
+}
+
+Status WriteFailed(const char* path) {
+  return Status::IoError(std::string(path) + ": the profile write failed (system error " +
+                         std::to_string(::GetLastError()) + ")");
+}
+
+}  // namespace
+
+Edit::Edit(const char* path) {
+  session_ = FindOpen(path);
+  joined_ = session_ != nullptr;
+  if (!joined_) {
+    session_ = new Session{path, 0, current};
+    current = session_;
+  }
+  ++session_->users;
+}
+
+Edit::~Edit() {
+  if (--session_->users > 0) return;
+  if (current == session_) {
+    current = session_->outer;
+  } else {
+    for (Session* s = current; s != nullptr; s = s->outer) {
+      if (s->outer == session_) {
+        s->outer = session_->outer;
+        break;
+      }
+    }
+  }
+  delete session_;
+}
+
+const Status& Edit::status() const {
+  static const Status ok;
+  return ok;
+}
+
+Status Edit::Commit() { return Status::Ok(); }
+
+bool EditIsOpen(const char* path) { return path != nullptr && FindOpen(path) != nullptr; }
+
+std::optional<std::string> ReadString(const char* path, std::string_view section,
+                                      std::string_view key) {
+  const std::string file = ProfileFile(path);
+  std::string section_name = Terminated(section);
+  std::string key_name = Terminated(key);
+  // A value never holds a line break, so this default tells a missing key
+  // from an empty value.
+  static constexpr char kMissing[] = "\n";
+  std::string value = ReadGrowing(1, [&](char* buffer, DWORD size) {
+    return ::GetPrivateProfileStringA(section_name.c_str(), key_name.c_str(), kMissing, buffer,
+                                      size, file.c_str());
+  });
+  if (value == kMissing) return std::nullopt;
+  return value;
+}
+
+bool SectionHasContent(const char* path, std::string_view section) {
+  const std::string file = ProfileFile(path);
+  std::string section_name = Terminated(section);
+  char buffer[1024];
+  return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, sizeof buffer,
+                                     file.c_str()) != 0;
+}
+
+std::vector<std::string> ReadSectionLines(const char* path, std::string_view section) {
+  const std::string file = ProfileFile(path);
+  std::string section_name = Terminated(section);
+  return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
+    return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, size, file.c_str());
+  }));
+}
+
+std::vector<std::string> ListSectionNames(const char* path) {
+  const std::string file = ProfileFile(path);
+  return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
+    return ::GetPrivateProfileSectionNamesA(buffer, size, file.c_str());
+  }));
+}
+
+Status RemoveSection(const char* path, std::string_view section) {
+  const std::string file = ProfileFile(path);
+  std::string section_name = Terminated(section);
+  if (!::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str())) {
+    return WriteFailed(path);
+  }
+  return Status::Ok();
+}
+
+Status WriteSection(const char* path, std::string_view section, std::string_view text) {
+  const std::string file = ProfileFile(path);
+  if (Status storable = CheckStorableSection(section, SplitAtCrLf(text)); !storable.ok()) {
+    return storable;
+  }
+  std::string section_name = Terminated(section);
+  // One string whose lines are joined by CR LF, then a second NUL. Given as
+  // NUL-separated items, the system would drop every line without "=", and
+  // with them the layout's comment lines.
+  std::string block(text);
+  block.push_back('\0');
+  if (!::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str())) {
+    return WriteFailed(path);
+  }
+  return Status::Ok();
+}
+
+Status WriteString(const char* path, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  const std::string file = ProfileFile(path);
+  if (Status storable = CheckStorable(section, key, value); !storable.ok()) return storable;
+  // Writing back the value a key already holds would still make the system
+  // rewrite the file.
+  if (std::optional<std::string> current_value = ReadString(path, section, key);
+      current_value && *current_value == value) {
+    return Status::Ok();
+  }
+  std::string section_name = Terminated(section);
+  std::string key_name = Terminated(key);
+  std::string new_value(value);
+  if (!::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(), new_value.c_str(),
+                                    file.c_str())) {
+    return WriteFailed(path);
+  }
+  return Status::Ok();
+}
+
+}  // namespace fltsim::profile

@@ -1,0 +1,252 @@
+// File services on Windows.
+//
+// What the atomic save assumes of the system: ReplaceFileA swaps a complete,
+// flushed file beside the original into its place in one step and keeps the
+// original's attributes, so a reader sees the old bytes or the new ones.
+// Paths are the host's 8-bit strings in the system code page, used as given.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace fltsim::platform {
+namespace {
+
+// The longest path the plain (non-"\\?\") file functions accept, NUL
+// excluded.
+constexpr size_t kMaxPathLength = MAX_PATH - 1;
+
+// GetTempFileNameA needs room for its own name after the directory.
+constexpr size_t kMaxTemporaryDirectoryLength = MAX_PATH - 14;
+
+Status LastErrorStatus(const std::string& what, DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return Status::NotFound(what + ": no such file");
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Status::Busy(what + ": in use by another program");
+    default:
+      return Status::IoError(what + ": system error " + std::to_string(error));
+  }
+}
+
+// Closes a handle on every path out of a scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  // Closes now and reports the result: a failed close can mean lost data.
+  bool Close() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // WriteFile takes at most 4 GiB at once.
+    DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      ::SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces) {
+  for (std::string_view piece : pieces) {
+    if (!WriteAll(handle, piece)) return false;
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t separator = path.find_last_of("\\/");
+  if (separator == std::string::npos) {
+    // "C:name" lives in the current directory of drive C.
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
+  }
+  if (separator == 0 || (separator == 2 && path[1] == ':')) return path.substr(0, separator + 1);
+  return path.substr(0, separator);
+}
+
+// The full form of `path`, or `path` itself when it has none that fits.
+std::string FullPathOf(const char* path) {
+  char full_path[MAX_PATH];
+  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  if (length == 0 || length > kMaxPathLength) return path;
+  return std::string(full_path, length);
+}
+
+// The number of names the file has; 1 when it cannot be told.
+DWORD LinkCount(const char* path) {
+  FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!file.valid() || !::GetFileInformationByHandle(file.get(), &information)) return 1;
+  return information.nNumberOfLinks;
+}
+
+// Overwrites the file where it is. Used only where replacing it would change
+// what the file is; not atomic.
+Status WriteInPlace(const char* path, const std::vector<std::string_view>& pieces) {
+  FileHandle file(::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return LastErrorStatus(path, ::GetLastError());
+  if (!WritePieces(file.get(), pieces) || !::SetEndOfFile(file.get()) ||
+      !::FlushFileBuffers(file.get())) {
+    return LastErrorStatus(path, ::GetLastError());
+  }
+  if (!file.Close()) return LastErrorStatus(path, ::GetLastError());
+  return Status::Ok();
+}
+
+}  // namespace
+
+bool CanOpenExclusively(const char* path) {
+  if (path == nullptr || *path == '\0' || std::strlen(path) > kMaxPathLength) return false;
+  char full_path[MAX_PATH];
+  DWORD full_length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  if (full_length == 0 || full_length > kMaxPathLength) return false;
+  // Sharing nothing: the open fails while any other program has the file
+  // open, for reading or writing.
+  FileHandle file(::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && IsDiskFile(file.get());
+}
+
+void ClearReadOnly(const char* path) {
+  if (path == nullptr) return;
+  DWORD attributes = ::GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return;
+  }
+  FILETIME created{}, accessed{}, written{};
+  bool have_times = false;
+  {
+    FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    have_times = file.valid() && ::GetFileTime(file.get(), &created, &accessed, &written);
+  }
+  DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (!::SetFileAttributesA(path, cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared)) return;
+  if (!have_times) return;
+  // Changing an attribute must not look like a change of the contents.
+  FileHandle file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.valid()) (void)::SetFileTime(file.get(), &created, &accessed, &written);
+}
+
+Status ReadWholeFile(const char* path, std::string* contents) {
+  contents->clear();
+  FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    DWORD error = ::GetLastError();
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Status::Unsupported(std::string(path) + ": not a regular file");
+    }
+    return LastErrorStatus(path, error);
+  }
+  // Devices and pipes have no end to read to.
+  if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(file.get(), &size)) contents->reserve(static_cast<size_t>(size.QuadPart));
+  char buffer[64 * 1024];
+  for (;;) {
+    DWORD count = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
+      return LastErrorStatus(path, ::GetLastError());
+    }
+    if (count == 0) break;
+    contents->append(buffer, count);
+  }
+  return Status::Ok();
+}
+
+Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
+  // ReplaceFileA is given the full path: some implementations refuse a
+  // relative one.
+  std::string target = FullPathOf(path);
+  DWORD attributes = ::GetFileAttributesA(path);
+  bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return LastErrorStatus(path, error);
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Status::Unsupported(std::string(path) + ": not a regular file");
+  }
+  // Replacing would split the names of a file with several hard links, and
+  // turn a symbolic link into a plain file: write those where they are.
+  if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkCount(path) > 1)) {
+    return WriteInPlace(path, pieces);
+  }
+
+  std::string directory = DirectoryOf(target);
+  // A directory too deep for a temporary name beside the file, or one that
+  // this process cannot write: the file itself may still be writable.
+  if (exists && directory.size() > kMaxTemporaryDirectoryLength) return WriteInPlace(path, pieces);
+  char temporary[MAX_PATH];
+  if (::GetTempFileNameA(directory.c_str(), "flt", 0, temporary) == 0) {
+    DWORD error = ::GetLastError();
+    if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, pieces);
+    return LastErrorStatus(directory, error);
+  }
+  auto fail = [&](DWORD error) {
+    ::DeleteFileA(temporary);
+    return LastErrorStatus(path, error);
+  };
+
+  {
+    FileHandle file(::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return fail(::GetLastError());
+    if (!WritePieces(file.get(), pieces) || !::FlushFileBuffers(file.get())) {
+      return fail(::GetLastError());
+    }
+    if (!file.Close()) return fail(::GetLastError());
+  }
+
+  if (exists) {
+    // ReplaceFileA gives the new file the original's attributes, creation
+    // time and security.
+    if (!::ReplaceFileA(target.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr)) {
+      return fail(::GetLastError());
+    }
+    // Make sure of the attributes all the same; the archive bit, which marks
+    // a changed file, may be new.
+    DWORD now = ::GetFileAttributesA(path);
+    DWORD wanted = attributes | (now & FILE_ATTRIBUTE_ARCHIVE);
+    if (now != INVALID_FILE_ATTRIBUTES && now != wanted) (void)::SetFileAttributesA(path, wanted);
+  } else if (!::MoveFileExA(temporary, path, MOVEFILE_WRITE_THROUGH)) {
+    return fail(::GetLastError());
+  }
+  return Status::Ok();
+}
+
+}  // namespace fltsim::platform

@@ -1,0 +1,60 @@
+// A cached entry gives back exactly what was packed into it, whatever bytes
+// the values hold and however long they are.
+#include "entries/cached_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entries/entry_fields.h"
+
+namespace fltsim {
+namespace {
+
+FltSimEntry EntryWithEveryField(const std::string& stem) {
+  FltSimEntry entry;
+  size_t n = 0;
+  for (const EntryField& field : kEntryFields) entry.*field.member = stem + std::to_string(n++);
+  return entry;
+}
+
+void ExpectSameRecord(const FltSimEntry& actual, const FltSimEntry& expected) {
+  for (const EntryField& field : kEntryFields) {
+    EXPECT_EQ(actual.*field.member, expected.*field.member) << field.key;
+  }
+}
+
+TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
+  const std::string values[] = {
+      "",                           // empty values are items too
+      "plain",
+      std::string("nul\0inside", 10),
+      "line\nbreak\r\ninside",      // never stored by the library, still kept whole
+      std::string(127, 'a'),        // lengths around the one-byte limit
+      std::string(128, 'b'),
+      std::string(70000, 'c'),      // a three-byte length
+  };
+  for (const std::string& stem : values) {
+    FltSimEntry record = EntryWithEveryField(stem);
+    CachedEntry cached(record);
+    cached.add_other_line(stem + "other");
+    cached.add_other_line("");
+    ExpectSameRecord(cached.entry(), record);
+    EXPECT_EQ(cached.title(), record.title);
+    EXPECT_EQ(cached.other_lines(),
+              (std::vector<std::string_view>{stem + "other", ""}));
+  }
+}
+
+TEST(CachedEntryTest, NewValuesKeepTheOtherLines) {
+  CachedEntry cached(EntryWithEveryField("old"));
+  cached.add_other_line("visual_damage=1");
+  FltSimEntry replacement = EntryWithEveryField(std::string(300, 'n'));
+  cached.set_entry(replacement);
+  ExpectSameRecord(cached.entry(), replacement);
+  EXPECT_EQ(cached.other_lines(), (std::vector<std::string_view>{"visual_damage=1"}));
+}
+
+}  // namespace
+}  // namespace fltsim
