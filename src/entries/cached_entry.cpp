@@ -56,6 +56,15 @@ std::string Pack(const FltSimEntry& entry, std::string_view other_items) {
 
 CachedEntry::CachedEntry(const FltSimEntry& entry) : packed_(Pack(entry, {})) {}
 
+CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines) {
+  size_t size = 0;
+  for (std::string_view value : values) size += PackedSize(value);
+  for (std::string_view line : other_lines) size += PackedSize(line);
+  packed_.reserve(size);
+  for (std::string_view value : values) AppendItem(&packed_, value);
+  for (std::string_view line : other_lines) AppendItem(&packed_, line);
+}
+
 CachedEntry::Values CachedEntry::values() const {
   Values values{};
   std::string_view rest = packed_;

@@ -27,6 +27,8 @@ class CachedEntry {
 
   CachedEntry() = default;
   explicit CachedEntry(const FltSimEntry& entry);
+  // The 24 values in record order, then the section's other lines.
+  CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
 
   // The record, unpacked.
   FltSimEntry entry() const;

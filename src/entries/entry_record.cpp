@@ -60,36 +60,54 @@ bool LoadVariationSection(const char* path, std::string_view section, CachedEntr
   // One pass over the section's lines gives what SectionHasContent,
   // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the same
   // rules: the first line of each key holds its value, an empty value takes
-  // the field's default.
-  std::vector<std::string> lines = profile::ReadSectionLines(path, section);
-  bool has_content = false;
-  FltSimEntry entry;
-  std::array<bool, kEntryFieldCount> seen{};
-  std::vector<std::string_view> others;
-  for (const std::string& line : lines) {
-    if (ini::IsBlankLine(line)) continue;
-    if (!ini::IsCommentLine(line)) has_content = true;
+  // the field's default. The lines are visited in place; what is kept is
+  // copied once into one buffer per section, then packed.
+  struct Span {
+    size_t offset = 0;
+    size_t size = 0;
+  };
+  struct Reading {
+    std::string kept;
+    bool has_content = false;
+    std::array<bool, kEntryFieldCount> seen{};
+    std::array<Span, kEntryFieldCount> values{};
+    std::vector<Span> others;
+    Span Keep(std::string_view text) {
+      Span span{kept.size(), text.size()};
+      kept.append(text);
+      return span;
+    }
+  } reading;
+  reading.kept.reserve(1024);
+  profile::VisitSectionLines(path, section, [state = &reading](std::string_view line) {
+    if (ini::IsBlankLine(line)) return;
+    if (!ini::IsCommentLine(line)) state->has_content = true;
     std::string_view key;
     std::string_view value;
     if (ini::ParseKeyLine(line, &key, &value)) {
       if (int index = EntryFieldIndex(key); index >= 0) {
         size_t i = static_cast<size_t>(index);
-        if (!seen[i]) {
-          seen[i] = true;
-          entry.*kEntryFields[i].member = std::string(ini::Unquote(value));
+        if (!state->seen[i]) {
+          state->seen[i] = true;
+          state->values[i] = state->Keep(ini::Unquote(value));
         }
-        continue;
+        return;
       }
     }
-    if (IsLayoutCommentLine(line)) continue;
-    others.push_back(line);
+    if (IsLayoutCommentLine(line)) return;
+    state->others.push_back(state->Keep(line));
+  });
+  if (!reading.has_content) return false;
+  std::string_view kept = reading.kept;
+  CachedEntry::Values values;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    values[i] = kept.substr(reading.values[i].offset, reading.values[i].size);
+    if (values[i].empty()) values[i] = kEntryFields[i].default_when_read;
   }
-  if (!has_content) return false;
-  for (const EntryField& field : kEntryFields) {
-    if ((entry.*field.member).empty()) entry.*field.member = field.default_when_read;
-  }
-  *cached = CachedEntry(entry);
-  for (std::string_view line : others) cached->add_other_line(line);
+  std::vector<std::string_view> others;
+  others.reserve(reading.others.size());
+  for (const Span& span : reading.others) others.push_back(kept.substr(span.offset, span.size));
+  *cached = CachedEntry(values, others);
   return true;
 }
 

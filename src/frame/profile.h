@@ -18,6 +18,7 @@
 #ifndef FLTSIM_FRAME_PROFILE_H
 #define FLTSIM_FRAME_PROFILE_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ bool SectionHasContent(const char* path, std::string_view section);
 
 // The lines of the section as the file holds them; empty when it is missing.
 std::vector<std::string> ReadSectionLines(const char* path, std::string_view section);
+
+// Calls `visit` with each line of the section as the file holds it, in file
+// order; nothing when it is missing. A line's view is valid only during its
+// call. Reading a section this way copies no line.
+void VisitSectionLines(const char* path, std::string_view section,
+                       const std::function<void(std::string_view)>& visit);
 
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const char* path);

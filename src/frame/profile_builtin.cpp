@@ -121,6 +121,12 @@ std::vector<std::string> ReadSectionLines(const char* path, std::string_view sec
   return SessionOf(path).document.SectionLines(section).value_or(std::vector<std::string>{});
 }
 
+void VisitSectionLines(const char* path, std::string_view section,
+                       const std::function<void(std::string_view)>& visit) {
+  Edit edit(path);
+  SessionOf(path).document.VisitSectionLines(section, visit);
+}
+
 std::vector<std::string> ListSectionNames(const char* path) {
   Edit edit(path);
   return SessionOf(path).document.SectionNames();
@@ -136,19 +142,10 @@ Status RemoveSection(const char* path, std::string_view section) {
 
 Status WriteSection(const char* path, std::string_view section, std::string_view text) {
   return Change(path, [&] {
-    // The text's lines are separated by CR LF; each becomes one line in the
-    // file's own line ending. A lone CR or LF stays inside its line, where
-    // the engine refuses it.
-    std::vector<std::string_view> lines;
-    for (size_t start = 0; start <= text.size();) {
-      size_t end = text.find("\r\n", start);
-      if (end == std::string_view::npos) end = text.size();
-      lines.push_back(text.substr(start, end - start));
-      start = end + 2;
-    }
-    if (text.empty()) lines.clear();
+    // The engine takes the CR LF text whole: it checks and converts the
+    // lines in one scan, without splitting them out first.
     Session& session = SessionOf(path);
-    Status replaced = session.document.ReplaceSection(section, lines);
+    Status replaced = session.document.ReplaceSectionText(section, text);
     if (replaced.ok()) session.dirty = true;
     return replaced;
   });

@@ -177,6 +177,11 @@ std::vector<std::string> ReadSectionLines(const char* path, std::string_view sec
   }));
 }
 
+void VisitSectionLines(const char* path, std::string_view section,
+                       const std::function<void(std::string_view)>& visit) {
+  for (const std::string& line : ReadSectionLines(path, section)) visit(line);
+}
+
 std::vector<std::string> ListSectionNames(const char* path) {
   const std::string file = ProfileFile(path);
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {

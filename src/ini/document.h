@@ -63,6 +63,18 @@ class Document {
   // endings; nullopt when the section is missing.
   std::optional<std::vector<std::string>> SectionLines(std::string_view section) const;
 
+  // Calls `visit` with each line of the section's body exactly as written,
+  // without its ending, in order; returns false when the section is missing.
+  // The views stay valid until the next edit.
+  template <typename Visit>
+  bool VisitSectionLines(std::string_view section, Visit&& visit) const {
+    size_t index = FindIndex(section);
+    if (index == static_cast<size_t>(-1)) return false;
+    std::string_view rest = BodyView(sections_[index]);
+    while (!rest.empty()) visit(NextLine(&rest));
+    return true;
+  }
+
   // The names of all sections in file order, as written, duplicates included.
   std::vector<std::string> SectionNames() const;
 
@@ -85,6 +97,11 @@ class Document {
   // header and the blank lines that separate it from the next section; adds
   // the section at the end of the file when it is missing.
   Status ReplaceSection(std::string_view section, const std::vector<std::string_view>& lines);
+
+  // ReplaceSection with the lines given as one text, separated by CR LF (an
+  // empty text: no lines). Each line is checked and written in the file's
+  // line ending in one scan; a lone CR or LF is refused as inside a line.
+  Status ReplaceSectionText(std::string_view section, std::string_view text);
 
   // --- Saving --------------------------------------------------------------
 
@@ -130,6 +147,11 @@ class Document {
   void Invalidate() { memo_.section = static_cast<size_t>(-1); }
   size_t AppendSection(std::string_view name);
   void EndLastLine(bool* ends_with_blank_line);
+  // Gives the section the body `text` then `final_ending` (the lines, in the
+  // file's line ending, and the last one's ending), by the rules of
+  // ReplaceSection. The text is copied once, into the store.
+  Status ReplaceBody(std::string_view section, std::string_view text,
+                     std::string_view final_ending);
   // Gives `chunk` the concatenation of `parts` as text of its own. The parts
   // may be views of the chunk's old text.
   void SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts);

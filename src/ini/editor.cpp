@@ -187,19 +187,57 @@ Status Document::ReplaceSection(std::string_view section,
   for (std::string_view line : lines) {
     if (Status check = CheckSectionLine(line); !check.ok()) return check;
   }
-  Invalidate();
   size_t size = 0;
   for (std::string_view line : lines) size += line.size() + line_ending_.size();
   std::string text;
   text.reserve(size);
-  for (std::string_view line : lines) {
-    text += line;
-    text += line_ending_;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += line_ending_;
+    text += lines[i];
   }
+  return ReplaceBody(section, text, lines.empty() ? std::string_view() : line_ending_);
+}
+
+Status Document::ReplaceSectionText(std::string_view section, std::string_view text) {
+  if (Status check = CheckSectionName(section); !check.ok()) return check;
+  // One scan finds every line break: each must be a CR LF ending a line
+  // (anything else would sit inside a line), and no line may be a header.
+  size_t line_count = 0;
+  for (size_t start = 0; !text.empty();) {
+    size_t length = FindLineBreak(text.substr(start));
+    std::string_view line = text.substr(start, length);
+    std::string_view name;
+    if (ParseHeader(line, &name)) return Status::Invalid("section line would start a new section");
+    ++line_count;
+    if (length == std::string_view::npos) break;
+    size_t end = start + length;
+    if (text[end] != '\r' || end + 1 >= text.size() || text[end + 1] != '\n') {
+      return Status::Invalid("section line holds a line break");
+    }
+    start = end + 2;
+  }
+  if (text.empty()) return ReplaceBody(section, {}, {});
+  // Text already in the file's form is kept as it is, in one copy.
+  if (line_ending_ == "\r\n") return ReplaceBody(section, text, line_ending_);
+  std::string converted;
+  converted.reserve(text.size() + line_count * line_ending_.size());
+  for (size_t start = 0;;) {
+    size_t end = text.find("\r\n", start);
+    converted.append(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    converted.append(line_ending_);
+    start = end + 2;
+  }
+  return ReplaceBody(section, converted, line_ending_);
+}
+
+Status Document::ReplaceBody(std::string_view section, std::string_view text,
+                             std::string_view final_ending) {
+  Invalidate();
   size_t index = FindIndex(section);
   if (index == kNone) {
     index = AppendSection(section);
-    SetOwned(&sections_[index].body, {text});
+    SetOwned(&sections_[index].body, {text, final_ending});
     return Status::Ok();
   }
 
@@ -218,8 +256,8 @@ Status Document::ReplaceSection(std::string_view section,
                                 : !EndsWithLineBreak(body);
   if (body.empty() && ends_open) SetOwned(&target.header, {HeaderView(target), line_ending_});
   // A file that ended without a line break still does.
-  if (ends_open && kept.empty() && !text.empty()) text.resize(text.size() - line_ending_.size());
-  SetOwned(&target.body, {text, kept});
+  if (ends_open && kept.empty()) final_ending = {};
+  SetOwned(&target.body, {text, final_ending, kept});
   ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }
