@@ -1,6 +1,7 @@
 #include "entries/entry_record.h"
 
 #include <array>
+#include <cstdint>
 
 #include "entries/entry_fields.h"
 #include "entries/section_layout.h"
@@ -9,17 +10,54 @@
 
 namespace fltsim {
 
-int EntryFieldIndex(std::string_view key) {
-  // Asked for every line of every variation: compare only keys of the same
-  // length and first letter before comparing whole names.
-  if (key.empty()) return -1;
-  char first = ini::FoldAscii(key.front());
+namespace {
+
+// The keys bucketed by length and folded first byte: a line's key is
+// compared only with the few keys that could match it. Asked for every line
+// of every variation a call loads.
+constexpr size_t kBucketSlots = 4;
+constexpr uint8_t kNoField = 0xFF;
+
+constexpr size_t BucketOf(size_t length, char first) {
+  return (length & 31) * 64 + (static_cast<unsigned char>(first) & 63);
+}
+
+struct KeyBuckets {
+  std::array<std::array<uint8_t, kBucketSlots>, 32 * 64> slots{};
+  bool fits = true;
+};
+
+constexpr KeyBuckets BuildKeyBuckets() {
+  KeyBuckets buckets;
+  for (auto& bucket : buckets.slots) bucket.fill(kNoField);
   for (size_t i = 0; i < kEntryKeys.size(); ++i) {
-    std::string_view field_key = kEntryKeys[i];
-    if (field_key.size() == key.size() && field_key.front() == first &&
-        ini::NamesEqual(key, field_key)) {
-      return static_cast<int>(i);
+    std::string_view key = kEntryKeys[i];
+    auto& bucket = buckets.slots[BucketOf(key.size(), ini::FoldAscii(key.front()))];
+    size_t slot = 0;
+    while (slot < kBucketSlots && bucket[slot] != kNoField) ++slot;
+    if (slot == kBucketSlots) {
+      buckets.fits = false;
+    } else {
+      bucket[slot] = static_cast<uint8_t>(i);
     }
+  }
+  return buckets;
+}
+
+constexpr KeyBuckets kKeyBuckets = BuildKeyBuckets();
+static_assert(kKeyBuckets.fits);
+
+}  // namespace
+
+int EntryFieldIndex(std::string_view key) {
+  if (key.empty()) return -1;
+  // Every key is lower case and under 32 bytes; a longer key's bucket holds
+  // shorter keys, which the size check below rules out.
+  const auto& bucket = kKeyBuckets.slots[BucketOf(key.size(), ini::FoldAscii(key.front()))];
+  for (uint8_t index : bucket) {
+    if (index == kNoField) break;
+    std::string_view field_key = kEntryKeys[index];
+    if (field_key.size() == key.size() && ini::NamesEqual(key, field_key)) return index;
   }
   return -1;
 }

@@ -46,7 +46,7 @@ bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view
 // Drops one pair of matching quotes ("..." or '...') around a value.
 std::string_view Unquote(std::string_view value);
 
-inline char FoldAscii(char c) {
+constexpr char FoldAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
