@@ -1,5 +1,7 @@
 #include "entries/section_layout.h"
 
+#include <cstring>
+
 #include "entries/entry_fields.h"
 #include "ini/line_rules.h"
 
@@ -16,15 +18,22 @@ std::string BuildText(const CachedEntry::Values& values, const OtherLines& other
     size += kEntryKeys[i].size() + 1 + values[i].size() + kLineBreak.size();
   }
   for (const auto& line : other_lines) size += kLineBreak.size() + line.size();
-  std::string text;
-  text.reserve(size);
+  // Sized once and filled by copies: this runs for every variation of every
+  // rewrite.
+  std::string text(size - kLineBreak.size(), '\0');
+  char* out = text.data();
   bool first = true;
+  auto put = [&out](std::string_view part) {
+    if (part.empty()) return;
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
   auto add_line = [&](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-    if (!first) text += kLineBreak;
+    if (!first) put(kLineBreak);
     first = false;
-    text += a;
-    text += b;
-    text += c;
+    put(a);
+    put(b);
+    put(c);
   };
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     const EntryField& field = kEntryFields[i];
@@ -33,6 +42,7 @@ std::string BuildText(const CachedEntry::Values& values, const OtherLines& other
   }
   add_line(kAddedVariablesEnd);
   for (const auto& line : other_lines) add_line(line);
+  text.resize(static_cast<size_t>(out - text.data()));
   return text;
 }
 
