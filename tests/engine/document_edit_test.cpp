@@ -40,6 +40,10 @@ auto Replace(std::string section, std::vector<std::string> lines) {
   };
 }
 
+auto ReplaceText(std::string section, std::string text) {
+  return [=](Document& doc) { ASSERT_TRUE(doc.ReplaceSectionText(section, text).ok()); };
+}
+
 TEST(DocumentEditTest, SetValueRewritesOnlyTheValue) {
   ExpectEdits({
       {"plain", "[a]\nk=old\nj=1\n", Set("a", "k", "new"), "[a]\nk=new\nj=1\n"},
@@ -103,6 +107,21 @@ TEST(DocumentEditTest, ReplaceSectionKeepsHeaderAndSeparator) {
   });
 }
 
+// The same section written from one CR LF text gives the bytes the list of
+// its lines gives, in the file's own line ending.
+TEST(DocumentEditTest, ReplaceSectionTextWritesLinesInTheFilesEnding) {
+  ExpectEdits({
+      {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\r\ny=2"), "[s]\nx=1\ny=2\n\n[b]\n"},
+      {"crlf file", "[s]\r\nold\r\n", ReplaceText("s", "x=1\r\ny=2"), "[s]\r\nx=1\r\ny=2\r\n"},
+      {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\r\ny=2"), "[s]\rx=1\ry=2\r"},
+      {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\r\n"), "[s]\nx=1\n\n"},
+      {"no lines", "[s]\nold\n\n[b]\n", ReplaceText("s", ""), "[s]\n\n[b]\n"},
+      {"open end kept", "[s]\nold", ReplaceText("s", "x=1\r\ny=2"), "[s]\nx=1\ny=2"},
+      {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\r\n// c"),
+       "[a]\n1\n\n[s]\nx=1\n// c\n"},
+  });
+}
+
 struct RefusalCase {
   const char* what;
   std::function<Status(Document&)> edit;
@@ -153,6 +172,13 @@ TEST(DocumentEditTest, RefusesTextThatIsNotOneLine) {
       {"section line with LF", [](Document& d) { return d.ReplaceSection("a", {"x\ny"}); }},
       {"section line that is a header",
        [](Document& d) { return d.ReplaceSection("a", {"[evil]"}); }},
+      {"section text with a lone LF",
+       [](Document& d) { return d.ReplaceSectionText("a", "x=1\r\ny\n[evil]"); }},
+      {"section text with a lone CR",
+       [](Document& d) { return d.ReplaceSectionText("a", "x=1\ry=2"); }},
+      {"section text ending in CR", [](Document& d) { return d.ReplaceSectionText("a", "x=1\r"); }},
+      {"section text with a header line",
+       [](Document& d) { return d.ReplaceSectionText("a", "x=1\r\n [evil] \r\ny=2"); }},
   };
   const std::string before = "[a]\nk=v\n";
   for (const RefusalCase& c : cases) {
