@@ -115,14 +115,22 @@ bool LoadVariationSection(const char* path, std::string_view section, CachedEntr
       kept.append(text);
       return span;
     }
-  } reading;
-  reading.kept.reserve(1024);
+  };
+  // Reused from section to section: a load visits thousands of them, and
+  // the buffers keep their capacity.
+  thread_local Reading reading;
+  reading.kept.clear();
+  reading.has_content = false;
+  reading.seen.fill(false);
+  reading.values.fill(Span{});
+  reading.others.clear();
   profile::VisitSectionLines(path, section, [state = &reading](std::string_view line) {
-    if (ini::IsBlankLine(line)) return;
-    if (!ini::IsCommentLine(line)) state->has_content = true;
+    std::string_view trimmed = ini::TrimBlanks(line);
+    if (trimmed.empty()) return;  // a blank line
+    if (trimmed.front() != ';') state->has_content = true;
     std::string_view key;
     std::string_view value;
-    if (ini::ParseKeyLine(line, &key, &value)) {
+    if (ini::ParseKeyLine(trimmed, &key, &value)) {
       if (int index = EntryFieldIndex(key); index >= 0) {
         size_t i = static_cast<size_t>(index);
         if (!state->seen[i]) {
@@ -132,7 +140,7 @@ bool LoadVariationSection(const char* path, std::string_view section, CachedEntr
         return;
       }
     }
-    if (IsLayoutCommentLine(line)) return;
+    if (IsLayoutCommentLine(trimmed)) return;
     state->others.push_back(state->Keep(line));
   });
   if (!reading.has_content) return false;
