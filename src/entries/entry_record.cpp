@@ -116,14 +116,11 @@ bool LoadVariationSection(const char* path, std::string_view section, CachedEntr
       return span;
     }
   };
-  // Reused from section to section: a load visits thousands of them, and
-  // the buffers keep their capacity.
-  thread_local Reading reading;
-  reading.kept.clear();
-  reading.has_content = false;
-  reading.seen.fill(false);
-  reading.values.fill(Span{});
-  reading.others.clear();
+  // (Not kept from section to section in a thread_local: an object with a
+  // destructor there pins the shared library, and a host's unload would no
+  // longer drop the cache.)
+  Reading reading;
+  reading.kept.reserve(1024);
   profile::VisitSectionLines(path, section, [state = &reading](std::string_view line) {
     std::string_view trimmed = ini::TrimBlanks(line);
     if (trimmed.empty()) return;  // a blank line
