@@ -31,15 +31,23 @@ std::vector<std::string> StrayFilesIn(const std::string& directory,
 }
 
 std::vector<std::string> TitlesIn(const std::string& path) {
+  // Lines end in CR LF, LF or CR alone; a section's first title counts.
   std::vector<std::string> titles;
   std::string bytes = ReadBytes(path);
+  bool in_variation = false;
+  bool titled = false;
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
+    size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string::npos) end = bytes.size();
     std::string_view line(bytes.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with("title=")) titles.emplace_back(line.substr(6));
+    if (line.starts_with("[")) {
+      in_variation = line.starts_with("[fltsim.");
+      titled = false;
+    } else if (in_variation && !titled && line.starts_with("title=")) {
+      titles.emplace_back(line.substr(6));
+      titled = true;
+    }
     start = end + 1;
   }
   return titles;
