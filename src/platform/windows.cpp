@@ -10,9 +10,32 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/windows_calls.h"
 
 namespace fltsim::platform {
 namespace {
+
+constexpr WindowsSaveCalls kRealSaveCalls = {
+    [](const char* directory, char* name) { return ::GetTempFileNameA(directory, "flt", 0, name); },
+    [](const char* path, DWORD access, DWORD share, DWORD disposition) {
+      return ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    },
+    [](HANDLE file, const void* bytes, DWORD count, DWORD* written) {
+      return ::WriteFile(file, bytes, count, written, nullptr);
+    },
+    [](HANDLE file) { return ::SetEndOfFile(file); },
+    [](HANDLE file) { return ::FlushFileBuffers(file); },
+    [](HANDLE file) { return ::CloseHandle(file); },
+    [](const char* replaced, const char* replacement) {
+      return ::ReplaceFileA(replaced, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                            nullptr, nullptr);
+    },
+    [](const char* from, const char* to) { return ::MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH); },
+    [](const char* path, DWORD attributes) { return ::SetFileAttributesA(path, attributes); },
+};
+
+WindowsSaveCalls save_calls = kRealSaveCalls;
 
 // The longest path the plain (non-"\\?\") file functions accept, NUL
 // excluded.
@@ -49,12 +72,19 @@ class FileHandle {
   bool Close() {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0;
+    return save_calls.close_handle(handle) != 0;
   }
 
  private:
   HANDLE handle_;
 };
+
+// The last error of a call that failed; a call that failed without saying
+// why still counts as failed.
+DWORD LastErrorOfFailure() {
+  DWORD error = ::GetLastError();
+  return error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error;
+}
 
 bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
 
@@ -63,7 +93,7 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
     // WriteFile takes at most 4 GiB at once.
     DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return false;
+    if (!save_calls.write_file(handle, bytes.data(), chunk, &written)) return false;
     if (written == 0) {
       ::SetLastError(ERROR_DISK_FULL);
       return false;
@@ -109,16 +139,28 @@ DWORD LinkCount(const char* path) {
 }
 
 // Overwrites the file where it is. Used only where replacing it would change
-// what the file is; not atomic.
+// what the file is; not atomic, so a step that fails once overwriting began
+// writes the old bytes back.
 Status WriteInPlace(const char* path, const std::vector<std::string_view>& pieces) {
-  FileHandle file(::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string original;
+  if (Status read = ReadWholeFile(path, &original); !read.ok()) return read;
+  FileHandle file(save_calls.create_file(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
   if (!file.valid()) return LastErrorStatus(path, ::GetLastError());
-  if (!WritePieces(file.get(), pieces) || !::SetEndOfFile(file.get()) ||
-      !::FlushFileBuffers(file.get())) {
-    return LastErrorStatus(path, ::GetLastError());
+  auto restore = [&](DWORD error) {
+    LARGE_INTEGER start{};
+    if (::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) &&
+        WriteAll(file.get(), original)) {
+      (void)save_calls.set_end_of_file(file.get());
+      (void)save_calls.flush_file_buffers(file.get());
+    }
+    return LastErrorStatus(path, error);
+  };
+  if (!WritePieces(file.get(), pieces) || !save_calls.set_end_of_file(file.get()) ||
+      !save_calls.flush_file_buffers(file.get())) {
+    return restore(::GetLastError());
   }
-  if (!file.Close()) return LastErrorStatus(path, ::GetLastError());
+  // The flush reported the bytes safe: a failing close loses nothing more.
+  (void)file.Close();
   return Status::Ok();
 }
 
@@ -151,7 +193,9 @@ void ClearReadOnly(const char* path) {
     have_times = file.valid() && ::GetFileTime(file.get(), &created, &accessed, &written);
   }
   DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  if (!::SetFileAttributesA(path, cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared)) return;
+  if (!save_calls.set_file_attributes(path, cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared)) {
+    return;
+  }
   if (!have_times) return;
   // Changing an attribute must not look like a change of the contents.
   FileHandle file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
@@ -211,7 +255,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   // this process cannot write: the file itself may still be writable.
   if (exists && directory.size() > kMaxTemporaryDirectoryLength) return WriteInPlace(path, pieces);
   char temporary[MAX_PATH];
-  if (::GetTempFileNameA(directory.c_str(), "flt", 0, temporary) == 0) {
+  if (save_calls.get_temp_file_name(directory.c_str(), temporary) == 0) {
     DWORD error = ::GetLastError();
     if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, pieces);
     return LastErrorStatus(directory, error);
@@ -221,32 +265,40 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
     return LastErrorStatus(path, error);
   };
 
-  {
-    FileHandle file(::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return fail(::GetLastError());
-    if (!WritePieces(file.get(), pieces) || !::FlushFileBuffers(file.get())) {
-      return fail(::GetLastError());
+  // The temporary file's handle is closed before a failure deletes it: it
+  // shares nothing, so deleting it while open would fail and leave it.
+  DWORD write_error = [&]() -> DWORD {
+    FileHandle file(save_calls.create_file(temporary, GENERIC_WRITE, 0, TRUNCATE_EXISTING));
+    if (!file.valid()) return LastErrorOfFailure();
+    if (!WritePieces(file.get(), pieces) || !save_calls.flush_file_buffers(file.get())) {
+      return LastErrorOfFailure();
     }
-    if (!file.Close()) return fail(::GetLastError());
-  }
+    if (!file.Close()) return LastErrorOfFailure();
+    return ERROR_SUCCESS;
+  }();
+  if (write_error != ERROR_SUCCESS) return fail(write_error);
 
   if (exists) {
     // ReplaceFileA gives the new file the original's attributes, creation
     // time and security.
-    if (!::ReplaceFileA(target.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                        nullptr, nullptr)) {
+    if (!save_calls.replace_file(target.c_str(), temporary)) {
       return fail(::GetLastError());
     }
     // Make sure of the attributes all the same; the archive bit, which marks
     // a changed file, may be new.
     DWORD now = ::GetFileAttributesA(path);
     DWORD wanted = attributes | (now & FILE_ATTRIBUTE_ARCHIVE);
-    if (now != INVALID_FILE_ATTRIBUTES && now != wanted) (void)::SetFileAttributesA(path, wanted);
-  } else if (!::MoveFileExA(temporary, path, MOVEFILE_WRITE_THROUGH)) {
+    if (now != INVALID_FILE_ATTRIBUTES && now != wanted) {
+      (void)save_calls.set_file_attributes(path, wanted);
+    }
+  } else if (!save_calls.move_file(temporary, path)) {
     return fail(::GetLastError());
   }
   return Status::Ok();
 }
+
+WindowsSaveCalls& SaveCalls() { return save_calls; }
+
+const WindowsSaveCalls& RealSaveCalls() { return kRealSaveCalls; }
 
 }  // namespace fltsim::platform

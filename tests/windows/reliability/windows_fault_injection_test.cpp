@@ -1,0 +1,285 @@
+// Every step of a save fails in turn, for every writing export, on Windows:
+// the file must keep its old bytes, no temporary file may stay behind, and
+// the export must report the failure. The faults come through the save
+// path's table of Win32 calls; everything above it is the real library.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <vector>
+#include <string>
+
+#include "fltsim.h"
+#include "platform/windows_calls.h"
+#include "support/temp_dir.h"
+#include "windows/reliability/windows_reliability_support.h"
+
+namespace fltsim::testing {
+namespace {
+
+using platform::RealSaveCalls;
+using platform::SaveCalls;
+using platform::WindowsSaveCalls;
+
+enum Step {
+  kTemporaryName,
+  kCreate,
+  kWrite,
+  kSetEnd,
+  kFlush,
+  kClose,
+  kReplace,
+  kMove,
+  kSetAttributes,
+  kStepCount
+};
+const char* const kStepNames[] = {"GetTempFileName", "CreateFile",     "WriteFile",
+                                  "SetEndOfFile",    "FlushFileBuffers", "CloseHandle",
+                                  "ReplaceFile",     "MoveFileEx",     "SetFileAttributes"};
+
+// The fault of one run: the n-th call of one step fails with `error`; with
+// `short_first`, that write first stores half its bytes and the next one
+// fails (unless `error` is ERROR_SUCCESS).
+struct Fault {
+  Step step = kStepCount;
+  int occurrence = 0;
+  DWORD error = 0;
+  bool short_first = false;
+};
+
+Fault active;
+std::array<int, kStepCount> calls{};
+bool short_write_pending = false;
+
+bool Strikes(Step step) { return ++calls[step] == active.occurrence && active.step == step; }
+
+template <typename Result>
+Result FailWith(Result failed) {
+  ::SetLastError(active.error);
+  return failed;
+}
+
+const WindowsSaveCalls kFaultyCalls = {
+    [](const char* directory, char* name) {
+      return Strikes(kTemporaryName) ? FailWith(UINT{0})
+                                     : RealSaveCalls().get_temp_file_name(directory, name);
+    },
+    [](const char* path, DWORD access, DWORD share, DWORD disposition) {
+      return Strikes(kCreate) ? FailWith(INVALID_HANDLE_VALUE)
+                              : RealSaveCalls().create_file(path, access, share, disposition);
+    },
+    [](HANDLE file, const void* bytes, DWORD count, DWORD* written) {
+      if (short_write_pending) {
+        short_write_pending = false;
+        *written = 0;
+        return FailWith(BOOL{FALSE});
+      }
+      if (!Strikes(kWrite)) return RealSaveCalls().write_file(file, bytes, count, written);
+      if (!active.short_first || count < 2) {
+        *written = 0;
+        return FailWith(BOOL{FALSE});
+      }
+      short_write_pending = active.error != ERROR_SUCCESS;
+      return RealSaveCalls().write_file(file, bytes, count / 2, written);
+    },
+    [](HANDLE file) {
+      return Strikes(kSetEnd) ? FailWith(BOOL{FALSE}) : RealSaveCalls().set_end_of_file(file);
+    },
+    [](HANDLE file) {
+      return Strikes(kFlush) ? FailWith(BOOL{FALSE}) : RealSaveCalls().flush_file_buffers(file);
+    },
+    [](HANDLE file) {
+      // The handle is gone even when closing it reports an error.
+      BOOL closed = RealSaveCalls().close_handle(file);
+      return Strikes(kClose) ? FailWith(BOOL{FALSE}) : closed;
+    },
+    [](const char* replaced, const char* replacement) {
+      return Strikes(kReplace) ? FailWith(BOOL{FALSE})
+                               : RealSaveCalls().replace_file(replaced, replacement);
+    },
+    [](const char* from, const char* to) {
+      return Strikes(kMove) ? FailWith(BOOL{FALSE}) : RealSaveCalls().move_file(from, to);
+    },
+    [](const char* path, DWORD attributes) {
+      return Strikes(kSetAttributes) ? FailWith(BOOL{FALSE})
+                                     : RealSaveCalls().set_file_attributes(path, attributes);
+    },
+};
+
+// One writing export, called so that it changes the file. Returns the
+// export's result as 1 (success) or 0.
+struct WritingCall {
+  const char* name;
+  std::function<int(const std::string& path, const std::string& other)> run;
+};
+
+const WritingCall kWritingCalls[] = {
+    {"AddFltSimEntry", [](const std::string& path,
+                          const std::string&) { return AddTitle(path, "Injected") ? 1 : 0; }},
+    {"DeleteFltSimEntry",
+     [](const std::string& path, const std::string&) {
+       return ::DeleteFltSimEntry(path.c_str(), "Cub Yellow") ? 1 : 0;
+     }},
+    {"DeleteAllFltSimEntries",
+     [](const std::string& path, const std::string&) {
+       return ::DeleteAllFltSimEntries(path.c_str()) ? 1 : 0;
+     }},
+    {"SaveAllFltSimEntries",
+     [](const std::string& path, const std::string& other) {
+       // Entries of another file, written into this one.
+       if (::LoadAllFltSimEntries(other.c_str()) == 0) return 2;
+       return ::SaveAllFltSimEntries(path.c_str()) > 0 ? 1 : 0;
+     }},
+    {"ReplaceIniItem",
+     [](const std::string& path, const std::string&) {
+       return ::ReplaceIniItem(path.c_str(), "fltsim.1", "texture", "Yellow", "Blue") != 0 ? 1 : 0;
+     }},
+    {"ReplaceIniItemInAllSections",
+     [](const std::string& path, const std::string&) {
+       return ::ReplaceIniItemInAllSections(path.c_str(), "fltsim", "sim", "Cub", "Piper") ? 1 : 0;
+     }},
+};
+
+// Large enough that a save takes several writes.
+const std::string kOriginal = [] {
+  std::string text =
+      "; kept as it is\r\n"
+      "[general]\r\natc_type=CUB\r\n\r\n"
+      "[fltsim.0]\r\ntitle=Cub Red\r\nsim=Cub\r\nmodel=\r\ntexture=Red\r\nui_variation=Red\r\n\r\n"
+      "[fltsim.1]\r\ntitle=Cub "
+      "Yellow\r\nsim=Cub\r\nmodel=floats\r\ntexture=Yellow\r\nui_variation=Yellow\r\n\r\n"
+      "[flight_tuning]\r\ncruise_lift_scalar=1.0\r\n\r\n[notes]\r\n";
+  for (int line = 0; line < 7000; ++line)
+    text += "note." + std::to_string(line) + "=the quick brown fox jumps\r\n";
+  return text;
+}();
+
+// How the file is set up, which decides the save's path: a temporary file
+// put in its place, or an in-place write; read-only files are made writable
+// first.
+enum class Layout { kPlain, kReadOnly, kHardLinked };
+const char* const kLayoutNames[] = {"plain", "read-only", "hard-linked"};
+
+struct Outcome {
+  int result = -1;
+  std::string bytes;
+  std::array<int, kStepCount> calls{};
+};
+
+// The faults a save works around rather than fails on.
+bool SaveStillSucceeds(const Fault& fault, Layout layout) {
+  switch (fault.step) {
+    case kTemporaryName:
+      // A directory this process may not write: the file itself may be.
+      return fault.error == ERROR_ACCESS_DENIED;
+    case kClose:
+      // In place, the close comes after a flush that reported the bytes safe.
+      return layout == Layout::kHardLinked;
+    case kSetAttributes:
+      // Only setting the attributes back after the replace is left, which
+      // ReplaceFile already did.
+      return layout != Layout::kReadOnly;
+    default:
+      return false;
+  }
+}
+
+class WindowsFaultInjectionTest : public ::testing::Test {
+ protected:
+  // Sets the file up afresh and runs `call` with `fault` active, as the
+  // first call of a newly loaded DLL.
+  Outcome Run(const WritingCall& call, Layout layout, const Fault& fault) {
+    std::string path = dir.File("aircraft.cfg");
+    std::string other = dir.File("other.cfg");
+    std::string link = dir.File("second-name.cfg");
+    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileA(path.c_str());
+    ::DeleteFileA(link.c_str());
+    WriteBytes(path, kOriginal);
+    WriteBytes(other,
+               CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg"));
+    if (layout == Layout::kReadOnly) {
+      EXPECT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    if (layout == Layout::kHardLinked) {
+      EXPECT_TRUE(::CreateHardLinkA(link.c_str(), path.c_str(), nullptr));
+    }
+
+    ForgetEntries();
+    active = fault;
+    calls = {};
+    short_write_pending = false;
+    SaveCalls() = kFaultyCalls;
+    Outcome outcome;
+    outcome.result = call.run(path, other);
+    SaveCalls() = RealSaveCalls();
+    outcome.calls = calls;
+
+    outcome.bytes = ReadBytes(path);
+    std::set<std::string> expected = {"aircraft.cfg", "other.cfg"};
+    if (layout == Layout::kHardLinked) expected.insert("second-name.cfg");
+    EXPECT_EQ(StrayFilesIn(dir.path().string(), expected), std::vector<std::string>{});
+    if (layout == Layout::kHardLinked) {
+      EXPECT_EQ(ReadBytes(link), outcome.bytes) << "the names split";
+    }
+    return outcome;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(WindowsFaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
+  int injected = 0;
+  for (const WritingCall& call : kWritingCalls) {
+    for (Layout layout : {Layout::kPlain, Layout::kReadOnly, Layout::kHardLinked}) {
+      SCOPED_TRACE(std::string(call.name) + ", " + kLayoutNames[static_cast<int>(layout)]);
+      Outcome clean = Run(call, layout, Fault{});
+      ASSERT_EQ(clean.result, 1) << "the call must succeed without faults";
+      ASSERT_NE(clean.bytes, kOriginal) << "the call must change the file";
+      // Which way the save went: a replace beside the file, or in place.
+      EXPECT_EQ(clean.calls[kReplace] == 1, layout != Layout::kHardLinked);
+
+      for (int step = 0; step < kStepCount; ++step) {
+        for (int occurrence = 1; occurrence <= clean.calls[static_cast<size_t>(step)];
+             ++occurrence) {
+          for (DWORD error : {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_WRITE_FAULT}, DWORD{ERROR_ACCESS_DENIED}}) {
+            for (bool short_first : {false, true}) {
+              if (short_first && step != kWrite) continue;
+              Fault fault{static_cast<Step>(step), occurrence, error, short_first};
+              Outcome faulty = Run(call, layout, fault);
+              ++injected;
+              std::string what = std::string(kStepNames[step]) + " #" + std::to_string(occurrence) +
+                                 " fails with " + std::to_string(error) +
+                                 (short_first ? " after a short write" : "");
+              if (SaveStillSucceeds(fault, layout)) {
+                EXPECT_EQ(faulty.result, 1) << what;
+                EXPECT_EQ(faulty.bytes, clean.bytes) << what;
+              } else {
+                EXPECT_EQ(faulty.result, 0) << what;
+                EXPECT_EQ(faulty.bytes, kOriginal) << what;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  std::printf("fault injection: %d injected faults\n", injected);
+}
+
+// A write that stores only part of its bytes is no error: the rest follows.
+TEST_F(WindowsFaultInjectionTest, ShortWritesAreCompleted) {
+  for (const WritingCall& call : kWritingCalls) {
+    Outcome clean = Run(call, Layout::kPlain, Fault{});
+    // No error after the short write: the next one is real.
+    Outcome partial = Run(call, Layout::kPlain, Fault{kWrite, 1, ERROR_SUCCESS, true});
+    EXPECT_EQ(partial.result, 1) << call.name;
+    EXPECT_EQ(partial.bytes, clean.bytes) << call.name;
+  }
+}
+
+}  // namespace
+}  // namespace fltsim::testing

@@ -1,0 +1,41 @@
+// The edit's hold on a file: while one holder has it, nobody else gets it,
+// even one that opened the file before the hold began.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace fltsim::testing {
+namespace {
+
+using platform::FileLock;
+
+TEST(WindowsFileLockTest, OneHolderAtATime) {
+  TempDir dir;
+  std::string path = dir.File("aircraft.cfg");
+  WriteBytes(path, "[fltsim.0]\r\ntitle=Alpha\r\n");
+
+  FileLock first;
+  ASSERT_TRUE(first.Acquire(path.c_str()).ok());
+  // Both edits passed the open check before either held the file.
+  FileLock second;
+  EXPECT_EQ(second.Acquire(path.c_str()).code(), Status::Code::kBusy);
+  // The holder's own reads and the save's replace still work.
+  EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Alpha\r\n");
+  EXPECT_TRUE(platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\r\n", "title=Bravo\r\n"}).ok());
+  first.Release();
+  EXPECT_TRUE(second.Acquire(path.c_str()).ok());
+  EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Bravo\r\n");
+}
+
+TEST(WindowsFileLockTest, AMissingFileIsNotHeld) {
+  TempDir dir;
+  FileLock lock;
+  EXPECT_EQ(lock.Acquire(dir.File("none.cfg").c_str()).code(), Status::Code::kNotFound);
+}
+
+}  // namespace
+}  // namespace fltsim::testing

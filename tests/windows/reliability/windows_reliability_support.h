@@ -1,0 +1,28 @@
+// Helpers shared by the Windows reliability tests: a plain variation added
+// through the export, a fresh cache between runs in one process, and the
+// names a directory holds beyond those a test put there.
+#ifndef FLTSIM_TESTS_WINDOWS_RELIABILITY_SUPPORT_H
+#define FLTSIM_TESTS_WINDOWS_RELIABILITY_SUPPORT_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fltsim::testing {
+
+// AddFltSimEntry with every field derived from `title`.
+unsigned char AddTitle(const std::string& path, const std::string& title);
+
+// Empties the variation cache, as a newly loaded DLL has it.
+void ForgetEntries();
+
+// Entries of `directory` whose names are not in `expected`: what a save left.
+std::vector<std::string> StrayFilesIn(const std::string& directory,
+                                      const std::set<std::string>& expected);
+
+// The title of every variation section in `path`, in file order.
+std::vector<std::string> TitlesIn(const std::string& path);
+
+}  // namespace fltsim::testing
+
+#endif  // FLTSIM_TESTS_WINDOWS_RELIABILITY_SUPPORT_H
