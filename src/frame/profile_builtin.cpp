@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "frame/profile.h"
+#include "frame/session_stack.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
 
@@ -28,12 +29,7 @@ namespace {
 
 thread_local Session* current = nullptr;
 
-Session* FindOpen(const char* path) {
-  for (Session* s = current; s != nullptr; s = s->outer) {
-    if (s->path == path) return s;
-  }
-  return nullptr;
-}
+Session* FindOpen(const char* path) { return FindOpenSession(current, path); }
 
 Session* OpenSession(const char* path) {
   auto* session = new Session;
@@ -50,8 +46,7 @@ Session* OpenSession(const char* path) {
   } else if (read.code() != Status::Code::kNotFound) {
     session->status = read;
   }
-  session->outer = current;
-  current = session;
+  PushSession(current, session);
   return session;
 }
 
@@ -77,18 +72,8 @@ Edit::Edit(const char* path) {
 
 Edit::~Edit() {
   if (--session_->users > 0) return;
-  // The outermost edit: unlink it from the stack and drop the parsed copy,
-  // committed or not.
-  if (current == session_) {
-    current = session_->outer;
-  } else {
-    for (Session* s = current; s != nullptr; s = s->outer) {
-      if (s->outer == session_) {
-        s->outer = session_->outer;
-        break;
-      }
-    }
-  }
+  // The outermost edit: drop the parsed copy, committed or not.
+  UnlinkSession(current, session_);
   delete session_;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/profile.h"
+#include "frame/session_stack.h"
 #include "ini/document.h"
 
 namespace fltsim::profile {
@@ -30,12 +31,7 @@ namespace {
 
 thread_local Session* current = nullptr;
 
-Session* FindOpen(const char* path) {
-  for (Session* s = current; s != nullptr; s = s->outer) {
-    if (s->path == path) return s;
-  }
-  return nullptr;
-}
+Session* FindOpen(const char* path) { return FindOpenSession(current, path); }
 
 // The file as the profile functions must be given it. They look for a name
 // without a directory in the Windows directory, not in the current one, so a
@@ -115,24 +111,15 @@ Edit::Edit(const char* path) {
   session_ = FindOpen(path);
   joined_ = session_ != nullptr;
   if (!joined_) {
-    session_ = new Session{path, 0, current};
-    current = session_;
+    session_ = new Session{path, 0, nullptr};
+    PushSession(current, session_);
   }
   ++session_->users;
 }
 
 Edit::~Edit() {
   if (--session_->users > 0) return;
-  if (current == session_) {
-    current = session_->outer;
-  } else {
-    for (Session* s = current; s != nullptr; s = s->outer) {
-      if (s->outer == session_) {
-        s->outer = session_->outer;
-        break;
-      }
-    }
-  }
+  UnlinkSession(current, session_);
   delete session_;
 }
 
