@@ -29,13 +29,13 @@ Arguments Arguments::Parse(const std::vector<std::string>& words,
       inline_value = name.substr(equals + 1);
       name.resize(equals);
     }
-    auto spec = std::find_if(options.begin(), options.end(),
+    auto option = std::find_if(options.begin(), options.end(),
                              [&](const OptionSpec& o) { return o.name == name; });
-    if (spec == options.end()) throw UsageError("unknown option --" + name);
+    if (option == options.end()) throw UsageError("unknown option --" + name);
     if (parsed.values_.count(name) != 0 || parsed.flags_.count(name) != 0) {
       throw UsageError("--" + name + " given twice");
     }
-    if (!spec->takes_value) {
+    if (!option->takes_value) {
       if (inline_value) throw UsageError("--" + name + " takes no value");
       parsed.flags_.insert(name);
       continue;

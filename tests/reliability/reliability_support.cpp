@@ -16,14 +16,6 @@
 
 namespace fltsim::testing {
 
-unsigned char AddTitle(const std::string& path, const std::string& title) {
-  auto v = [&](const char* field) { return title + " " + field; };
-  return ::AddFltSimEntry(path.c_str(), title.c_str(), v("sim").c_str(), v("model").c_str(), "", "",
-                          v("texture").c_str(), "", "", "", "N123", "Airline", "123", "", "Maker",
-                          "Type", v("variation").c_str(), "", "tests", "RAMP",
-                          v("description").c_str(), "", "", "", "1");
-}
-
 int RunInChild(const std::function<int()>& body) {
   pid_t child = ::fork();
   if (child == 0) {
@@ -76,47 +68,6 @@ std::vector<std::string> TemporaryFilesIn(const std::string& directory) {
     if (name.starts_with(".") && name.find(".fltsim-") != std::string::npos) found.push_back(name);
   }
   return found;
-}
-
-std::vector<std::string> TitlesIn(const std::string& path) {
-  // Read line by line rather than through the engine, whose lookups find
-  // only the first of two sections of one name: a lost duplicate must show.
-  std::string bytes = ReadBytes(path);
-  std::vector<std::string> titles;
-  bool in_variation = false;
-  bool titled = false;
-  auto trim = [](std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::string_view();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  };
-  auto lower = [](std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
-  };
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view line = trim(std::string_view(bytes).substr(start, end - start));
-    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    if (line.starts_with("[") && line.find(']') != std::string_view::npos) {
-      in_variation = lower(trim(line.substr(1))).starts_with("fltsim.");
-      titled = false;
-      continue;
-    }
-    size_t equals = line.find('=');
-    if (!in_variation || titled || equals == std::string_view::npos) continue;
-    if (lower(trim(line.substr(0, equals))) != "title") continue;
-    std::string_view value = trim(line.substr(equals + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-      value = value.substr(1, value.size() - 2);
-    }
-    titles.emplace_back(value);
-    titled = true;
-  }
-  return titles;
 }
 
 }  // namespace fltsim::testing

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace fltsim::testing {
+// AddTitle and TitlesIn are shared with the other test suites.
+#include "support/direct_calls.h"
+#include "support/raw_sections.h"
 
-// AddFltSimEntry with every field derived from `title`.
-unsigned char AddTitle(const std::string& path, const std::string& title);
+namespace fltsim::testing {
 
 // Runs `body` in a forked child and returns its result (0-255), or -1 when
 // the child died of a signal. The child starts with the parent's memory, so a
@@ -27,10 +28,6 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 // Names in `directory` that look like a save's temporary file
 // (".<name>.fltsim-XXXXXX").
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
-
-// The title of every variation section in `path`, in file order, each of two
-// sections of one name included.
-std::vector<std::string> TitlesIn(const std::string& path);
 
 }  // namespace fltsim::testing
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "support/temp_dir.h"
+
 namespace fltsim::testing {
 namespace {
 
@@ -67,6 +69,14 @@ std::string ValueOf(const RawSection& section, const std::string& key) {
     return value;
   }
   return "";
+}
+
+std::vector<std::string> TitlesIn(const std::string& path) {
+  std::vector<std::string> titles;
+  for (const RawSection& section : SplitSections(ReadBytes(path))) {
+    if (IsVariationSectionName(section.name)) titles.push_back(ValueOf(section, "title"));
+  }
+  return titles;
 }
 
 }  // namespace fltsim::testing

@@ -24,6 +24,10 @@ bool IsVariationSectionName(const std::string& name);
 // trimmed, one pair of quotes removed); empty when missing.
 std::string ValueOf(const RawSection& section, const std::string& key);
 
+// The titles of the file's variation sections in file order, one per
+// section, duplicates included: a lost duplicate section must show.
+std::vector<std::string> TitlesIn(const std::string& path);
+
 }  // namespace fltsim::testing
 
 #endif  // FLTSIM_TESTS_SUPPORT_RAW_SECTIONS_H

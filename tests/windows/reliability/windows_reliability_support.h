@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace fltsim::testing {
+// AddTitle and TitlesIn are shared with the other test suites.
+#include "support/direct_calls.h"
+#include "support/raw_sections.h"
 
-// AddFltSimEntry with every field derived from `title`.
-unsigned char AddTitle(const std::string& path, const std::string& title);
+namespace fltsim::testing {
 
 // Empties the variation cache, as a newly loaded DLL has it.
 void ForgetEntries();
@@ -19,9 +20,6 @@ void ForgetEntries();
 // Entries of `directory` whose names are not in `expected`: what a save left.
 std::vector<std::string> StrayFilesIn(const std::string& directory,
                                       const std::set<std::string>& expected);
-
-// The title of every variation section in `path`, in file order.
-std::vector<std::string> TitlesIn(const std::string& path);
 
 }  // namespace fltsim::testing
 
