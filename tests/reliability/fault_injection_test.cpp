@@ -102,53 +102,7 @@ const PosixSaveCalls kFaultyCalls = {
     },
 };
 
-// One writing export, called so that it changes the file. Returns the
-// export's result as 1 (success) or 0.
-struct WritingCall {
-  const char* name;
-  std::function<int(const std::string& path, const std::string& other)> run;
-};
-
-const WritingCall kWritingCalls[] = {
-    {"AddFltSimEntry", [](const std::string& path,
-                          const std::string&) { return AddTitle(path, "Injected") ? 1 : 0; }},
-    {"DeleteFltSimEntry",
-     [](const std::string& path, const std::string&) {
-       return ::DeleteFltSimEntry(path.c_str(), "Cub Yellow") ? 1 : 0;
-     }},
-    {"DeleteAllFltSimEntries",
-     [](const std::string& path, const std::string&) {
-       return ::DeleteAllFltSimEntries(path.c_str()) ? 1 : 0;
-     }},
-    {"SaveAllFltSimEntries",
-     [](const std::string& path, const std::string& other) {
-       // Entries of another file, written into this one.
-       if (::LoadAllFltSimEntries(other.c_str()) == 0) return 2;
-       return ::SaveAllFltSimEntries(path.c_str()) > 0 ? 1 : 0;
-     }},
-    {"ReplaceIniItem",
-     [](const std::string& path, const std::string&) {
-       return ::ReplaceIniItem(path.c_str(), "fltsim.1", "texture", "Yellow", "Blue") != 0 ? 1 : 0;
-     }},
-    {"ReplaceIniItemInAllSections",
-     [](const std::string& path, const std::string&) {
-       return ::ReplaceIniItemInAllSections(path.c_str(), "fltsim", "sim", "Cub", "Piper") ? 1 : 0;
-     }},
-};
-
-// Large enough that a save takes several writes.
-const std::string kOriginal = [] {
-  std::string text =
-      "; kept as it is\r\n"
-      "[general]\r\natc_type=CUB\r\n\r\n"
-      "[fltsim.0]\r\ntitle=Cub Red\r\nsim=Cub\r\nmodel=\r\ntexture=Red\r\nui_variation=Red\r\n\r\n"
-      "[fltsim.1]\r\ntitle=Cub "
-      "Yellow\r\nsim=Cub\r\nmodel=floats\r\ntexture=Yellow\r\nui_variation=Yellow\r\n\r\n"
-      "[flight_tuning]\r\ncruise_lift_scalar=1.0\r\n\r\n[notes]\r\n";
-  for (int line = 0; line < 7000; ++line)
-    text += "note." + std::to_string(line) + "=the quick brown fox jumps\r\n";
-  return text;
-}();
+// The writing exports and the file they change: support/direct_calls.h.
 
 // How the file is set up, which decides the save's path: a temporary file
 // renamed over it, or an in-place write.
@@ -188,7 +142,7 @@ class FaultInjectionTest : public ::testing::Test {
     std::string link = dir.File("second-name.cfg");
     std::remove(path.c_str());
     std::remove(link.c_str());
-    WriteBytes(path, kOriginal);
+    WriteBytes(path, kWritingCallsFile);
     WriteBytes(other,
                CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg"));
     if (layout == Layout::kOtherOwner) {
@@ -234,7 +188,7 @@ TEST_F(FaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
       SCOPED_TRACE(std::string(call.name) + ", " + kLayoutNames[static_cast<int>(layout)]);
       Outcome clean = Run(call, layout, Fault{});
       ASSERT_EQ(clean.result, 1) << "the call must succeed without faults";
-      ASSERT_NE(clean.bytes, kOriginal) << "the call must change the file";
+      ASSERT_NE(clean.bytes, kWritingCallsFile) << "the call must change the file";
 
       for (int step = 0; step < kStepCount; ++step) {
         for (int occurrence = 1; occurrence <= clean.calls[static_cast<size_t>(step)];
@@ -253,7 +207,7 @@ TEST_F(FaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
                 EXPECT_EQ(faulty.bytes, clean.bytes) << what;
               } else {
                 EXPECT_EQ(faulty.result, 0) << what;
-                EXPECT_EQ(faulty.bytes, kOriginal) << what;
+                EXPECT_EQ(faulty.bytes, kWritingCallsFile) << what;
               }
             }
           }
