@@ -1,5 +1,7 @@
 #include "entries/cached_entry.h"
 
+#include <cstring>
+
 #include "entries/entry_fields.h"
 
 namespace fltsim {
@@ -18,6 +20,18 @@ void AppendItem(std::string* packed, std::string_view item) {
     packed->push_back(static_cast<char>(length != 0 ? (low | 0x80) : low));
   } while (length != 0);
   packed->append(item);
+}
+
+// AppendItem into a buffer sized by PackedSize; returns the end of the item.
+char* PutItem(char* out, std::string_view item) {
+  size_t length = item.size();
+  while (length >= 0x80) {
+    *out++ = static_cast<char>((length & 0x7F) | 0x80);
+    length >>= 7;
+  }
+  *out++ = static_cast<char>(length);
+  if (!item.empty()) std::memcpy(out, item.data(), item.size());
+  return out + item.size();
 }
 
 size_t PackedSize(std::string_view item) {
@@ -57,22 +71,32 @@ std::string Pack(const FltSimEntry& entry, std::string_view other_items) {
 CachedEntry::CachedEntry(const FltSimEntry& entry) : packed_(Pack(entry, {})) {}
 
 CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines) {
+  // Sized once and filled in place: this runs for every variation loaded.
   size_t size = 0;
   for (std::string_view value : values) size += PackedSize(value);
   for (std::string_view line : other_lines) size += PackedSize(line);
-  packed_.reserve(size);
-  for (std::string_view value : values) AppendItem(&packed_, value);
-  for (std::string_view line : other_lines) AppendItem(&packed_, line);
+  packed_.resize(size);
+  char* out = packed_.data();
+  for (std::string_view value : values) out = PutItem(out, value);
+  for (std::string_view line : other_lines) out = PutItem(out, line);
 }
 
 CachedEntry::Values CachedEntry::values() const {
+  OtherLines ignored;
+  return values(&ignored);
+}
+
+CachedEntry::Values CachedEntry::values(OtherLines* others) const {
   Values values{};
   std::string_view rest = packed_;
   for (std::string_view& value : values) {
     if (!NextItem(&rest, &value)) break;  // only a default-constructed entry
   }
+  *others = OtherLines(rest);
   return values;
 }
+
+bool CachedEntry::OtherLines::Next(std::string_view* line) { return NextItem(&rest_, line); }
 
 std::string_view CachedEntry::title() const {
   std::string_view rest = packed_;
@@ -101,9 +125,10 @@ FltSimEntry CachedEntry::entry() const {
 
 std::vector<std::string_view> CachedEntry::other_lines() const {
   std::vector<std::string_view> lines;
-  std::string_view rest = OtherText();
+  OtherLines others;
+  values(&others);
   std::string_view line;
-  while (NextItem(&rest, &line)) lines.push_back(line);
+  while (others.Next(&line)) lines.push_back(line);
   return lines;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fltsim {
 namespace {
@@ -32,14 +34,18 @@ void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
 void FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // In title order each insertion lands right after the previous one, where
   // the hint points: no walk down the tree per entry, which on a file of
-  // thousands of variations cost a cache miss per level. The sort is stable,
-  // so of equal titles the first still comes first and is the one kept.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const CachedEntry& a, const CachedEntry& b) { return a.title() < b.title(); });
+  // thousands of variations cost a cache miss per level. The order is
+  // sorted as (title, position), so of equal titles the first still comes
+  // first and is the one kept; a file written by this library is in title
+  // order already and is not sorted at all.
+  std::vector<std::pair<std::string_view, size_t>> order;
+  order.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(entries[i].title(), i);
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   auto hint = entries_.begin();
-  for (CachedEntry& entry : entries) {
-    std::string title(entry.title());
-    hint = std::next(entries_.try_emplace(hint, std::move(title), std::move(entry)));
+  for (const auto& [title, i] : order) {
+    std::string key(title);  // before the entry, which holds the viewed text, moves
+    hint = std::next(entries_.try_emplace(hint, std::move(key), std::move(entries[i])));
   }
 }
 

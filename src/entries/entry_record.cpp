@@ -47,6 +47,27 @@ constexpr KeyBuckets BuildKeyBuckets() {
 constexpr KeyBuckets kKeyBuckets = BuildKeyBuckets();
 static_assert(kKeyBuckets.fits);
 
+constexpr bool IsLowerKeyByte(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
+static_assert([] {
+  for (std::string_view key : kEntryKeys) {
+    for (char c : key) {
+      if (!IsLowerKeyByte(c)) return false;
+    }
+  }
+  return true;
+}());
+
+// NamesEqual for a field key, which holds only a-z and '_' (checked above):
+// setting bit 5 folds A-Z to a-z, and no other byte becomes a letter that
+// way, nor '_' (whose bit 5 is clear). One test a byte, not two folds.
+bool MatchesFieldKey(std::string_view key, std::string_view field_key) {
+  for (size_t i = 0; i < key.size(); ++i) {
+    char c = key[i];
+    if (c != field_key[i] && static_cast<char>(c | 0x20) != field_key[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int EntryFieldIndex(std::string_view key) {
@@ -57,7 +78,7 @@ int EntryFieldIndex(std::string_view key) {
   for (uint8_t index : bucket) {
     if (index == kNoField) break;
     std::string_view field_key = kEntryKeys[index];
-    if (field_key.size() == key.size() && ini::NamesEqual(key, field_key)) return index;
+    if (field_key.size() == key.size() && MatchesFieldKey(key, field_key)) return index;
   }
   return -1;
 }
@@ -94,63 +115,49 @@ std::vector<std::string> LoadOtherSectionLines(const char* path, std::string_vie
 }
 
 
-bool LoadVariationSection(const char* path, std::string_view section, CachedEntry* cached) {
+bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   // One pass over the section's lines gives what SectionHasContent,
   // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the same
   // rules: the first line of each key holds its value, an empty value takes
-  // the field's default. The lines are visited in place; what is kept is
-  // copied once into one buffer per section, then packed.
-  struct Span {
-    size_t offset = 0;
-    size_t size = 0;
-  };
-  struct Reading {
-    std::string kept;
-    bool has_content = false;
-    std::array<bool, kEntryFieldCount> seen{};
-    std::array<Span, kEntryFieldCount> values{};
-    std::vector<Span> others;
-    Span Keep(std::string_view text) {
-      Span span{kept.size(), text.size()};
-      kept.append(text);
-      return span;
-    }
-  };
-  // (Not kept from section to section in a thread_local: an object with a
-  // destructor there pins the shared library, and a host's unload would no
-  // longer drop the cache.)
-  Reading reading;
-  reading.kept.reserve(1024);
-  profile::VisitSectionLines(path, section, [state = &reading](std::string_view line) {
+  // the field's default. What is kept is packed straight from the body.
+  CachedEntry::Values values{};
+  uint32_t seen = 0;  // bit i: field i's line was found
+  static_assert(kEntryFieldCount <= 32);
+  bool has_content = false;
+  size_t expected = 0;  // the field the next key line most likely holds
+  others_.clear();
+  while (!body.empty()) {
+    std::string_view line = ini::NextLine(&body);
     std::string_view trimmed = ini::TrimBlanks(line);
-    if (trimmed.empty()) return;  // a blank line
-    if (trimmed.front() != ';') state->has_content = true;
+    if (trimmed.empty()) continue;  // a blank line
+    if (trimmed.front() != ';') has_content = true;
     std::string_view key;
     std::string_view value;
     if (ini::ParseKeyLine(trimmed, &key, &value)) {
-      if (int index = EntryFieldIndex(key); index >= 0) {
-        size_t i = static_cast<size_t>(index);
-        if (!state->seen[i]) {
-          state->seen[i] = true;
-          state->values[i] = state->Keep(ini::Unquote(value));
+      // A section is mostly in record order (every written one is), so the
+      // field after the last one found is tried before the table.
+      int index = expected < kEntryFieldCount && kEntryKeys[expected].size() == key.size() &&
+                          MatchesFieldKey(key, kEntryKeys[expected])
+                      ? static_cast<int>(expected)
+                      : EntryFieldIndex(key);
+      if (index >= 0) {
+        expected = static_cast<size_t>(index) + 1;
+        uint32_t bit = uint32_t{1} << index;
+        if ((seen & bit) == 0) {
+          seen |= bit;
+          values[static_cast<size_t>(index)] = ini::Unquote(value);
         }
-        return;
+        continue;
       }
     }
-    if (IsLayoutCommentLine(trimmed)) return;
-    state->others.push_back(state->Keep(line));
-  });
-  if (!reading.has_content) return false;
-  std::string_view kept = reading.kept;
-  CachedEntry::Values values;
+    if (IsLayoutCommentLine(trimmed)) continue;
+    others_.push_back(line);
+  }
+  if (!has_content) return false;
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    values[i] = kept.substr(reading.values[i].offset, reading.values[i].size);
     if (values[i].empty()) values[i] = kEntryFields[i].default_when_read;
   }
-  std::vector<std::string_view> others;
-  others.reserve(reading.others.size());
-  for (const Span& span : reading.others) others.push_back(kept.substr(span.offset, span.size));
-  *cached = CachedEntry(values, others);
+  *cached = CachedEntry(values, others_);
   return true;
 }
 

@@ -27,11 +27,19 @@ Status LoadFltSimEntry(const char* path, std::string_view section, FltSimEntry* 
 // them, so keys the library does not know survive every add and delete.
 std::vector<std::string> LoadOtherSectionLines(const char* path, std::string_view section);
 
-// Reads a whole variation section in one pass: its 24 fields as
-// LoadFltSimEntry reads them and its other lines as LoadOtherSectionLines
-// does. False, with *cached untouched, when the section is missing or holds
-// no line that is neither blank nor a comment.
-bool LoadVariationSection(const char* path, std::string_view section, CachedEntry* cached);
+// Reads whole variation sections, one pass over each body (its lines as the
+// file holds them): the 24 fields as LoadFltSimEntry reads them and the other
+// lines as LoadOtherSectionLines does. One reader serves every section of a
+// load, so its scratch space is allocated once.
+class VariationReader {
+ public:
+  // False, with *cached untouched, when the body holds no line that is
+  // neither blank nor a comment.
+  bool Read(std::string_view body, CachedEntry* cached);
+
+ private:
+  std::vector<std::string_view> others_;
+};
 
 }  // namespace fltsim
 

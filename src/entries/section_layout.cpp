@@ -10,18 +10,21 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-// The layout from the 24 values in record order, then `other_lines`.
-template <typename OtherLines>
-std::string BuildText(const CachedEntry::Values& values, const OtherLines& other_lines) {
+// Appends to *text the layout of the 24 values in record order, then the
+// other lines; `visit_others(f)` calls f with each of those in order.
+template <typename VisitOthers>
+void AppendText(const CachedEntry::Values& values, const VisitOthers& visit_others,
+                std::string* text) {
   size_t size = kAddedVariablesBegin.size() + kAddedVariablesEnd.size() + 2 * kLineBreak.size();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     size += kEntryKeys[i].size() + 1 + values[i].size() + kLineBreak.size();
   }
-  for (const auto& line : other_lines) size += kLineBreak.size() + line.size();
+  visit_others([&size](std::string_view line) { size += kLineBreak.size() + line.size(); });
   // Sized once and filled by copies: this runs for every variation of every
   // rewrite.
-  std::string text(size - kLineBreak.size(), '\0');
-  char* out = text.data();
+  size_t start = text->size();
+  text->resize(start + size - kLineBreak.size());
+  char* out = text->data() + start;
   bool first = true;
   auto put = [&out](std::string_view part) {
     if (part.empty()) return;
@@ -41,8 +44,19 @@ std::string BuildText(const CachedEntry::Values& values, const OtherLines& other
     add_line(kEntryKeys[i], "=", values[i]);
   }
   add_line(kAddedVariablesEnd);
-  for (const auto& line : other_lines) add_line(line);
-  text.resize(static_cast<size_t>(out - text.data()));
+  visit_others([&add_line](std::string_view line) { add_line(line); });
+  text->resize(static_cast<size_t>(out - text->data()));
+}
+
+template <typename Lines>
+std::string BuildText(const CachedEntry::Values& values, const Lines& other_lines) {
+  std::string text;
+  AppendText(
+      values,
+      [&other_lines](const auto& f) {
+        for (const auto& line : other_lines) f(line);
+      },
+      &text);
   return text;
 }
 
@@ -74,12 +88,29 @@ std::string BuildFltSimSectionText(const FltSimEntry& entry,
 }
 
 std::string BuildFltSimSectionText(const CachedEntry& entry) {
-  return BuildText(entry.values(), entry.other_lines());
+  std::string text;
+  CachedEntry::OtherLines others;
+  AppendFltSimSectionText(entry.values(&others), others, &text);
+  return text;
 }
 
-bool IsDefaultVariation(const CachedEntry& entry) {
+void AppendFltSimSectionText(const CachedEntry::Values& values,
+                             const CachedEntry::OtherLines& others, std::string* text) {
+  AppendText(
+      values,
+      [&others](const auto& f) {
+        CachedEntry::OtherLines lines = others;
+        std::string_view line;
+        while (lines.Next(&line)) f(line);
+      },
+      text);
+}
+
+bool IsDefaultVariation(const CachedEntry& entry) { return IsDefaultVariation(entry.values()); }
+
+bool IsDefaultVariation(const CachedEntry::Values& values) {
   constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
-  return IsDefaultVariationName(entry.values()[kVariation]);
+  return IsDefaultVariationName(values[kVariation]);
 }
 
 bool IsDefaultVariation(const FltSimEntry& entry) {

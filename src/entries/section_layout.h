@@ -27,9 +27,15 @@ std::string BuildFltSimSectionText(const FltSimEntry& entry,
 // The text of a cached entry: its record's layout, then its other lines.
 std::string BuildFltSimSectionText(const CachedEntry& entry);
 
+// The same text appended to *text, from an entry unpacked by
+// CachedEntry::values(others): a rewrite builds every section in one buffer.
+void AppendFltSimSectionText(const CachedEntry::Values& values,
+                             const CachedEntry::OtherLines& others, std::string* text);
+
 // True when ui_variation, with ASCII a-z upper-cased, is exactly the marker.
 bool IsDefaultVariation(const FltSimEntry& entry);
 bool IsDefaultVariation(const CachedEntry& entry);
+bool IsDefaultVariation(const CachedEntry::Values& values);
 
 // True for either comment line of the layout (blanks around it ignored).
 bool IsLayoutCommentLine(std::string_view line);

@@ -39,17 +39,22 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count) {
   const FltSimEntryCache& cache = TheEntryCache();
   int next_number = 1;
   bool default_written = false;
+  std::string text;  // one buffer for every section's text
   for (const auto& [title, cached] : cache) {
+    CachedEntry::OtherLines others;
+    CachedEntry::Values values = cached.values(&others);
     // Only the first default variation takes fltsim.0; a second one written
     // there would replace the first, so later ones are numbered as usual.
     std::string section;
-    if (!default_written && IsDefaultVariation(cached)) {
+    if (!default_written && IsDefaultVariation(values)) {
       section = VariationSectionName(0);
       default_written = true;
     } else {
       section = VariationSectionName(next_number++);
     }
-    if (Status written = WriteFltSimSection(path, section, cached); !written.ok()) return written;
+    text.clear();
+    AppendFltSimSectionText(values, others, &text);
+    if (Status written = profile::WriteSection(path, section, text); !written.ok()) return written;
   }
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
   *count = static_cast<int32_t>(cache.size());

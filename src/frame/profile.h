@@ -73,11 +73,14 @@ bool SectionHasContent(const char* path, std::string_view section);
 // The lines of the section as the file holds them; empty when it is missing.
 std::vector<std::string> ReadSectionLines(const char* path, std::string_view section);
 
-// Calls `visit` with each line of the section as the file holds it, in file
-// order; nothing when it is missing. A line's view is valid only during its
-// call. Reading a section this way copies no line.
-void VisitSectionLines(const char* path, std::string_view section,
-                       const std::function<void(std::string_view)>& visit);
+// Calls `visit` with the name (as written) and the body of each section, in
+// file order; a name the file holds more than once (ASCII case ignored) only
+// for its first section, the one every lookup finds. The body is the
+// section's lines as the file holds them, each with its line ending (the
+// file's last line may have none). The views are valid only during the call.
+// Reading a whole file this way copies nothing and looks up no name.
+void VisitSections(const char* path,
+                   const std::function<void(std::string_view name, std::string_view body)>& visit);
 
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const char* path);

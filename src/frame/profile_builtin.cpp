@@ -106,10 +106,14 @@ std::vector<std::string> ReadSectionLines(const char* path, std::string_view sec
   return SessionOf(path).document.SectionLines(section).value_or(std::vector<std::string>{});
 }
 
-void VisitSectionLines(const char* path, std::string_view section,
-                       const std::function<void(std::string_view)>& visit) {
+void VisitSections(const char* path,
+                   const std::function<void(std::string_view name, std::string_view body)>& visit) {
   Edit edit(path);
-  SessionOf(path).document.VisitSectionLines(section, visit);
+  // (The edit just opened or joined the session; the check is for the
+  // compiler, which inlines the walk and cannot see that.)
+  if (const Session* session = FindOpen(path); session != nullptr) {
+    session->document.VisitFirstSections(visit);
+  }
 }
 
 std::vector<std::string> ListSectionNames(const char* path) {

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "frame/profile.h"
@@ -164,9 +165,20 @@ std::vector<std::string> ReadSectionLines(const char* path, std::string_view sec
   }));
 }
 
-void VisitSectionLines(const char* path, std::string_view section,
-                       const std::function<void(std::string_view)>& visit) {
-  for (const std::string& line : ReadSectionLines(path, section)) visit(line);
+void VisitSections(const char* path,
+                   const std::function<void(std::string_view name, std::string_view body)>& visit) {
+  // The listing names a duplicated section each time; the section functions
+  // only ever read its first.
+  std::unordered_set<std::string> visited;
+  for (const std::string& name : ListSectionNames(path)) {
+    if (!visited.insert(ini::FoldName(name)).second) continue;
+    std::string body;
+    for (const std::string& line : ReadSectionLines(path, name)) {
+      body += line;
+      body += "\r\n";
+    }
+    visit(name, body);
+  }
 }
 
 std::vector<std::string> ListSectionNames(const char* path) {

@@ -63,16 +63,17 @@ class Document {
   // endings; nullopt when the section is missing.
   std::optional<std::vector<std::string>> SectionLines(std::string_view section) const;
 
-  // Calls `visit` with each line of the section's body exactly as written,
-  // without its ending, in order; returns false when the section is missing.
-  // The views stay valid until the next edit.
+  // Calls `visit(name, body)` for each section in file order, the name as
+  // written and the body exactly as written, line endings included; a name
+  // held more than once only for its first section. The views stay valid
+  // until the next edit.
   template <typename Visit>
-  bool VisitSectionLines(std::string_view section, Visit&& visit) const {
-    size_t index = FindIndex(section);
-    if (index == static_cast<size_t>(-1)) return false;
-    std::string_view rest = BodyView(sections_[index]);
-    while (!rest.empty()) visit(NextLine(&rest));
-    return true;
+  void VisitFirstSections(Visit&& visit) const {
+    for (size_t i = 1; i < sections_.size(); ++i) {
+      const Section& s = sections_[i];
+      if (s.removed || FindIndex(s.name) != i) continue;
+      visit(std::string_view(s.name), BodyView(s));
+    }
   }
 
   // The names of all sections in file order, as written, duplicates included.

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fltsim::ini {
 
 bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
@@ -19,18 +23,6 @@ bool ParseHeader(std::string_view line, std::string_view* name) {
   size_t close = trimmed.rfind(']');
   if (close == std::string_view::npos) return false;
   *name = TrimBlanks(trimmed.substr(1, close - 1));
-  return true;
-}
-
-bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
-  std::string_view trimmed = TrimBlanks(line);
-  if (trimmed.empty() || trimmed.front() == ';') return false;
-  std::string_view ignored;
-  if (trimmed.front() == '[' && ParseHeader(trimmed, &ignored)) return false;
-  size_t equals = trimmed.find('=');
-  if (equals == std::string_view::npos) return false;
-  *key = TrimBlanks(trimmed.substr(0, equals));
-  *value = TrimBlanks(trimmed.substr(equals + 1));
   return true;
 }
 
@@ -63,15 +55,28 @@ size_t FoldedNameHash(std::string_view name) {
 size_t FindLineBreak(std::string_view text) {
   // Every pass over the file splits lines, so this is the innermost loop of
   // parsing and reading. (find_first_of with a set of two calls memchr on
-  // the set once per byte.) Eight bytes at a time: a word holds a CR or LF
-  // exactly when its XOR with that byte repeated has a zero byte, which
-  // (v - 0x01..01) & ~v & 0x80..80 detects. It can also mark bytes after
-  // a true match, never before one, so the lowest mark in memory order is
-  // the first break.
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  // the set once per byte.)
   const char* bytes = text.data();
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the target has SSE2 (every x86-64): one
+  // compare per break byte, one mask, the lowest set bit is the first break.
+  const __m128i lf_bytes = _mm_set1_epi8('\n');
+  const __m128i cr_bytes = _mm_set1_epi8('\r');
+  for (; i + sizeof(__m128i) <= text.size(); i += sizeof(__m128i)) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, lf_bytes), _mm_cmpeq_epi8(block, cr_bytes));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  // Eight bytes at a time elsewhere, and for the rest: a word holds a CR or
+  // LF exactly when its XOR with that byte repeated has a zero byte, which
+  // (v - 0x01..01) & ~v & 0x80..80 detects. It can also mark bytes after a
+  // true match, never before one, so the lowest mark in memory order is the
+  // first break.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
   for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
     uint64_t word;
     std::memcpy(&word, bytes + i, sizeof word);
@@ -89,19 +94,6 @@ size_t FindLineBreak(std::string_view text) {
     if (bytes[i] == '\n' || bytes[i] == '\r') return i;
   }
   return std::string_view::npos;
-}
-
-std::string_view NextLine(std::string_view* rest) {
-  std::string_view text = *rest;
-  size_t end = FindLineBreak(text);
-  if (end == std::string_view::npos) {
-    *rest = {};
-    return text;
-  }
-  size_t next = end + 1;
-  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
-  *rest = text.substr(next);
-  return text.substr(0, end);
 }
 
 }  // namespace fltsim::ini

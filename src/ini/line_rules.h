@@ -40,8 +40,20 @@ inline bool IsContentLine(std::string_view line) {
 bool ParseHeader(std::string_view line, std::string_view* name);
 
 // When `line` is a "name = value" line (not a header, not a comment, holding
-// "="), stores the trimmed name and the trimmed, still quoted value.
-bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view* value);
+// "="), stores the trimmed name and the trimmed, still quoted value. Inline:
+// loading a file asks it of every line, and a key is a few bytes long.
+inline bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
+  std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.empty() || trimmed.front() == ';') return false;
+  std::string_view ignored;
+  if (trimmed.front() == '[' && ParseHeader(trimmed, &ignored)) return false;
+  size_t equals = 0;
+  while (equals < trimmed.size() && trimmed[equals] != '=') ++equals;
+  if (equals == trimmed.size()) return false;
+  *key = TrimBlanks(trimmed.substr(0, equals));
+  *value = TrimBlanks(trimmed.substr(equals + 1));
+  return true;
+}
 
 // Drops one pair of matching quotes ("..." or '...') around a value.
 std::string_view Unquote(std::string_view value);
@@ -75,8 +87,20 @@ inline bool HasLineBreak(std::string_view text) {
 }
 
 // Splits off the first line of `text`: returns the line without its ending and
-// advances *rest past the ending (CR LF, LF or CR).
-std::string_view NextLine(std::string_view* rest);
+// advances *rest past the ending (CR LF, LF or CR). Inline: every pass over
+// the file calls it once per line.
+inline std::string_view NextLine(std::string_view* rest) {
+  std::string_view text = *rest;
+  size_t end = FindLineBreak(text);
+  if (end == std::string_view::npos) {
+    *rest = {};
+    return text;
+  }
+  size_t next = end + 1;
+  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  *rest = text.substr(next);
+  return text.substr(0, end);
+}
 
 }  // namespace fltsim::ini
 

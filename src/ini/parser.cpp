@@ -41,7 +41,10 @@ Document Document::Parse(std::string text) {
     std::string_view line = NextLine(&after);
     size_t next = bytes.size() - after.size();
     std::string_view name;
-    if (ParseHeader(line, &name)) {
+    // Most lines are keys: only one that starts with "[" can be a header.
+    size_t first = 0;
+    while (first < line.size() && IsBlank(line[first])) ++first;
+    if (first < line.size() && line[first] == '[' && ParseHeader(line, &name)) {
       Section& previous = doc.sections_.back();
       previous.body = Chunk::Original(body_start, pos - body_start);
       Section section;
