@@ -2,10 +2,12 @@
 // in the file's own line ending, and refuses text that cannot be stored as
 // INI lines: a line break inside a name or value would let a caller's text
 // add keys or whole sections that it never asked for.
+#include <algorithm>
 #include <string>
 
 #include "ini/document.h"
 #include "ini/line_rules.h"
+#include "ini/line_scan.h"
 
 namespace fltsim::ini {
 namespace {
@@ -200,26 +202,22 @@ Status Document::ReplaceSection(std::string_view section,
 
 Status Document::ReplaceSectionText(std::string_view section, std::string_view text) {
   if (Status check = CheckSectionName(section); !check.ok()) return check;
-  // One scan finds every line break: each must be a CR LF ending a line
-  // (anything else would sit inside a line), and no line may be a header.
-  size_t line_count = 0;
-  for (size_t start = 0; !text.empty();) {
-    size_t length = FindLineBreak(text.substr(start));
-    std::string_view line = text.substr(start, length);
+  // Each line break must be a CR LF ending a line (anything else would sit
+  // inside a line), and no line may be a header. One scan of the text finds
+  // the breaks, another the few lines that could be headers (line_scan.h).
+  if (!OnlyCrLfBreaks(text)) return Status::Invalid("section line holds a line break");
+  bool holds_header = false;
+  VisitMarkedLineStarts(text, 0, [&](size_t pos) {
+    std::string_view rest = text.substr(pos);
     std::string_view name;
-    if (ParseHeader(line, &name)) return Status::Invalid("section line would start a new section");
-    ++line_count;
-    if (length == std::string_view::npos) break;
-    size_t end = start + length;
-    if (text[end] != '\r' || end + 1 >= text.size() || text[end + 1] != '\n') {
-      return Status::Invalid("section line holds a line break");
-    }
-    start = end + 2;
-  }
+    holds_header = holds_header || ParseHeader(NextLine(&rest), &name);
+  });
+  if (holds_header) return Status::Invalid("section line would start a new section");
   if (text.empty()) return ReplaceBody(section, {}, {});
   // Text already in the file's form is kept as it is, in one copy.
   if (line_ending_ == "\r\n") return ReplaceBody(section, text, line_ending_);
   std::string converted;
+  size_t line_count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   converted.reserve(text.size() + line_count * line_ending_.size());
   for (size_t start = 0;;) {
     size_t end = text.find("\r\n", start);

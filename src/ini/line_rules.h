@@ -47,9 +47,8 @@ inline bool ParseKeyLine(std::string_view line, std::string_view* key, std::stri
   if (trimmed.empty() || trimmed.front() == ';') return false;
   std::string_view ignored;
   if (trimmed.front() == '[' && ParseHeader(trimmed, &ignored)) return false;
-  size_t equals = 0;
-  while (equals < trimmed.size() && trimmed[equals] != '=') ++equals;
-  if (equals == trimmed.size()) return false;
+  size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return false;
   *key = TrimBlanks(trimmed.substr(0, equals));
   *value = TrimBlanks(trimmed.substr(equals + 1));
   return true;

@@ -1,11 +1,13 @@
 // Splitting a file into sections. The parser only finds header lines: keys
 // are read from a section's body when they are asked for, so parsing a large
-// file costs one pass over its bytes and one record per section.
+// file costs one pass over its bytes (line_scan.h) and one record per
+// section.
 #include <cstring>
 #include <utility>
 
 #include "ini/document.h"
 #include "ini/line_rules.h"
+#include "ini/line_scan.h"
 
 namespace fltsim::ini {
 namespace {
@@ -34,28 +36,23 @@ Document Document::Parse(std::string text) {
 
   doc.sections_.push_back(Section{});
   size_t body_start = 0;  // where the current section's body began
-  size_t pos = start;
-  while (pos < bytes.size()) {
-    std::string_view rest = std::string_view(bytes).substr(pos);
-    std::string_view after = rest;
+  std::string_view all = bytes;
+  // Only a line that starts with "[" or a blank can be a header.
+  VisitMarkedLineStarts(all, start, [&](size_t pos) {
+    std::string_view after = all.substr(pos);
     std::string_view line = NextLine(&after);
-    size_t next = bytes.size() - after.size();
     std::string_view name;
-    // Most lines are keys: only one that starts with "[" can be a header.
-    size_t first = 0;
-    while (first < line.size() && IsBlank(line[first])) ++first;
-    if (first < line.size() && line[first] == '[' && ParseHeader(line, &name)) {
-      Section& previous = doc.sections_.back();
-      previous.body = Chunk::Original(body_start, pos - body_start);
-      Section section;
-      section.name = std::string(name);
-      section.header = Chunk::Original(pos, next - pos);
-      doc.sections_.push_back(std::move(section));
-      doc.AddToIndex(doc.sections_.size() - 1);
-      body_start = next;
-    }
-    pos = next;
-  }
+    if (!ParseHeader(line, &name)) return;
+    size_t next = all.size() - after.size();
+    Section& previous = doc.sections_.back();
+    previous.body = Chunk::Original(body_start, pos - body_start);
+    Section section;
+    section.name = std::string(name);
+    section.header = Chunk::Original(pos, next - pos);
+    doc.sections_.push_back(std::move(section));
+    doc.AddToIndex(doc.sections_.size() - 1);
+    body_start = next;
+  });
   doc.sections_.back().body = Chunk::Original(body_start, bytes.size() - body_start);
   return doc;
 }

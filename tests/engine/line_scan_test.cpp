@@ -1,0 +1,106 @@
+// The block scanner against the plain line-by-line reading it replaces: the
+// same line starts and the same verdict on line breaks, for texts whose
+// breaks fall on and around the 64-byte block edges.
+#include "ini/line_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ini/line_rules.h"
+
+namespace fltsim::ini {
+namespace {
+
+std::vector<size_t> MarkedStartsLineByLine(std::string_view text, size_t from) {
+  std::vector<size_t> starts;
+  std::string_view rest = text.substr(from);
+  while (!rest.empty()) {
+    size_t start = text.size() - rest.size();
+    char first = rest.front();
+    if (first == '[' || first == ' ' || first == '\t') starts.push_back(start);
+    NextLine(&rest);
+  }
+  return starts;
+}
+
+bool OnlyCrLfLineByLine(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+std::vector<size_t> MarkedStarts(std::string_view text, size_t from) {
+  std::vector<size_t> starts;
+  VisitMarkedLineStarts(text, from, [&starts](size_t start) { starts.push_back(start); });
+  return starts;
+}
+
+// A CR or LF at every position around a block edge, the other break byte
+// after it, and a marked byte after that.
+std::vector<std::string> EdgeTexts() {
+  std::vector<std::string> texts = {"", "[a]", " x", "\r", "\n", "\r\n", "\n\r", "\r\r[",
+                                    "a\r\n[b]\r\n\tc\r ", std::string(64, 'a') + "\r\n[",
+                                    // a CR as the last byte of a full block
+                                    std::string(63, 'a') + "\r", std::string(127, 'a') + "\r"};
+  for (size_t at : {size_t{62}, size_t{63}, size_t{64}, size_t{65}, size_t{127}, size_t{128}}) {
+    for (std::string_view breaks : {"\r\n", "\r", "\n", "\n\r", "\r\r\n"}) {
+      for (char marked : {'[', ' ', '\t', 'k'}) {
+        std::string text(at, 'k');
+        text += breaks;
+        text += marked;
+        text += std::string(70, 'v');
+        texts.push_back(text);
+      }
+    }
+  }
+  return texts;
+}
+
+TEST(LineScanTest, BlockEdgesGiveTheLineByLineStarts) {
+  for (const std::string& text : EdgeTexts()) {
+    for (size_t from : {size_t{0}, size_t{3}}) {
+      if (from > text.size()) continue;
+      EXPECT_EQ(MarkedStarts(text, from), MarkedStartsLineByLine(text, from))
+          << "from " << from << " in " << testing::PrintToString(text);
+    }
+    EXPECT_EQ(OnlyCrLfBreaks(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
+  // Mostly the bytes the scanner looks for, so that every pattern of them
+  // meets every block position.
+  const std::string alphabet = "\r\n[ \tk=";
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 300, 'k');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    ASSERT_EQ(MarkedStarts(text, 0), MarkedStartsLineByLine(text, 0))
+        << testing::PrintToString(text);
+    ASSERT_EQ(OnlyCrLfBreaks(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(LineScanTest, CrLfTextsPassTheBreakCheck) {
+  // The random texts above rarely hold only CR LF breaks: check such texts,
+  // with breaks across block edges, directly.
+  std::mt19937 random(7);
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    while (text.size() < 200) {
+      text += std::string(random() % 70, 'k');
+      text += "\r\n";
+    }
+    ASSERT_TRUE(OnlyCrLfBreaks(text)) << testing::PrintToString(text);
+    text.insert(random() % text.size(), 1, random() % 2 == 0 ? '\r' : '\n');
+    ASSERT_FALSE(OnlyCrLfBreaks(text)) << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+}  // namespace fltsim::ini
