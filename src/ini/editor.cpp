@@ -101,10 +101,13 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
   }
   // Chunks start at line starts, so the whole last line is inside this one.
   std::string_view without_break = text.substr(0, text.size() - TrailingLineBreakSize(text));
-  size_t previous_break = without_break.find_last_of("\r\n");
-  std::string_view last_line =
-      previous_break == std::string_view::npos ? without_break
-                                               : without_break.substr(previous_break + 1);
+  // (By hand: find_last_of on a set calls memchr once per byte.)
+  size_t line_start = without_break.size();
+  while (line_start > 0 && without_break[line_start - 1] != '\n' &&
+         without_break[line_start - 1] != '\r') {
+    --line_start;
+  }
+  std::string_view last_line = without_break.substr(line_start);
   *ends_with_blank_line = IsBlankLine(last_line) && last_line != kUtf8Bom;
 }
 
@@ -203,15 +206,15 @@ Status Document::ReplaceSection(std::string_view section,
 Status Document::ReplaceSectionText(std::string_view section, std::string_view text) {
   if (Status check = CheckSectionName(section); !check.ok()) return check;
   // Each line break must be a CR LF ending a line (anything else would sit
-  // inside a line), and no line may be a header. One scan of the text finds
-  // the breaks, another the few lines that could be headers (line_scan.h).
-  if (!OnlyCrLfBreaks(text)) return Status::Invalid("section line holds a line break");
+  // inside a line), and no line may be a header. One scan of the text checks
+  // the breaks and finds the few lines that could be headers (line_scan.h).
   bool holds_header = false;
-  VisitMarkedLineStarts(text, 0, [&](size_t pos) {
+  bool only_crlf = VisitMarkedLineStartsOfCrLfText(text, [&](size_t pos) {
     std::string_view rest = text.substr(pos);
     std::string_view name;
     holds_header = holds_header || ParseHeader(NextLine(&rest), &name);
   });
+  if (!only_crlf) return Status::Invalid("section line holds a line break");
   if (holds_header) return Status::Invalid("section line would start a new section");
   if (text.empty()) return ReplaceBody(section, {}, {});
   // Text already in the file's form is kept as it is, in one copy.

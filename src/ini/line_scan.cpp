@@ -60,22 +60,4 @@ BlockMasks ScanBlock(const char* bytes, size_t size) {
   return ScanBytes(bytes, size);  // the short last block of a text, or no SSE2
 }
 
-bool OnlyCrLfBreaks(std::string_view text) {
-  // Each LF must sit right after a CR and each CR right before an LF: the
-  // LF mask is the CR mask moved one byte on, across blocks too.
-  uint64_t carried_cr = 0;
-  for (size_t base = 0; base < text.size(); base += kScanBlock) {
-    size_t size = text.size() - base < kScanBlock ? text.size() - base : kScanBlock;
-    BlockMasks masks = ScanBlock(text.data() + base, size);
-    uint64_t expected_lf = (masks.cr << 1) | carried_cr;
-    carried_cr = masks.cr >> 63;
-    // A CR as the last byte of a short block expects an LF past the text,
-    // which the LF mask never has: the comparison fails, as it should.
-    uint64_t in_block = size == kScanBlock ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
-    if ((masks.lf ^ expected_lf) & in_block) return false;
-    if (size < kScanBlock && (masks.cr >> (size - 1)) & 1) return false;
-  }
-  return carried_cr == 0;
-}
-
 }  // namespace fltsim::ini

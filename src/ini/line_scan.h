@@ -32,12 +32,24 @@ BlockMasks ScanBlock(const char* bytes, size_t size);
 
 // Calls `visit(offset)`, in order, for each line of `text` at or after `from`
 // (which must be a line start) whose first byte is "[", a space or a tab.
-template <typename Visit>
-void VisitMarkedLineStarts(std::string_view text, size_t from, Visit&& visit) {
+// With kCheckCrLf, also checks in the same pass that every line break is a
+// CR LF pair, and stops with false at the first block where one is not.
+template <bool kCheckCrLf, typename Visit>
+bool ScanLines(std::string_view text, size_t from, Visit&& visit) {
   uint64_t carried_start = 1;  // a line starts at the first byte of the next block
+  uint64_t carried_cr = 0;     // the last block ended with a CR
   for (size_t base = from; base < text.size(); base += kScanBlock) {
     size_t size = text.size() - base < kScanBlock ? text.size() - base : kScanBlock;
     BlockMasks masks = ScanBlock(text.data() + base, size);
+    if constexpr (kCheckCrLf) {
+      // Each LF must sit right after a CR and each CR right before an LF:
+      // the LF mask is the CR mask moved one byte on. In a short last block
+      // a final CR expects an LF past the text, which never comes.
+      uint64_t expected_lf = (masks.cr << 1) | carried_cr;
+      carried_cr = masks.cr >> 63;
+      uint64_t past_text = size == kScanBlock ? 0 : ~uint64_t{0} << size;
+      if (masks.lf != (expected_lf & ~past_text) || (expected_lf & past_text) != 0) return false;
+    }
     // A line starts after each CR and LF. After the CR of a CR LF this
     // also names the LF's position, which is harmless: an LF is never
     // marked, and the line that follows starts after it.
@@ -48,10 +60,25 @@ void VisitMarkedLineStarts(std::string_view text, size_t from, Visit&& visit) {
       visit(base + static_cast<size_t>(std::countr_zero(marked)));
     }
   }
+  return carried_cr == 0;
+}
+
+template <typename Visit>
+void VisitMarkedLineStarts(std::string_view text, size_t from, Visit&& visit) {
+  ScanLines<false>(text, from, visit);
+}
+
+// VisitMarkedLineStarts from the start of a text whose line breaks must all
+// be CR LF pairs; false when one is not (some starts may have been visited).
+template <typename Visit>
+bool VisitMarkedLineStartsOfCrLfText(std::string_view text, Visit&& visit) {
+  return ScanLines<true>(text, 0, visit);
 }
 
 // True when every line break in `text` is a CR LF pair.
-bool OnlyCrLfBreaks(std::string_view text);
+inline bool OnlyCrLfBreaks(std::string_view text) {
+  return VisitMarkedLineStartsOfCrLfText(text, [](size_t) {});
+}
 
 }  // namespace fltsim::ini
 

@@ -95,8 +95,12 @@ TEST(LineScanTest, CrLfTextsPassTheBreakCheck) {
     while (text.size() < 200) {
       text += std::string(random() % 70, 'k');
       text += "\r\n";
+      if (random() % 3 == 0) text += random() % 2 == 0 ? "[" : " ";
     }
     ASSERT_TRUE(OnlyCrLfBreaks(text)) << testing::PrintToString(text);
+    std::vector<size_t> starts;
+    VisitMarkedLineStartsOfCrLfText(text, [&starts](size_t start) { starts.push_back(start); });
+    ASSERT_EQ(starts, MarkedStartsLineByLine(text, 0)) << testing::PrintToString(text);
     text.insert(random() % text.size(), 1, random() % 2 == 0 ? '\r' : '\n');
     ASSERT_FALSE(OnlyCrLfBreaks(text)) << testing::PrintToString(text);
   }
