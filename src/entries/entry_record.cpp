@@ -131,24 +131,31 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
     std::string_view trimmed = ini::TrimBlanks(line);
     if (trimmed.empty()) continue;  // a blank line
     if (trimmed.front() != ';') has_content = true;
-    std::string_view key;
+    // A section is mostly in record order (every written one is), so the
+    // line is first taken as the field after the last one found, with "="
+    // right after its key: the key then ends at the line's first "=", as
+    // ParseKeyLine splits it, without a search for one.
+    int index = -1;
     std::string_view value;
-    if (ini::ParseKeyLine(trimmed, &key, &value)) {
-      // A section is mostly in record order (every written one is), so the
-      // field after the last one found is tried before the table.
-      int index = expected < kEntryFieldCount && kEntryKeys[expected].size() == key.size() &&
-                          MatchesFieldKey(key, kEntryKeys[expected])
-                      ? static_cast<int>(expected)
-                      : EntryFieldIndex(key);
-      if (index >= 0) {
-        expected = static_cast<size_t>(index) + 1;
-        uint32_t bit = uint32_t{1} << index;
-        if ((seen & bit) == 0) {
-          seen |= bit;
-          values[static_cast<size_t>(index)] = ini::Unquote(value);
-        }
-        continue;
+    if (expected < kEntryFieldCount) {
+      std::string_view key = kEntryKeys[expected];
+      if (trimmed.size() > key.size() && trimmed[key.size()] == '=' &&
+          MatchesFieldKey(trimmed.substr(0, key.size()), key)) {
+        index = static_cast<int>(expected);
+        value = ini::TrimBlanks(trimmed.substr(key.size() + 1));
       }
+    }
+    if (std::string_view key; index < 0 && ini::ParseKeyLine(trimmed, &key, &value)) {
+      index = EntryFieldIndex(key);
+    }
+    if (index >= 0) {
+      expected = static_cast<size_t>(index) + 1;
+      uint32_t bit = uint32_t{1} << index;
+      if ((seen & bit) == 0) {
+        seen |= bit;
+        values[static_cast<size_t>(index)] = ini::Unquote(value);
+      }
+      continue;
     }
     if (IsLayoutCommentLine(trimmed)) continue;
     others_.push_back(line);

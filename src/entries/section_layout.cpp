@@ -1,5 +1,6 @@
 #include "entries/section_layout.h"
 
+#include <array>
 #include <cstring>
 
 #include "entries/entry_fields.h"
@@ -10,42 +11,73 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
+// The fixed text of the layout as 25 pieces: before each value its line's
+// start ("key=", after the line break that ends the previous line and, for
+// engine_variant, the opening comment line), and after the last value the
+// closing comment line. Built at compile time, so that writing a section
+// copies two runs a line, not four.
+struct LayoutPieces {
+  static constexpr size_t kCount = kEntryFieldCount + 1;
+  std::array<char, 768> bytes{};
+  std::array<size_t, kCount + 1> begin{};  // piece i is [begin[i], begin[i + 1])
+  constexpr std::string_view piece(size_t i) const {
+    return std::string_view(bytes.data() + begin[i], begin[i + 1] - begin[i]);
+  }
+  constexpr size_t size() const { return begin[kCount]; }
+};
+
+constexpr LayoutPieces BuildLayoutPieces() {
+  LayoutPieces pieces;
+  size_t used = 0;
+  auto put = [&](std::string_view part) {
+    for (char c : part) pieces.bytes[used++] = c;
+  };
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    pieces.begin[i] = used;
+    if (i > 0) put(kLineBreak);
+    if (kEntryFields[i].member == &FltSimEntry::engine_variant) {
+      put(kAddedVariablesBegin);
+      put(kLineBreak);
+    }
+    put(kEntryKeys[i]);
+    put("=");
+  }
+  pieces.begin[kEntryFieldCount] = used;
+  put(kLineBreak);
+  put(kAddedVariablesEnd);
+  pieces.begin[LayoutPieces::kCount] = used;
+  return pieces;
+}
+
+constexpr LayoutPieces kLayout = BuildLayoutPieces();
+
 // Appends to *text the layout of the 24 values in record order, then the
 // other lines; `visit_others(f)` calls f with each of those in order.
 template <typename VisitOthers>
 void AppendText(const CachedEntry::Values& values, const VisitOthers& visit_others,
                 std::string* text) {
-  size_t size = kAddedVariablesBegin.size() + kAddedVariablesEnd.size() + 2 * kLineBreak.size();
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    size += kEntryKeys[i].size() + 1 + values[i].size() + kLineBreak.size();
-  }
+  size_t size = kLayout.size();
+  for (std::string_view value : values) size += value.size();
   visit_others([&size](std::string_view line) { size += kLineBreak.size() + line.size(); });
   // Sized once and filled by copies: this runs for every variation of every
   // rewrite.
   size_t start = text->size();
-  text->resize(start + size - kLineBreak.size());
+  text->resize(start + size);
   char* out = text->data() + start;
-  bool first = true;
   auto put = [&out](std::string_view part) {
     if (part.empty()) return;
     std::memcpy(out, part.data(), part.size());
     out += part.size();
   };
-  auto add_line = [&](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-    if (!first) put(kLineBreak);
-    first = false;
-    put(a);
-    put(b);
-    put(c);
-  };
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    const EntryField& field = kEntryFields[i];
-    if (field.member == &FltSimEntry::engine_variant) add_line(kAddedVariablesBegin);
-    add_line(kEntryKeys[i], "=", values[i]);
+    put(kLayout.piece(i));
+    put(values[i]);
   }
-  add_line(kAddedVariablesEnd);
-  visit_others([&add_line](std::string_view line) { add_line(line); });
-  text->resize(static_cast<size_t>(out - text->data()));
+  put(kLayout.piece(kEntryFieldCount));
+  visit_others([&put](std::string_view line) {
+    put(kLineBreak);
+    put(line);
+  });
 }
 
 template <typename Lines>

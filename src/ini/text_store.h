@@ -26,7 +26,11 @@ class TextStore {
   std::string_view Keep(std::string_view text) { return Keep({text}); }
 
  private:
-  static constexpr size_t kBlockSize = 256 * 1024;
+  // Below the size at which the C library maps a block from the system
+  // (128 KiB by default) rather than taking it from its heap. A mapped block
+  // goes back to the system when freed, so every call paid a page fault for
+  // each 4 KiB of text it wrote; heap blocks are reused from call to call.
+  static constexpr size_t kBlockSize = 64 * 1024;
 
   struct Block {
     std::unique_ptr<char[]> bytes;
