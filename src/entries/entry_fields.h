@@ -51,6 +51,14 @@ inline constexpr std::array<std::string_view, kEntryFields.size()> kEntryKeys = 
   return keys;
 }();
 
+// The defaults as views, in the same order: loading takes one for every
+// empty or missing value of every variation.
+inline constexpr std::array<std::string_view, kEntryFields.size()> kEntryDefaults = [] {
+  std::array<std::string_view, kEntryFields.size()> defaults{};
+  for (size_t i = 0; i < defaults.size(); ++i) defaults[i] = kEntryFields[i].default_when_read;
+  return defaults;
+}();
+
 // The position of a field in the table.
 constexpr size_t EntryFieldIndex(std::string FltSimEntry::*member) {
   for (size_t i = 0; i < kEntryFields.size(); ++i) {

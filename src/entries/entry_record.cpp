@@ -162,7 +162,7 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   }
   if (!has_content) return false;
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    if (values[i].empty()) values[i] = kEntryFields[i].default_when_read;
+    if (values[i].empty()) values[i] = kEntryDefaults[i];
   }
   *cached = CachedEntry(values, others_);
   return true;
