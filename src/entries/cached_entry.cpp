@@ -42,6 +42,13 @@ size_t PackedSize(std::string_view item) {
 
 // Splits the first item off *rest; false at the end of the packed text.
 bool NextItem(std::string_view* rest, std::string_view* item) {
+  // Most items are shorter than 128 bytes: one length byte.
+  if (!rest->empty() && static_cast<unsigned char>(rest->front()) < 0x80) {
+    size_t length = static_cast<unsigned char>(rest->front());
+    *item = rest->substr(1, length);
+    rest->remove_prefix(1 + item->size());
+    return true;
+  }
   size_t length = 0;
   size_t i = 0;
   for (int shift = 0; i < rest->size(); shift += 7) {

@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fltsim::ini {
 
 inline constexpr size_t kScanBlock = 64;
@@ -27,8 +31,45 @@ struct BlockMasks {
   uint64_t marked = 0;  // "[", space or tab
 };
 
-// The masks of the `size` bytes at `bytes` (at most kScanBlock).
-BlockMasks ScanBlock(const char* bytes, size_t size);
+// The masks of a block shorter than kScanBlock, or of any block without SSE2.
+BlockMasks ScanShortBlock(const char* bytes, size_t size);
+
+#if defined(__SSE2__)
+// The masks of 64 readable bytes: four 16-byte compares per kind of byte.
+inline BlockMasks ScanFullBlock(const char* bytes) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i bracket = _mm_set1_epi8('[');
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  BlockMasks masks;
+  for (int part = 0; part < 4; ++part) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    auto bits = [&block](__m128i byte) {
+      return static_cast<uint64_t>(static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(block, byte))));
+    };
+    __m128i marked = _mm_or_si128(_mm_cmpeq_epi8(block, bracket),
+                                  _mm_or_si128(_mm_cmpeq_epi8(block, space),
+                                               _mm_cmpeq_epi8(block, tab)));
+    int shift = 16 * part;
+    masks.cr |= bits(cr) << shift;
+    masks.lf |= bits(lf) << shift;
+    masks.marked |=
+        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marked))) << shift;
+  }
+  return masks;
+}
+#endif
+
+// The masks of the `size` bytes at `bytes` (at most kScanBlock). Inline: the
+// scans call it for every 64 bytes of the file.
+inline BlockMasks ScanBlock(const char* bytes, size_t size) {
+#if defined(__SSE2__)
+  if (size == kScanBlock) return ScanFullBlock(bytes);
+#endif
+  return ScanShortBlock(bytes, size);
+}
 
 // Calls `visit(offset)`, in order, for each line of `text` at or after `from`
 // (which must be a line start) whose first byte is "[", a space or a tab.
