@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "entries/entry_fields.h"
+#include "entries/short_copy.h"
 #include "ini/line_rules.h"
 
 namespace fltsim {
@@ -64,11 +65,7 @@ void AppendText(const CachedEntry::Values& values, const VisitOthers& visit_othe
   size_t start = text->size();
   text->resize(start + size);
   char* out = text->data() + start;
-  auto put = [&out](std::string_view part) {
-    if (part.empty()) return;
-    std::memcpy(out, part.data(), part.size());
-    out += part.size();
-  };
+  auto put = [&out](std::string_view part) { out = CopyRun(out, part); };
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     put(kLayout.piece(i));
     put(values[i]);
