@@ -1,5 +1,8 @@
 #include "bench_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +99,20 @@ std::vector<BenchFile> MakeAllBenchFiles(const std::string& directory,
   return files;
 }
 
-void Restore(const BenchFile& file) { WriteFileBytes(file.path, file.pristine); }
+void Restore(const BenchFile& file) {
+  // Written and flushed before the measured call starts: a rewritten file's
+  // own write-back, still under way, would otherwise compete with the call's
+  // flush, and a slower call would meet more of it than a quicker one.
+  int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot restore " + file.path);
+  size_t done = 0;
+  while (done < file.pristine.size()) {
+    ssize_t count = ::write(fd, file.pristine.data() + done, file.pristine.size() - done);
+    if (count <= 0) break;
+    done += static_cast<size_t>(count);
+  }
+  bool flushed = done == file.pristine.size() && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !flushed) throw std::runtime_error("cannot restore " + file.path);
+}
 
 }  // namespace fltsim::bench

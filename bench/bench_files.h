@@ -40,8 +40,8 @@ std::vector<BenchFile> MakeAllBenchFiles(const std::string& directory,
                                          const std::string& corpus_directory,
                                          const std::vector<int>& generated_sizes);
 
-// Puts the working copy back to its pristine bytes (no fsync: restoring is
-// not measured, and every measured call pays its own).
+// Puts the working copy back to its pristine bytes, flushed to the disk (not
+// measured), so that every measured call starts from a settled file.
 void Restore(const BenchFile& file);
 
 // Whole-file helpers; they throw on failure.
