@@ -82,24 +82,31 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A document is many small pieces (a header, a body per section): gather
-// them into large writes rather than one system call each.
+// A document is a few long runs (untouched stretches of the file, the text
+// of edits kept side by side) and, after scattered edits, many short ones.
+// Long runs go to the file as they are; short ones are gathered, so that a
+// document of thousands of pieces still takes few system calls. (Gathering
+// everything copied the whole file once more, into a buffer large enough
+// that the C library mapped it afresh, page by page, for every save.)
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
-  constexpr size_t kBufferSize = size_t{256} * 1024;
+  constexpr size_t kBufferSize = size_t{64} * 1024;
+  constexpr size_t kLongRun = size_t{16} * 1024;
   std::string buffer;
-  buffer.reserve(kBufferSize);
+  auto flush = [&] {
+    bool written = WriteAll(fd, buffer);
+    buffer.clear();
+    return written;
+  };
   for (std::string_view piece : pieces) {
-    if (buffer.size() + piece.size() > kBufferSize) {
-      if (!WriteAll(fd, buffer)) return false;
-      buffer.clear();
+    if (piece.size() >= kLongRun) {
+      if (!flush() || !WriteAll(fd, piece)) return false;
+      continue;
     }
-    if (piece.size() >= kBufferSize) {
-      if (!WriteAll(fd, piece)) return false;
-    } else {
-      buffer.append(piece);
-    }
+    if (buffer.size() + piece.size() > kBufferSize && !flush()) return false;
+    if (buffer.capacity() == 0) buffer.reserve(kBufferSize);
+    buffer.append(piece);
   }
-  return WriteAll(fd, buffer);
+  return flush();
 }
 
 // The file a save must replace: the target of a symbolic link, so that the
