@@ -1,7 +1,9 @@
 #include "entries/entry_record.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "entries/entry_fields.h"
 #include "entries/section_layout.h"
@@ -58,9 +60,76 @@ static_assert([] {
 }());
 
 // NamesEqual for a field key, which holds only a-z and '_' (checked above):
-// setting bit 5 folds A-Z to a-z, and no other byte becomes a letter that
-// way, nor '_' (whose bit 5 is clear). One test a byte, not two folds.
-bool MatchesFieldKey(std::string_view key, std::string_view field_key) {
+// a byte c matches the key's byte k when c | m == k, with m setting bit 5
+// where k is a letter (folding A-Z to a-z; no other byte becomes a letter
+// that way) and nothing where k is '_'. Loading compares every key line
+// with a field key, so the test runs on words: a first and a last that may
+// overlap cover a key of 4 to 16 bytes, and a middle one up to 24.
+struct KeyWords {
+  uint64_t head_bytes = 0;  // the key's first word, and its fold mask
+  uint64_t head_fold = 0;
+  uint64_t middle_bytes = 0;  // bytes 8 to 15 of a key longer than 16
+  uint64_t middle_fold = 0;
+  uint64_t tail_bytes = 0;  // its last word, and that word's fold mask
+  uint64_t tail_fold = 0;
+};
+
+// The `n` bytes of `text` from `offset` as memcpy would load them.
+constexpr uint64_t WordOf(std::string_view text, size_t offset, size_t n, bool fold_mask) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[offset + i];
+    uint64_t byte = fold_mask ? (c == '_' ? 0 : 0x20) : static_cast<unsigned char>(c);
+    size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (n - 1 - i);
+    word |= byte << shift;
+  }
+  return word;
+}
+
+constexpr std::array<KeyWords, kEntryFieldCount> kKeyWords = [] {
+  std::array<KeyWords, kEntryFieldCount> words{};
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    std::string_view key = kEntryKeys[i];
+    size_t n = key.size() >= 8 ? 8 : 4;
+    if (key.size() < 4) continue;  // compared byte by byte
+    bool middle = key.size() > 16;
+    words[i] = {WordOf(key, 0, n, false),
+                WordOf(key, 0, n, true),
+                middle ? WordOf(key, 8, 8, false) : 0,
+                middle ? WordOf(key, 8, 8, true) : 0,
+                WordOf(key, key.size() - n, n, false),
+                WordOf(key, key.size() - n, n, true)};
+  }
+  return words;
+}();
+static_assert([] {
+  for (std::string_view key : kEntryKeys) {
+    if (key.size() > 24) return false;
+  }
+  return true;
+}());
+
+template <typename Word>
+bool WordsMatch(const char* bytes, size_t size, const KeyWords& words) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, bytes, sizeof head);
+  std::memcpy(&tail, bytes + size - sizeof tail, sizeof tail);
+  if ((head | static_cast<Word>(words.head_fold)) != static_cast<Word>(words.head_bytes) ||
+      (tail | static_cast<Word>(words.tail_fold)) != static_cast<Word>(words.tail_bytes)) {
+    return false;
+  }
+  if (size <= 2 * sizeof(Word)) return true;
+  uint64_t middle;
+  std::memcpy(&middle, bytes + 8, sizeof middle);
+  return (middle | words.middle_fold) == words.middle_bytes;
+}
+
+// Whether `key` (as long as field `index`'s key) names that field.
+bool MatchesFieldKey(std::string_view key, size_t index) {
+  std::string_view field_key = kEntryKeys[index];
+  if (key.size() >= 8) return WordsMatch<uint64_t>(key.data(), key.size(), kKeyWords[index]);
+  if (key.size() >= 4) return WordsMatch<uint32_t>(key.data(), key.size(), kKeyWords[index]);
   for (size_t i = 0; i < key.size(); ++i) {
     char c = key[i];
     if (c != field_key[i] && static_cast<char>(c | 0x20) != field_key[i]) return false;
@@ -77,8 +146,7 @@ int EntryFieldIndex(std::string_view key) {
   const auto& bucket = kKeyBuckets.slots[BucketOf(key.size(), ini::FoldAscii(key.front()))];
   for (uint8_t index : bucket) {
     if (index == kNoField) break;
-    std::string_view field_key = kEntryKeys[index];
-    if (field_key.size() == key.size() && MatchesFieldKey(key, field_key)) return index;
+    if (kEntryKeys[index].size() == key.size() && MatchesFieldKey(key, index)) return index;
   }
   return -1;
 }
@@ -140,7 +208,7 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
     if (expected < kEntryFieldCount) {
       std::string_view key = kEntryKeys[expected];
       if (trimmed.size() > key.size() && trimmed[key.size()] == '=' &&
-          MatchesFieldKey(trimmed.substr(0, key.size()), key)) {
+          MatchesFieldKey(trimmed.substr(0, key.size()), expected)) {
         index = static_cast<int>(expected);
         value = ini::TrimBlanks(trimmed.substr(key.size() + 1));
       }
