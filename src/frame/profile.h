@@ -35,6 +35,7 @@ struct Session;  // the parsed copy of one file, defined by the implementation
 // not committed discards its changes: the file stays as it was.
 class Edit {
  public:
+  // `path` must stay valid, unchanged, for the edit's life.
   explicit Edit(const char* path);
   ~Edit();
   Edit(const Edit&) = delete;

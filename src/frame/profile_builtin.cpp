@@ -14,6 +14,7 @@ namespace fltsim::profile {
 
 struct Session {
   std::string path;
+  const char* path_argument = nullptr;
   // Held by the outermost edit from before the read until the session ends,
   // after the write: another process's edit of the file waits, and sees
   // this one's result.
@@ -34,6 +35,7 @@ Session* FindOpen(const char* path) { return FindOpenSession(current, path); }
 Session* OpenSession(const char* path) {
   auto* session = new Session;
   session->path = path;
+  session->path_argument = path;
   std::string text;
   // A file that cannot be locked for any other reason (missing, no regular
   // file, a file system without locks) is left to the read, as before; one

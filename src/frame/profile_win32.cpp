@@ -24,6 +24,7 @@ namespace fltsim::profile {
 // The paths of the edits open on this thread, innermost last.
 struct Session {
   std::string path;
+  const char* path_argument = nullptr;
   int users = 0;
   Session* outer = nullptr;
 };
@@ -112,7 +113,7 @@ Edit::Edit(const char* path) {
   session_ = FindOpen(path);
   joined_ = session_ != nullptr;
   if (!joined_) {
-    session_ = new Session{path, 0, nullptr};
+    session_ = new Session{path, path, 0, nullptr};
     PushSession(current, session_);
   }
   ++session_->users;
