@@ -25,13 +25,15 @@ std::optional<int> ParseVariationNumber(std::string_view name) {
   return static_cast<int>(number);
 }
 
-std::vector<int> ListVariationNumbers(const char* path) {
+std::vector<int> ListVariationNumbers(const char* path, bool* repeated) {
   std::vector<int> numbers;
   for (const std::string& name : profile::ListSectionNames(path)) {
     if (std::optional<int> number = ParseVariationNumber(name)) numbers.push_back(*number);
   }
   std::sort(numbers.begin(), numbers.end());
+  size_t listed = numbers.size();
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  if (repeated != nullptr) *repeated = numbers.size() != listed;
   return numbers;
 }
 

@@ -14,8 +14,10 @@ namespace fltsim {
 std::optional<int> ParseVariationNumber(std::string_view name);
 
 // The numbers of the file's variation sections, increasing, each once; any
-// number of them, not only 0 to 99.
-std::vector<int> ListVariationNumbers(const char* path);
+// number of them, not only 0 to 99. *repeated, when given, tells whether a
+// number had more than one section (names equal but for ASCII case count as
+// one name).
+std::vector<int> ListVariationNumbers(const char* path, bool* repeated = nullptr);
 
 // "fltsim.N".
 std::string VariationSectionName(int number);

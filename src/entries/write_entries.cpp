@@ -11,15 +11,17 @@ Status DeleteAllFltSimEntries(const char* path) {
   if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
   profile::Edit edit(path);
   if (!edit.status().ok()) return edit.status();
-  for (int number : ListVariationNumbers(path)) {
+  bool repeated = false;
+  for (int number : ListVariationNumbers(path, &repeated)) {
     std::string section = VariationSectionName(number);
     // Empty sections stay: they hold nothing that was loaded.
     if (!profile::SectionHasContent(path, section)) continue;
     if (Status removed = profile::RemoveSection(path, section); !removed.ok()) return removed;
     // A second section of the same name was never loaded (only the first of
     // a name is read), and the sections written next would replace it: its
-    // variation would be lost. Refuse, and the file stays as it was.
-    if (profile::SectionHasContent(path, section)) {
+    // variation would be lost. Refuse, and the file stays as it was. (Only
+    // a file that names a section twice can hold one.)
+    if (repeated && profile::SectionHasContent(path, section)) {
       return Status::Unsupported(std::string(path) + ": [" + section + "] appears more than once");
     }
   }

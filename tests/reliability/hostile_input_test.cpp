@@ -227,6 +227,10 @@ const HostileCase kCases[] = {
      [](const TempDir& dir) {
        return Regular(dir, kVariations + "\n[fltsim.1]\ntitle=Charlie\nsim=Plane\ntexture=C\n");
      }},
+    {"duplicate variation sections in other case", Expect::kRewriteRefused,
+     [](const TempDir& dir) {
+       return Regular(dir, kVariations + "\n[FLTSIM.1]\ntitle=Charlie\nsim=Plane\ntexture=C\n");
+     }},
     {"header without ]", Expect::kEdited,
      [](const TempDir& dir) { return Regular(dir, "[general\nname=open\n\n" + kVariations); }},
     {"text before the first header", Expect::kEdited,
