@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,28 +52,36 @@ uint64_t BigEndianWordAt(std::string_view title, size_t offset) {
 
 FltSimEntryCache& TheEntryCache() { return the_cache; }
 
-CachedEntry* FltSimEntryCache::find(const std::string& title) {
-  auto it = entries_.find(title);
-  return it == entries_.end() ? nullptr : &it->second;
+FltSimEntryCache::Entries::iterator FltSimEntryCache::LowerBound(std::string_view title) {
+  return std::lower_bound(entries_.begin(), entries_.end(), title,
+                          [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
 }
 
-const CachedEntry* FltSimEntryCache::find(const std::string& title) const {
-  auto it = entries_.find(title);
-  return it == entries_.end() ? nullptr : &it->second;
+FltSimEntryCache::Entries::const_iterator FltSimEntryCache::LowerBound(std::string_view title) const {
+  return std::lower_bound(entries_.begin(), entries_.end(), title,
+                          [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
+}
+
+CachedEntry* FltSimEntryCache::find(std::string_view title) {
+  auto it = LowerBound(title);
+  return it != entries_.end() && it->title() == title ? &*it : nullptr;
+}
+
+const CachedEntry* FltSimEntryCache::find(std::string_view title) const {
+  auto it = LowerBound(title);
+  return it != entries_.end() && it->title() == title ? &*it : nullptr;
 }
 
 void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
-  std::string title(entry.title());
-  entries_.try_emplace(std::move(title), std::move(entry));
+  auto it = LowerBound(entry.title());
+  if (it != entries_.end() && it->title() == entry.title()) return;
+  entries_.insert(it, std::move(entry));
 }
 
 void FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
-  // In title order each insertion lands right after the previous one, where
-  // the hint points: no walk down the tree per entry, which on a file of
-  // thousands of variations cost a cache miss per level. The order is
-  // sorted as (title, position), so of equal titles the first still comes
-  // first and is the one kept; a file written by this library is in title
-  // order already and is not sorted at all.
+  // The new entries in (title, position) order, so that of equal titles the
+  // first comes first and is the one kept; a file written by this library is
+  // in title order already and is not sorted at all.
   std::vector<SortKey> order;
   order.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].title(), i, 0});
@@ -91,22 +98,46 @@ void FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
       return TitleThenPositionLess(a, b);
     });
   }
-  auto hint = entries_.begin();
-  for (const auto& [title, i, ignored] : order) {
-    std::string key(title);  // before the entry, which holds the viewed text, moves
-    hint = std::next(entries_.try_emplace(hint, std::move(key), std::move(entries[i])));
+  // The first of each title, found while no entry has moved.
+  std::vector<size_t> firsts;
+  firsts.reserve(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || order[k].title != order[k - 1].title) firsts.push_back(order[k].position);
   }
+  // Merged with what is cached: a title cached already keeps its entry.
+  // Each new entry is compared before it moves, and moves once.
+  Entries merged;
+  merged.reserve(entries_.size() + firsts.size());
+  auto cached = entries_.begin();
+  for (size_t position : firsts) {
+    CachedEntry& entry = entries[position];
+    while (cached != entries_.end() && cached->title() < entry.title()) {
+      merged.push_back(std::move(*cached++));
+    }
+    if (cached == entries_.end() || cached->title() != entry.title()) {
+      merged.push_back(std::move(entry));
+    }
+  }
+  while (cached != entries_.end()) merged.push_back(std::move(*cached++));
+  entries_ = std::move(merged);
+}
+
+void FltSimEntryCache::erase(std::string_view title) {
+  auto it = LowerBound(title);
+  if (it != entries_.end() && it->title() == title) entries_.erase(it);
 }
 
 void FltSimEntryCache::put(CachedEntry entry) {
-  std::string title(entry.title());
-  entries_.insert_or_assign(std::move(title), std::move(entry));
+  auto it = LowerBound(entry.title());
+  if (it != entries_.end() && it->title() == entry.title()) {
+    *it = std::move(entry);
+  } else {
+    entries_.insert(it, std::move(entry));
+  }
 }
 
-void FltSimEntryCache::assign(const std::string& title, const FltSimEntry& entry) {
-  auto it = entries_.find(title);
-  if (it == entries_.end()) return;
-  it->second.set_entry(entry);
+void FltSimEntryCache::assign(std::string_view title, const FltSimEntry& entry) {
+  if (CachedEntry* cached = find(title)) cached->set_entry(entry);
 }
 
 }  // namespace fltsim

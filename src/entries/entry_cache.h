@@ -10,8 +10,8 @@
 #ifndef FLTSIM_ENTRIES_ENTRY_CACHE_H
 #define FLTSIM_ENTRIES_ENTRY_CACHE_H
 
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entries/cached_entry.h"
@@ -21,14 +21,18 @@ namespace fltsim {
 
 class FltSimEntryCache {
  public:
-  using Map = std::map<std::string, CachedEntry>;
+  // Sorted by title, each title once. A vector rather than a tree: a rewrite
+  // walks every entry, a load fills thousands at once, and neither then
+  // pays a node and a copy of the title per entry. An add inserts one entry
+  // in the middle, which moves at most a few hundred kilobytes of handles.
+  using Entries = std::vector<CachedEntry>;
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
 
   // The entry whose title equals `title` byte for byte, or null.
-  CachedEntry* find(const std::string& title);
-  const CachedEntry* find(const std::string& title) const;
+  CachedEntry* find(std::string_view title);
+  const CachedEntry* find(std::string_view title) const;
 
   // Adds `entry` under its title unless that title is cached already.
   void insertIfAbsent(CachedEntry entry);
@@ -37,13 +41,13 @@ class FltSimEntryCache {
   void insertAllIfAbsent(std::vector<CachedEntry> entries);
 
   // Copies the 24 fields over the entry cached under `title` (which must be
-  // cached, with the same title); its other lines and its key stay.
-  void assign(const std::string& title, const FltSimEntry& entry);
+  // cached, with the same title); its other lines and its place stay.
+  void assign(std::string_view title, const FltSimEntry& entry);
 
-  void erase(const std::string& title) { entries_.erase(title); }
+  void erase(std::string_view title);
 
-  Map::const_iterator begin() const { return entries_.begin(); }
-  Map::const_iterator end() const { return entries_.end(); }
+  Entries::const_iterator begin() const { return entries_.begin(); }
+  Entries::const_iterator end() const { return entries_.end(); }
 
   // Only for undoing a failed call (cache_undo.h); nothing else empties the
   // cache or overwrites a whole entry.
@@ -51,7 +55,11 @@ class FltSimEntryCache {
   void put(CachedEntry entry);
 
  private:
-  Map entries_;
+  // The first entry whose title is not less than `title`.
+  Entries::iterator LowerBound(std::string_view title);
+  Entries::const_iterator LowerBound(std::string_view title) const;
+
+  Entries entries_;
 };
 
 // The process-wide cache.

@@ -42,7 +42,7 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count) {
   int next_number = 1;
   bool default_written = false;
   std::string text;  // one buffer for every section's text
-  for (const auto& [title, cached] : cache) {
+  for (const CachedEntry& cached : cache) {
     CachedEntry::OtherLines others;
     CachedEntry::Values values = cached.values(&others);
     // Only the first default variation takes fltsim.0; a second one written

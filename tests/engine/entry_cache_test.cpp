@@ -32,9 +32,9 @@ void ExpectOrderAndFirstKept(const std::vector<std::string>& titles) {
   cache.insertAllIfAbsent(std::move(entries));
   ASSERT_EQ(cache.size(), expected.size());
   auto want = expected.begin();
-  for (const auto& [title, cached] : cache) {
-    EXPECT_EQ(title, want->first);
-    EXPECT_EQ(cached.entry().sim, want->second) << testing::PrintToString(title);
+  for (const CachedEntry& cached : cache) {
+    EXPECT_EQ(cached.title(), want->first);
+    EXPECT_EQ(cached.entry().sim, want->second) << testing::PrintToString(want->first);
     ++want;
   }
 }
