@@ -5,11 +5,7 @@
 
 namespace fltsim::ini {
 
-size_t Document::FindIndex(std::string_view name) const {
-  auto it = index_.find(name);
-  if (it == index_.end() || it->second.empty()) return static_cast<size_t>(-1);
-  return it->second.front();
-}
+size_t Document::FindIndex(std::string_view name) const { return index_.First(name, NameOf()); }
 
 std::optional<std::string> Document::GetValue(std::string_view section,
                                               std::string_view key) const {

@@ -9,8 +9,8 @@
 // Lookups follow the platform's rules (line_rules.h): names match without
 // regard to ASCII case, and the first matching section, then the first
 // matching key inside it, is the one read or changed. Duplicates are never
-// merged. Sections are found through a hash index, so no lookup walks the
-// file.
+// merged. Sections are found through a hash index (section_index.h), so no
+// lookup walks the file.
 //
 // Memory: the original text, one small record per section, and the text of
 // edits in a TextStore. Once most of the original is dead (its sections
@@ -27,12 +27,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "frame/status.h"
 #include "ini/chunk.h"
 #include "ini/line_rules.h"
+#include "ini/section_index.h"
 #include "ini/text_store.h"
 
 namespace fltsim::ini {
@@ -130,18 +130,11 @@ class Document {
     std::vector<std::pair<std::string_view, std::string_view>> keys;
   };
 
-  // Section names as index keys: ASCII case ignored, looked up without a
-  // folded copy.
-  struct FoldedHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return FoldedNameHash(name); }
-  };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return NamesEqual(a, b); }
-  };
-
   size_t FindIndex(std::string_view name) const;
+  // A section's name, for the index to compare.
+  auto NameOf() const {
+    return [this](size_t index) -> std::string_view { return sections_[index].name; };
+  }
   std::string_view HeaderView(const Section& s) const { return s.header.View(original_); }
   std::string_view BodyView(const Section& s) const { return s.body.View(original_); }
   void AddToIndex(size_t index);
@@ -164,8 +157,7 @@ class Document {
   std::string original_;
   std::string line_ending_ = "\r\n";
   std::vector<Section> sections_;  // sections_[0]: the text before the first header
-  // name (as first written) -> sections of that name, in file order
-  std::unordered_map<std::string, std::vector<size_t>, FoldedHash, FoldedEqual> index_;
+  SectionIndex index_;  // each name's sections, in file order
   TextStore store_;
   size_t dead_original_bytes_ = 0;
   mutable KeyMemo memo_;

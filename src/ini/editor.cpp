@@ -174,14 +174,13 @@ Status Document::SetValue(std::string_view section, std::string_view key,
 }
 
 bool Document::RemoveSection(std::string_view section) {
-  auto it = index_.find(section);
-  if (it == index_.end() || it->second.empty()) return false;
+  size_t index = index_.RemoveFirst(section, NameOf());
+  if (index == kNone) return false;
   Invalidate();
-  Section& removed = sections_[it->second.front()];
+  Section& removed = sections_[index];
   removed.removed = true;
   Discard(removed.header);
   Discard(removed.body);
-  it->second.erase(it->second.begin());
   ReleaseOriginalIfMostlyDead();
   return true;
 }

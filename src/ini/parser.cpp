@@ -57,11 +57,6 @@ Document Document::Parse(std::string text) {
   return doc;
 }
 
-void Document::AddToIndex(size_t index) {
-  const std::string& name = sections_[index].name;
-  auto it = index_.find(name);
-  if (it == index_.end()) it = index_.emplace(name, std::vector<size_t>()).first;
-  it->second.push_back(index);
-}
+void Document::AddToIndex(size_t index) { index_.Add(index, sections_[index].name, NameOf()); }
 
 }  // namespace fltsim::ini
