@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ini/line_rules.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -31,7 +33,8 @@ struct BlockMasks {
   uint64_t marked = 0;  // "[", space or tab
 };
 
-// The masks of a block shorter than kScanBlock, or of any block without SSE2.
+// The masks of a block shorter than kScanBlock (or of any, without SSE2),
+// byte by byte.
 BlockMasks ScanShortBlock(const char* bytes, size_t size);
 
 #if defined(__SSE2__)
@@ -76,7 +79,7 @@ inline BlockMasks ScanBlock(const char* bytes, size_t size) {
 // With kCheckCrLf, also checks in the same pass that every line break is a
 // CR LF pair, and stops with false at the first block where one is not.
 template <bool kCheckCrLf, typename Visit>
-bool ScanLines(std::string_view text, size_t from, Visit&& visit) {
+bool ScanLinesByBlocks(std::string_view text, size_t from, Visit&& visit) {
   uint64_t carried_start = 1;  // a line starts at the first byte of the next block
   uint64_t carried_cr = 0;     // the last block ended with a CR
   for (size_t base = from; base < text.size(); base += kScanBlock) {
@@ -102,6 +105,33 @@ bool ScanLines(std::string_view text, size_t from, Visit&& visit) {
     }
   }
   return carried_cr == 0;
+}
+
+// The same, line by line: where SSE2 is missing (the 32-bit Windows build),
+// building a block's masks costs more than finding each line's end a word
+// at a time.
+template <bool kCheckCrLf, typename Visit>
+bool ScanLinesOneByOne(std::string_view text, size_t from, Visit&& visit) {
+  for (size_t start = from; start < text.size();) {
+    std::string_view rest = text.substr(start);
+    char first = rest.front();
+    if (first == '[' || first == ' ' || first == '\t') visit(start);
+    size_t end = FindLineBreak(rest);
+    if (end == std::string_view::npos) break;
+    bool cr_lf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+    if (kCheckCrLf && !cr_lf) return false;
+    start += end + (cr_lf ? 2 : 1);
+  }
+  return true;
+}
+
+template <bool kCheckCrLf, typename Visit>
+bool ScanLines(std::string_view text, size_t from, Visit&& visit) {
+#if defined(__SSE2__)
+  return ScanLinesByBlocks<kCheckCrLf>(text, from, visit);
+#else
+  return ScanLinesOneByOne<kCheckCrLf>(text, from, visit);
+#endif
 }
 
 template <typename Visit>

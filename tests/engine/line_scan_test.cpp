@@ -34,10 +34,25 @@ bool OnlyCrLfLineByLine(std::string_view text) {
   return true;
 }
 
+// Both scans, the one by blocks and the one line by line that a build
+// without SSE2 uses, must give the same starts.
 std::vector<size_t> MarkedStarts(std::string_view text, size_t from) {
   std::vector<size_t> starts;
   VisitMarkedLineStarts(text, from, [&starts](size_t start) { starts.push_back(start); });
+  std::vector<size_t> one_by_one;
+  ScanLinesOneByOne<false>(text, from, [&](size_t start) { one_by_one.push_back(start); });
+  std::vector<size_t> by_blocks;
+  ScanLinesByBlocks<false>(text, from, [&](size_t start) { by_blocks.push_back(start); });
+  EXPECT_EQ(one_by_one, starts);
+  EXPECT_EQ(by_blocks, starts);
   return starts;
+}
+
+bool OnlyCrLfBothWays(std::string_view text) {
+  bool by_blocks = ScanLinesByBlocks<true>(text, 0, [](size_t) {});
+  EXPECT_EQ(ScanLinesOneByOne<true>(text, 0, [](size_t) {}), by_blocks)
+      << testing::PrintToString(std::string(text));
+  return by_blocks;
 }
 
 // A CR or LF at every position around a block edge, the other break byte
@@ -68,7 +83,7 @@ TEST(LineScanTest, BlockEdgesGiveTheLineByLineStarts) {
       EXPECT_EQ(MarkedStarts(text, from), MarkedStartsLineByLine(text, from))
           << "from " << from << " in " << testing::PrintToString(text);
     }
-    EXPECT_EQ(OnlyCrLfBreaks(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
+    EXPECT_EQ(OnlyCrLfBothWays(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
   }
 }
 
@@ -82,7 +97,7 @@ TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     ASSERT_EQ(MarkedStarts(text, 0), MarkedStartsLineByLine(text, 0))
         << testing::PrintToString(text);
-    ASSERT_EQ(OnlyCrLfBreaks(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
+    ASSERT_EQ(OnlyCrLfBothWays(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
   }
 }
 
@@ -97,12 +112,12 @@ TEST(LineScanTest, CrLfTextsPassTheBreakCheck) {
       text += "\r\n";
       if (random() % 3 == 0) text += random() % 2 == 0 ? "[" : " ";
     }
-    ASSERT_TRUE(OnlyCrLfBreaks(text)) << testing::PrintToString(text);
+    ASSERT_TRUE(OnlyCrLfBothWays(text)) << testing::PrintToString(text);
     std::vector<size_t> starts;
     VisitMarkedLineStartsOfCrLfText(text, [&starts](size_t start) { starts.push_back(start); });
     ASSERT_EQ(starts, MarkedStartsLineByLine(text, 0)) << testing::PrintToString(text);
     text.insert(random() % text.size(), 1, random() % 2 == 0 ? '\r' : '\n');
-    ASSERT_FALSE(OnlyCrLfBreaks(text)) << testing::PrintToString(text);
+    ASSERT_FALSE(OnlyCrLfBothWays(text)) << testing::PrintToString(text);
   }
 }
 
