@@ -3,7 +3,8 @@
 //
 // The operations are those an INI profile offers (a value, whether a section
 // has content, a section's lines, removing a section, writing a whole
-// section, writing one value) plus a listing of section names. Two
+// section, writing one value) plus a listing of section names and a walk of
+// every section's text, which loading a whole file uses. Two
 // implementations exist, chosen when building: "builtin", the project's own
 // engine (profile_builtin.cpp), and on Windows "win32", the system's profile
 // functions.
