@@ -14,24 +14,26 @@
 
 namespace fltsim {
 
+// Copies the `n` bytes at `from` (sizeof(Word) <= n <= 2 * sizeof(Word)) as
+// a first and a last word, which overlap unless n is twice the word.
+template <typename Word>
+void CopyHeadAndTail(char* out, const char* from, size_t n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(out, &head, sizeof head);
+  std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies `part` to `out` and returns the end of the copy.
 inline char* CopyRun(char* out, std::string_view part) {
   const char* from = part.data();
   size_t n = part.size();
   if (n >= 8 && n <= 16) {
-    uint64_t head;
-    uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + n - 8, &tail, 8);
+    CopyHeadAndTail<uint64_t>(out, from, n);
   } else if (n >= 4 && n < 8) {
-    uint32_t head;
-    uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + n - 4, &tail, 4);
+    CopyHeadAndTail<uint32_t>(out, from, n);
   } else if (n < 4) {
     for (size_t i = 0; i < n; ++i) out[i] = from[i];
   } else {
