@@ -71,7 +71,7 @@ class Document {
   void VisitFirstSections(Visit&& visit) const {
     for (size_t i = 1; i < sections_.size(); ++i) {
       const Section& s = sections_[i];
-      if (s.removed || FindIndex(s.name) != i) continue;
+      if (s.removed || !index_.IsFirst(i, s.name_chain)) continue;
       visit(std::string_view(s.name), BodyView(s));
     }
   }
@@ -119,6 +119,7 @@ class Document {
     Chunk header;      // the header line with its ending; empty for that text
     Chunk body;        // the lines after the header, up to the next header
     bool removed = false;
+    size_t name_chain = 0;  // its name's chain in the index
   };
 
   // The keys of one section in order, kept for the section read last so that

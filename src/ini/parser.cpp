@@ -57,6 +57,8 @@ Document Document::Parse(std::string text) {
   return doc;
 }
 
-void Document::AddToIndex(size_t index) { index_.Add(index, sections_[index].name, NameOf()); }
+void Document::AddToIndex(size_t index) {
+  sections_[index].name_chain = index_.Add(index, sections_[index].name, NameOf());
+}
 
 }  // namespace fltsim::ini

@@ -35,10 +35,16 @@ class SectionIndex {
     return chain == kNone ? kNone : FromId(chains_[chain].first);
   }
 
+  // Whether `section`, indexed into chain `chain` (what Add returned), is
+  // the first live section of its name: no lookup by name.
+  bool IsFirst(size_t section, size_t chain) const {
+    return chains_[chain].first == ToId(section);
+  }
+
   // Section `section`, which follows every section indexed so far, is named
-  // `name`.
+  // `name`. Returns the chain of that name.
   template <typename NameOf>
-  void Add(size_t section, std::string_view name, const NameOf& name_of) {
+  size_t Add(size_t section, std::string_view name, const NameOf& name_of) {
     if (next_.size() <= section) next_.resize(section + 1, kNoId);
     size_t hash = FoldedNameHash(name);
     size_t chain = FindChain(name, hash, name_of);
@@ -47,11 +53,12 @@ class SectionIndex {
       next_[c.last] = ToId(section);
       c.last = ToId(section);
       if (c.first == kNoId) c.first = ToId(section);
-      return;
+      return chain;
     }
     if ((chains_.size() + 1) * 2 > slots_.size()) Grow();
     chains_.push_back(Chain{ToId(section), ToId(section), hash});
     Place(chains_.size() - 1);
+    return chains_.size() - 1;
   }
 
   // Marks the first live section named `name` as gone and returns it, or

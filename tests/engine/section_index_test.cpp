@@ -31,6 +31,7 @@ TEST(SectionIndexTest, FindsWhatAWalkFinds) {
   for (int round = 0; round < 40; ++round) {
     Model model;
     SectionIndex index;
+    std::vector<size_t> chains;  // what Add returned for each section
     auto name_of = [&model](size_t i) -> std::string_view { return model.names[i]; };
     for (int step = 0; step < 400; ++step) {
       std::string name = stems[random() % stems.size()];
@@ -44,9 +45,12 @@ TEST(SectionIndexTest, FindsWhatAWalkFinds) {
       } else {
         model.names.push_back(name);
         model.live.push_back(true);
-        index.Add(model.names.size() - 1, name, name_of);
+        chains.push_back(index.Add(model.names.size() - 1, name, name_of));
       }
       for (const std::string& stem : stems) ASSERT_EQ(index.First(stem, name_of), model.First(stem));
+      for (size_t i = 0; i < model.names.size(); ++i) {
+        ASSERT_EQ(index.IsFirst(i, chains[i]), model.First(model.names[i]) == i);
+      }
     }
   }
 }
