@@ -146,11 +146,6 @@ bool VisitMarkedLineStartsOfCrLfText(std::string_view text, Visit&& visit) {
   return ScanLines<true>(text, 0, visit);
 }
 
-// True when every line break in `text` is a CR LF pair.
-inline bool OnlyCrLfBreaks(std::string_view text) {
-  return VisitMarkedLineStartsOfCrLfText(text, [](size_t) {});
-}
-
 }  // namespace fltsim::ini
 
 #endif  // FLTSIM_INI_LINE_SCAN_H
