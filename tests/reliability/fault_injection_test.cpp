@@ -15,6 +15,7 @@
 #include "fltsim.h"
 #include "platform/posix_calls.h"
 #include "reliability/reliability_support.h"
+#include "support/fault_sweep.h"
 #include "support/temp_dir.h"
 
 namespace fltsim::testing {
@@ -109,11 +110,7 @@ const PosixSaveCalls kFaultyCalls = {
 enum class Layout { kPlain, kOtherOwner, kHardLinked };
 const char* const kLayoutNames[] = {"plain", "owned by another user", "hard-linked"};
 
-struct Outcome {
-  int result = -1;
-  std::string bytes;
-  std::array<int, kStepCount> calls{};
-};
+using Outcome = FaultOutcome<kStepCount>;
 
 // The faults a save works around rather than fails on.
 bool SaveStillSucceeds(const Fault& fault, Layout layout) {
@@ -190,29 +187,10 @@ TEST_F(FaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
       ASSERT_EQ(clean.result, 1) << "the call must succeed without faults";
       ASSERT_NE(clean.bytes, kWritingCallsFile) << "the call must change the file";
 
-      for (int step = 0; step < kStepCount; ++step) {
-        for (int occurrence = 1; occurrence <= clean.calls[static_cast<size_t>(step)];
-             ++occurrence) {
-          for (int error : {ENOSPC, EIO, EPERM}) {
-            for (bool short_first : {false, true}) {
-              if (short_first && step != kWrite) continue;
-              Fault fault{static_cast<Step>(step), occurrence, error, short_first};
-              Outcome faulty = Run(call, layout, fault);
-              ++injected;
-              std::string what = std::string(kStepNames[step]) + " #" + std::to_string(occurrence) +
-                                 " fails with " + std::to_string(error) +
-                                 (short_first ? " after a short write" : "");
-              if (SaveStillSucceeds(fault, layout)) {
-                EXPECT_EQ(faulty.result, 1) << what;
-                EXPECT_EQ(faulty.bytes, clean.bytes) << what;
-              } else {
-                EXPECT_EQ(faulty.result, 0) << what;
-                EXPECT_EQ(faulty.bytes, kWritingCallsFile) << what;
-              }
-            }
-          }
-        }
-      }
+      injected += SweepFaults<Fault>(
+          clean, kWritingCallsFile, kStepNames, kWrite, {ENOSPC, EIO, EPERM},
+          [&](const Fault& fault) { return Run(call, layout, fault); },
+          [&](const Fault& fault) { return SaveStillSucceeds(fault, layout); });
     }
   }
   std::printf("fault injection: %d injected faults\n", injected);

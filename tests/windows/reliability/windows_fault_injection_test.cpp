@@ -14,6 +14,7 @@
 
 #include "fltsim.h"
 #include "platform/windows_calls.h"
+#include "support/fault_sweep.h"
 #include "support/temp_dir.h"
 #include "windows/reliability/windows_reliability_support.h"
 
@@ -117,11 +118,7 @@ const WindowsSaveCalls kFaultyCalls = {
 enum class Layout { kPlain, kReadOnly, kHardLinked };
 const char* const kLayoutNames[] = {"plain", "read-only", "hard-linked"};
 
-struct Outcome {
-  int result = -1;
-  std::string bytes;
-  std::array<int, kStepCount> calls{};
-};
+using Outcome = FaultOutcome<kStepCount>;
 
 // The faults a save works around rather than fails on.
 bool SaveStillSucceeds(const Fault& fault, Layout layout) {
@@ -196,29 +193,10 @@ TEST_F(WindowsFaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
       // Which way the save went: a replace beside the file, or in place.
       EXPECT_EQ(clean.calls[kReplace] == 1, layout != Layout::kHardLinked);
 
-      for (int step = 0; step < kStepCount; ++step) {
-        for (int occurrence = 1; occurrence <= clean.calls[static_cast<size_t>(step)];
-             ++occurrence) {
-          for (DWORD error : {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_WRITE_FAULT}, DWORD{ERROR_ACCESS_DENIED}}) {
-            for (bool short_first : {false, true}) {
-              if (short_first && step != kWrite) continue;
-              Fault fault{static_cast<Step>(step), occurrence, error, short_first};
-              Outcome faulty = Run(call, layout, fault);
-              ++injected;
-              std::string what = std::string(kStepNames[step]) + " #" + std::to_string(occurrence) +
-                                 " fails with " + std::to_string(error) +
-                                 (short_first ? " after a short write" : "");
-              if (SaveStillSucceeds(fault, layout)) {
-                EXPECT_EQ(faulty.result, 1) << what;
-                EXPECT_EQ(faulty.bytes, clean.bytes) << what;
-              } else {
-                EXPECT_EQ(faulty.result, 0) << what;
-                EXPECT_EQ(faulty.bytes, kWritingCallsFile) << what;
-              }
-            }
-          }
-        }
-      }
+      injected += SweepFaults<Fault>(
+          clean, kWritingCallsFile, kStepNames, kWrite, {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_WRITE_FAULT}, DWORD{ERROR_ACCESS_DENIED}},
+          [&](const Fault& fault) { return Run(call, layout, fault); },
+          [&](const Fault& fault) { return SaveStillSucceeds(fault, layout); });
     }
   }
   std::printf("fault injection: %d injected faults\n", injected);
