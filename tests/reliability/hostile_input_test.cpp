@@ -239,13 +239,6 @@ const HostileCase kCases[] = {
      }},
 };
 
-// The bytes a variation edit must keep: everything before the first
-// variation section.
-std::string KeptPart(const std::string& bytes) {
-  size_t first = bytes.find("[fltsim.");
-  return first == std::string::npos ? bytes : bytes.substr(0, first);
-}
-
 class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
@@ -286,7 +279,8 @@ TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
 
   ASSERT_EQ(RunInChild([&] { return AddTitle(path, kNewTitle); }), 1);
   std::string added = BytesAt(path);
-  EXPECT_EQ(KeptPart(added).substr(0, KeptPart(before).size()), KeptPart(before))
+  EXPECT_EQ(TextBeforeVariations(added).substr(0, TextBeforeVariations(before).size()),
+            TextBeforeVariations(before))
       << "bytes before the variations changed";
   std::vector<std::string> titles = TitlesIn(path);
   for (const std::string& title : titles_before) {
@@ -298,7 +292,8 @@ TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
   ASSERT_EQ(RunInChild([&] { return ::DeleteFltSimEntry(p, kNewTitle); }), 1);
   titles = TitlesIn(path);
   EXPECT_EQ(std::find(titles.begin(), titles.end(), kNewTitle), titles.end());
-  EXPECT_EQ(KeptPart(BytesAt(path)).substr(0, KeptPart(before).size()), KeptPart(before));
+  EXPECT_EQ(TextBeforeVariations(BytesAt(path)).substr(0, TextBeforeVariations(before).size()),
+            TextBeforeVariations(before));
   EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty());
 }
 
@@ -336,7 +331,8 @@ TEST_P(HostileInputTest, CommandLineFailsClearlyOrEditsCorrectly) {
     std::vector<std::string> titles = TitlesIn(path);
     EXPECT_NE(std::find(titles.begin(), titles.end(), kNewTitle), titles.end());
     ASSERT_EQ(run({"delete", path, kNewTitle}), 0);
-    EXPECT_EQ(KeptPart(BytesAt(path)).substr(0, KeptPart(before).size()), KeptPart(before));
+    EXPECT_EQ(TextBeforeVariations(BytesAt(path)).substr(0, TextBeforeVariations(before).size()),
+              TextBeforeVariations(before));
   }
   EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty());
 }

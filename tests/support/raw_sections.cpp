@@ -79,4 +79,9 @@ std::vector<std::string> TitlesIn(const std::string& path) {
   return titles;
 }
 
+std::string TextBeforeVariations(const std::string& bytes) {
+  size_t first = bytes.find("[fltsim.");
+  return first == std::string::npos ? bytes : bytes.substr(0, first);
+}
+
 }  // namespace fltsim::testing

@@ -28,6 +28,10 @@ std::string ValueOf(const RawSection& section, const std::string& key);
 // section, duplicates included: a lost duplicate section must show.
 std::vector<std::string> TitlesIn(const std::string& path);
 
+// The bytes before the first variation section: what an edit of the
+// variations must keep.
+std::string TextBeforeVariations(const std::string& bytes);
+
 }  // namespace fltsim::testing
 
 #endif  // FLTSIM_TESTS_SUPPORT_RAW_SECTIONS_H

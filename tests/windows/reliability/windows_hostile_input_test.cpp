@@ -151,11 +151,6 @@ const HostileCase kCases[] = {
      }},
 };
 
-std::string KeptPart(const std::string& bytes) {
-  size_t first = bytes.find("[fltsim.");
-  return first == std::string::npos ? bytes : bytes.substr(0, first);
-}
-
 // A call as the first of a newly loaded DLL.
 template <typename Call>
 int Fresh(Call call) {
@@ -199,7 +194,8 @@ TEST_P(WindowsHostileInputTest, FailsClearlyOrEditsCorrectly) {
 
   ASSERT_EQ(Fresh([&] { return AddTitle(path, kNewTitle); }), 1);
   std::string added = BytesAt(path);
-  EXPECT_EQ(KeptPart(added).substr(0, KeptPart(before).size()), KeptPart(before))
+  EXPECT_EQ(TextBeforeVariations(added).substr(0, TextBeforeVariations(before).size()),
+            TextBeforeVariations(before))
       << "bytes before the variations changed";
   std::vector<std::string> titles = TitlesIn(path);
   for (const std::string& title : titles_before) {
@@ -211,7 +207,8 @@ TEST_P(WindowsHostileInputTest, FailsClearlyOrEditsCorrectly) {
   ASSERT_EQ(Fresh([&] { return ::DeleteFltSimEntry(p, kNewTitle); }), 1);
   titles = TitlesIn(path);
   EXPECT_EQ(std::find(titles.begin(), titles.end(), kNewTitle), titles.end());
-  EXPECT_EQ(KeptPart(BytesAt(path)).substr(0, KeptPart(before).size()), KeptPart(before));
+  EXPECT_EQ(TextBeforeVariations(BytesAt(path)).substr(0, TextBeforeVariations(before).size()),
+            TextBeforeVariations(before));
   EXPECT_EQ(StrayFilesIn(dir.path().string(), names_before), std::vector<std::string>{});
 }
 
