@@ -9,6 +9,7 @@
 #include "entries/section_layout.h"
 #include "frame/profile.h"
 #include "ini/line_rules.h"
+#include "ini/line_scan.h"
 
 namespace fltsim {
 
@@ -195,26 +196,36 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   size_t expected = 0;  // the field the next key line most likely holds
   others_.clear();
   while (!body.empty()) {
-    std::string_view line = ini::NextLine(&body);
-    std::string_view trimmed = ini::TrimBlanks(line);
-    if (trimmed.empty()) continue;  // a blank line
-    if (trimmed.front() != ';') has_content = true;
-    // A section is mostly in record order (every written one is), so the
-    // line is first taken as the field after the last one found, with "="
-    // right after its key: the key then ends at the line's first "=", as
-    // ParseKeyLine splits it, without a search for one.
+    size_t equals = 0;  // the line's first "=", found in the same pass as its end
+    std::string_view line = ini::NextLineWithEquals(&body, &equals);
+    size_t begin = 0;
+    size_t end = line.size();
+    while (begin < end && ini::IsBlank(line[begin])) ++begin;
+    if (begin == end) continue;  // a blank line
+    while (ini::IsBlank(line[end - 1])) --end;
+    std::string_view trimmed = line.substr(begin, end - begin);
+    char first = trimmed.front();
+    if (first != ';') has_content = true;
+    // A key line as ParseKeyLine reads it: neither a comment nor a header,
+    // split at its first "=" (never a blank, so inside `trimmed`). A
+    // section is mostly in record order (every written one is), so the key
+    // is first compared with the field after the last one found.
     int index = -1;
     std::string_view value;
-    if (expected < kEntryFieldCount) {
-      std::string_view key = kEntryKeys[expected];
-      if (trimmed.size() > key.size() && trimmed[key.size()] == '=' &&
-          MatchesFieldKey(trimmed.substr(0, key.size()), expected)) {
-        index = static_cast<int>(expected);
-        value = ini::TrimBlanks(trimmed.substr(key.size() + 1));
+    if (first == '[') {
+      if (std::string_view key; ini::ParseKeyLine(trimmed, &key, &value)) {
+        index = EntryFieldIndex(key);
       }
-    }
-    if (std::string_view key; index < 0 && ini::ParseKeyLine(trimmed, &key, &value)) {
-      index = EntryFieldIndex(key);
+    } else if (first != ';' && equals != std::string_view::npos) {
+      size_t key_size = equals - begin;
+      std::string_view key = trimmed.substr(0, key_size);
+      if (expected < kEntryFieldCount && kEntryKeys[expected].size() == key_size &&
+          MatchesFieldKey(key, expected)) {
+        index = static_cast<int>(expected);
+      } else {
+        index = EntryFieldIndex(ini::TrimBlanks(key));
+      }
+      if (index >= 0) value = ini::TrimBlanks(trimmed.substr(key_size + 1));
     }
     if (index >= 0) {
       expected = static_cast<size_t>(index) + 1;

@@ -101,14 +101,13 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
   }
   // Chunks start at line starts, so the whole last line is inside this one.
   std::string_view without_break = text.substr(0, text.size() - TrailingLineBreakSize(text));
-  // (By hand: find_last_of on a set calls memchr once per byte.)
-  size_t line_start = without_break.size();
-  while (line_start > 0 && without_break[line_start - 1] != '\n' &&
-         without_break[line_start - 1] != '\r') {
-    --line_start;
-  }
-  std::string_view last_line = without_break.substr(line_start);
-  *ends_with_blank_line = IsBlankLine(last_line) && last_line != kUtf8Bom;
+  // The last line is blank when only blanks lie between its start and its
+  // end: walking back over them reaches a line break or the chunk's start.
+  // (A byte-order mark is no blank, so a line holding one is not blank.)
+  size_t pos = without_break.size();
+  while (pos > 0 && IsBlank(without_break[pos - 1])) --pos;
+  *ends_with_blank_line =
+      pos == 0 || without_break[pos - 1] == '\n' || without_break[pos - 1] == '\r';
 }
 
 size_t Document::AppendSection(std::string_view name) {

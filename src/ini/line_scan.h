@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "ini/line_rules.h"
@@ -33,8 +34,8 @@ struct BlockMasks {
   uint64_t marked = 0;  // "[", space or tab
 };
 
-// The masks of a block shorter than kScanBlock (or of any, without SSE2),
-// byte by byte.
+// The masks of a block of at most kScanBlock bytes, byte by byte: what
+// ScanBlock does without SSE2.
 BlockMasks ScanShortBlock(const char* bytes, size_t size);
 
 #if defined(__SSE2__)
@@ -70,8 +71,15 @@ inline BlockMasks ScanFullBlock(const char* bytes) {
 inline BlockMasks ScanBlock(const char* bytes, size_t size) {
 #if defined(__SSE2__)
   if (size == kScanBlock) return ScanFullBlock(bytes);
-#endif
+  // A short block (the end of every section's text a rewrite checks) is
+  // copied into a full one of NULs, which mark nothing: one copy and the
+  // compares cost less than a branch per byte.
+  alignas(16) char padded[kScanBlock] = {};
+  std::memcpy(padded, bytes, size);
+  return ScanFullBlock(padded);
+#else
   return ScanShortBlock(bytes, size);
+#endif
 }
 
 // Calls `visit(offset)`, in order, for each line of `text` at or after `from`
@@ -144,6 +152,57 @@ void VisitMarkedLineStarts(std::string_view text, size_t from, Visit&& visit) {
 template <typename Visit>
 bool VisitMarkedLineStartsOfCrLfText(std::string_view text, Visit&& visit) {
   return ScanLines<true>(text, 0, visit);
+}
+
+// NextLine that also gives the position of the line's first "=" in
+// *equals (npos when it has none). Reading a record splits every line of a
+// section and then looks for the "=" of almost each one: one pass over the
+// line finds both, sixteen bytes at a time with SSE2.
+inline std::string_view NextLineWithEquals(std::string_view* rest, size_t* equals) {
+  std::string_view text = *rest;
+  const char* bytes = text.data();
+  size_t i = 0;
+  size_t first_equals = std::string_view::npos;
+  size_t end = std::string_view::npos;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i equals_sign = _mm_set1_epi8('=');
+  for (; i + 16 <= text.size(); i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    auto breaks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+    auto signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, equals_sign)));
+    // Only a sign before the line's break belongs to it.
+    if (breaks != 0) signs &= (breaks & (0u - breaks)) - 1;
+    if (first_equals == std::string_view::npos && signs != 0) {
+      first_equals = i + static_cast<size_t>(std::countr_zero(signs));
+    }
+    if (breaks != 0) {
+      end = i + static_cast<size_t>(std::countr_zero(breaks));
+      break;
+    }
+  }
+#endif
+  if (end == std::string_view::npos) {
+    for (; i < text.size(); ++i) {
+      char c = bytes[i];
+      if (c == '\r' || c == '\n') {
+        end = i;
+        break;
+      }
+      if (c == '=' && first_equals == std::string_view::npos) first_equals = i;
+    }
+  }
+  *equals = first_equals;
+  if (end == std::string_view::npos) {
+    *rest = {};
+    return text;
+  }
+  size_t next = end + 1;
+  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  *rest = text.substr(next);
+  return text.substr(0, end);
 }
 
 }  // namespace fltsim::ini

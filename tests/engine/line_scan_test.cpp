@@ -1,6 +1,7 @@
 // The block scanner against the plain line-by-line reading it replaces: the
 // same line starts and the same verdict on line breaks, for texts whose
-// breaks fall on and around the 64-byte block edges.
+// breaks fall on and around the 64-byte block edges; and the line split
+// that finds each line's "=" against NextLine and a search.
 #include "ini/line_scan.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,29 @@ TEST(LineScanTest, CrLfTextsPassTheBreakCheck) {
     ASSERT_EQ(starts, MarkedStartsLineByLine(text, 0)) << testing::PrintToString(text);
     text.insert(random() % text.size(), 1, random() % 2 == 0 ? '\r' : '\n');
     ASSERT_FALSE(OnlyCrLfBothWays(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(LineScanTest, LineSplitWithEqualsMatchesNextLineAndFind) {
+  // Signs before, at and after a break on either side of a 16-byte edge,
+  // and lines with none.
+  std::mt19937 random(16);
+  const std::string alphabet = "\r\n=kkkk";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 80, 'k');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    std::string_view rest = text;
+    std::string_view expected_rest = text;
+    while (!expected_rest.empty()) {
+      std::string_view expected = NextLine(&expected_rest);
+      size_t equals = 0;
+      std::string_view line = NextLineWithEquals(&rest, &equals);
+      ASSERT_EQ(line.data(), expected.data()) << testing::PrintToString(text);
+      ASSERT_EQ(line.size(), expected.size()) << testing::PrintToString(text);
+      ASSERT_EQ(rest.data(), expected_rest.data()) << testing::PrintToString(text);
+      ASSERT_EQ(equals, expected.find('=')) << testing::PrintToString(text);
+    }
+    ASSERT_TRUE(rest.empty());
   }
 }
 
