@@ -111,6 +111,8 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
 }
 
 size_t Document::AppendSection(std::string_view name) {
+  // New text is about to be stored: let go of the old first if it is dead.
+  ReleaseOriginalIfMostlyDead();
   bool ends_with_blank_line = false;
   EndLastLine(&ends_with_blank_line);
   Section section;
@@ -180,7 +182,9 @@ bool Document::RemoveSection(std::string_view section) {
   removed.removed = true;
   Discard(removed.header);
   Discard(removed.body);
-  ReleaseOriginalIfMostlyDead();
+  // No release here: removing sections adds no text, and a rewrite removes
+  // them all before it writes any. Released part-way, the original would
+  // have its last live variations copied only to be removed next.
   return true;
 }
 

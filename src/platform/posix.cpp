@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/page_writer.h"
 #include "platform/posix_calls.h"
 
 namespace fltsim::platform {
@@ -82,31 +83,8 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A document is a few long runs (untouched stretches of the file, the text
-// of edits kept side by side) and, after scattered edits, many short ones.
-// Long runs go to the file as they are; short ones are gathered, so that a
-// document of thousands of pieces still takes few system calls. (Gathering
-// everything copied the whole file once more, into a buffer large enough
-// that the C library mapped it afresh, page by page, for every save.)
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
-  constexpr size_t kBufferSize = size_t{64} * 1024;
-  constexpr size_t kLongRun = size_t{16} * 1024;
-  std::string buffer;
-  auto flush = [&] {
-    bool written = WriteAll(fd, buffer);
-    buffer.clear();
-    return written;
-  };
-  for (std::string_view piece : pieces) {
-    if (piece.size() >= kLongRun) {
-      if (!flush() || !WriteAll(fd, piece)) return false;
-      continue;
-    }
-    if (buffer.size() + piece.size() > kBufferSize && !flush()) return false;
-    if (buffer.capacity() == 0) buffer.reserve(kBufferSize);
-    buffer.append(piece);
-  }
-  return flush();
+  return WriteInWholePages(pieces, [fd](std::string_view bytes) { return WriteAll(fd, bytes); });
 }
 
 // The file a save must replace: the target of a symbolic link, so that the

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/page_writer.h"
 #include "platform/windows_calls.h"
 
 namespace fltsim::platform {
@@ -104,10 +105,8 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 }
 
 bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces) {
-  for (std::string_view piece : pieces) {
-    if (!WriteAll(handle, piece)) return false;
-  }
-  return true;
+  return WriteInWholePages(pieces,
+                           [handle](std::string_view bytes) { return WriteAll(handle, bytes); });
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -73,9 +73,14 @@ TEST(LineRulesTest, KeyLineSplitsAtFirstEquals) {
 
 TEST(LineRulesTest, UnquoteDropsOneMatchingPair) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\"Acme\"", "Acme"},     {"'Acme'", "Acme"},   {"\"\"", ""},
-      {"\"", "\""},             {"\"Acme'", "\"Acme'"}, {"'\"a\"'", "\"a\""},
-      {"\"a\" ; c", "\"a\" ; c"}, {"plain", "plain"},
+      {"\"Acme\"", "Acme"},
+      {"'Acme'", "Acme"},
+      {"\"\"", ""},
+      {"\"", "\""},
+      {"\"Acme'", "\"Acme'"},
+      {"'\"a\"'", "\"a\""},
+      {"\"a\" ; c", "\"a\" ; c"},
+      {"plain", "plain"},
   };
   for (const auto& [quoted, plain] : cases) EXPECT_EQ(Unquote(quoted), plain) << quoted;
 }
@@ -122,6 +127,26 @@ TEST(LineRulesTest, CommentsAreSemicolonLinesOnly) {
   EXPECT_FALSE(IsCommentLine("# note"));
   EXPECT_TRUE(IsContentLine("// note"));
   EXPECT_FALSE(IsContentLine(" \t "));
+}
+
+TEST(LineRulesTest, NamesThatCompareEqualHashEqual) {
+  // The section index finds a name asked for in any case only if both
+  // spellings hash alike: every byte, in its other case where it has one, at
+  // every position of a name. The bytes beside the letters do not fold.
+  for (int byte = 0; byte < 256; ++byte) {
+    char c = static_cast<char>(byte);
+    char other =
+        FoldAscii(c) != c ? FoldAscii(c) : static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (size_t at = 0; at < 17; ++at) {
+      std::string name(17, 'k');
+      std::string variant = name;
+      name[at] = c;
+      variant[at] = other;
+      ASSERT_EQ(NamesEqual(name, variant), true);
+      ASSERT_EQ(FoldedNameHash(name), FoldedNameHash(variant)) << "byte " << byte << " at " << at;
+    }
+  }
+  EXPECT_FALSE(NamesEqual("@[`{", "`{@["));
 }
 
 }  // namespace
