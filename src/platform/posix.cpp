@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "platform/page_writer.h"
+#include "platform/vector_writer.h"
 #include "platform/posix_calls.h"
 
 namespace fltsim::platform {
@@ -32,8 +32,8 @@ int OpenForWriting(const char* path) { return ::open(path, O_RDWR | O_CLOEXEC | 
 int Fallocate(int fd, off_t length) { return ::posix_fallocate(fd, 0, length); }
 
 constexpr PosixSaveCalls kRealSaveCalls = {
-    ::mkostemp, OpenForWriting, ::write, ::fchmod, ::fchown,
-    Fallocate,  ::ftruncate,    ::fsync, ::close,  ::rename,
+    ::mkostemp, OpenForWriting, ::writev, ::fchmod, ::fchown,
+    Fallocate,  ::ftruncate,    ::fsync,  ::close,  ::rename,
 };
 PosixSaveCalls save_calls = kRealSaveCalls;
 
@@ -67,9 +67,13 @@ class FileDescriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = save_calls.write(fd, bytes.data(), bytes.size());
+// Writes all the bytes of `pieces` (at most kMaxPieces), resuming after a
+// short write; false with errno set when a write fails.
+bool WriteAllOf(int fd, std::vector<iovec>* pieces) {
+  iovec* next = pieces->data();
+  iovec* end = next + pieces->size();
+  while (next != end) {
+    ssize_t written = save_calls.writev(fd, next, static_cast<int>(end - next));
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -78,13 +82,25 @@ bool WriteAll(int fd, std::string_view bytes) {
       errno = ENOSPC;
       return false;
     }
-    bytes.remove_prefix(static_cast<size_t>(written));
+    for (auto left = static_cast<size_t>(written); left > 0;) {
+      size_t taken = left < next->iov_len ? left : next->iov_len;
+      next->iov_base = static_cast<char*>(next->iov_base) + taken;
+      next->iov_len -= taken;
+      left -= taken;
+      if (next->iov_len == 0) ++next;
+    }
+    while (next != end && next->iov_len == 0) ++next;
   }
   return true;
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  std::vector<iovec> one = {{const_cast<char*>(bytes.data()), bytes.size()}};
+  return bytes.empty() || WriteAllOf(fd, &one);
+}
+
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
-  return WriteInWholePages(pieces, [fd](std::string_view bytes) { return WriteAll(fd, bytes); });
+  return WriteInFewCalls(pieces, [fd](std::vector<iovec>* batch) { return WriteAllOf(fd, batch); });
 }
 
 // The file a save must replace: the target of a symbolic link, so that the

@@ -9,13 +9,14 @@
 #define FLTSIM_PLATFORM_POSIX_CALLS_H
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 namespace fltsim::platform {
 
 struct PosixSaveCalls {
   int (*mkostemp)(char* name_template, int flags);
   int (*open_for_writing)(const char* path);  // the in-place write's open
-  ssize_t (*write)(int fd, const void* bytes, size_t count);
+  ssize_t (*writev)(int fd, const iovec* pieces, int count);
   int (*fchmod)(int fd, mode_t mode);
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*fallocate)(int fd, off_t length);  // returns an errno value, as posix_fallocate

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fltsim.h"
 #include "platform/posix_calls.h"
@@ -70,15 +72,25 @@ const PosixSaveCalls kFaultyCalls = {
       return Strikes(kOpenInPlace) ? FailWith(active.error)
                                    : RealSaveCalls().open_for_writing(path);
     },
-    [](int fd, const void* bytes, size_t count) -> ssize_t {
+    [](int fd, const iovec* pieces, int count) -> ssize_t {
       if (short_write_pending) {
         short_write_pending = false;
         return FailWith(active.error);
       }
-      if (!Strikes(kWrite)) return RealSaveCalls().write(fd, bytes, count);
-      if (!active.short_first || count < 2) return FailWith(active.error);
+      if (!Strikes(kWrite)) return RealSaveCalls().writev(fd, pieces, count);
+      size_t total = 0;
+      for (int i = 0; i < count; ++i) total += pieces[i].iov_len;
+      if (!active.short_first || total < 2) return FailWith(active.error);
+      // Half the bytes get written, then the next write fails.
       short_write_pending = true;
-      return RealSaveCalls().write(fd, bytes, count / 2);
+      std::vector<iovec> half;
+      size_t kept = 0;
+      for (int i = 0; i < count && kept < total / 2; ++i) {
+        size_t size = std::min(pieces[i].iov_len, total / 2 - kept);
+        half.push_back({pieces[i].iov_base, size});
+        kept += size;
+      }
+      return RealSaveCalls().writev(fd, half.data(), static_cast<int>(half.size()));
     },
     [](int fd, mode_t mode) {
       return Strikes(kPermissions) ? FailWith(active.error) : RealSaveCalls().fchmod(fd, mode);
