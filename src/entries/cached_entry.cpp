@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "entries/entry_fields.h"
+#include "entries/packed_items.h"
 
 namespace fltsim {
 namespace {
@@ -40,29 +41,6 @@ size_t PackedSize(std::string_view item) {
   return size;
 }
 
-// Splits the first item off *rest; false at the end of the packed text.
-bool NextItem(std::string_view* rest, std::string_view* item) {
-  // Most items are shorter than 128 bytes: one length byte.
-  if (!rest->empty() && static_cast<unsigned char>(rest->front()) < 0x80) {
-    size_t length = static_cast<unsigned char>(rest->front());
-    *item = rest->substr(1, length);
-    rest->remove_prefix(1 + item->size());
-    return true;
-  }
-  size_t length = 0;
-  size_t i = 0;
-  for (int shift = 0; i < rest->size(); shift += 7) {
-    auto byte = static_cast<unsigned char>((*rest)[i++]);
-    length |= static_cast<size_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) {
-      *item = rest->substr(i, length);
-      rest->remove_prefix(i + item->size());
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string Pack(const FltSimEntry& entry, std::string_view other_items) {
   size_t size = other_items.size();
   for (const EntryField& field : kEntryFields) size += PackedSize(entry.*field.member);
@@ -89,26 +67,18 @@ CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_vie
 }
 
 CachedEntry::Values CachedEntry::values() const {
-  OtherLines ignored;
-  return values(&ignored);
-}
-
-CachedEntry::Values CachedEntry::values(OtherLines* others) const {
   Values values{};
   std::string_view rest = packed_;
   for (std::string_view& value : values) {
-    if (!NextItem(&rest, &value)) break;  // only a default-constructed entry
+    if (!NextPackedItem(&rest, &value)) break;  // only a default-constructed entry
   }
-  *others = OtherLines(rest);
   return values;
 }
-
-bool CachedEntry::OtherLines::Next(std::string_view* line) { return NextItem(&rest_, line); }
 
 std::string_view CachedEntry::title() const {
   std::string_view rest = packed_;
   std::string_view title;
-  NextItem(&rest, &title);
+  NextPackedItem(&rest, &title);
   return title;
 }
 
@@ -116,7 +86,7 @@ std::string_view CachedEntry::OtherText() const {
   std::string_view rest = packed_;
   std::string_view skipped;
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    if (!NextItem(&rest, &skipped)) return {};
+    if (!NextPackedItem(&rest, &skipped)) return {};
   }
   return rest;
 }
@@ -132,10 +102,9 @@ FltSimEntry CachedEntry::entry() const {
 
 std::vector<std::string_view> CachedEntry::other_lines() const {
   std::vector<std::string_view> lines;
-  OtherLines others;
-  values(&others);
+  std::string_view rest = OtherText();
   std::string_view line;
-  while (others.Next(&line)) lines.push_back(line);
+  while (NextPackedItem(&rest, &line)) lines.push_back(line);
   return lines;
 }
 

@@ -30,28 +30,15 @@ class CachedEntry {
   // The 24 values in record order, then the section's other lines.
   CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
 
-  // The section's other lines, read one at a time from the packed text
-  // without building a list.
-  class OtherLines {
-   public:
-    OtherLines() = default;
-    // The next line into *line; false after the last.
-    bool Next(std::string_view* line);
-
-   private:
-    friend class CachedEntry;
-    explicit OtherLines(std::string_view packed) : rest_(packed) {}
-    std::string_view rest_;
-  };
-
   // The record, unpacked.
   FltSimEntry entry() const;
   // Views of the 24 values in record order, valid until the entry changes.
   Values values() const;
-  // The values and the other lines in one pass: what writing an entry
-  // needs, for the cost of values() alone.
-  Values values(OtherLines* others) const;
   std::string_view title() const;
+  // The packed items (packed_items.h): the 24 values in record order, then
+  // the other lines; a rewrite reads them in one pass. Valid until the entry
+  // changes.
+  std::string_view packed() const { return packed_; }
   // The lines of the section that the record does not hold, in file order.
   std::vector<std::string_view> other_lines() const;
 

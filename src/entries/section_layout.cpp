@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "entries/entry_fields.h"
+#include "entries/packed_items.h"
 #include "entries/short_copy.h"
 #include "ini/line_rules.h"
 
@@ -118,21 +119,41 @@ std::string BuildFltSimSectionText(const FltSimEntry& entry,
 
 std::string BuildFltSimSectionText(const CachedEntry& entry) {
   std::string text;
-  CachedEntry::OtherLines others;
-  AppendFltSimSectionText(entry.values(&others), others, &text);
+  std::string_view ui_variation;
+  AppendFltSimSectionText(entry, &text, &ui_variation);
   return text;
 }
 
-void AppendFltSimSectionText(const CachedEntry::Values& values,
-                             const CachedEntry::OtherLines& others, std::string* text) {
-  AppendText(
-      values,
-      [&others](const auto& f) {
-        CachedEntry::OtherLines lines = others;
-        std::string_view line;
-        while (lines.Next(&line)) f(line);
-      },
-      text);
+void AppendFltSimSectionText(const CachedEntry& entry, std::string* text,
+                             std::string_view* ui_variation) {
+  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
+  // Sized for the longest text the packed entry can give, then cut to what
+  // was written: every item has a length byte, and the text adds at most two
+  // bytes (a line break) to an item beyond what the layout holds.
+  std::string_view rest = entry.packed();
+  size_t start = text->size();
+  text->resize(start + kLayout.size() + 2 * rest.size());
+  char* out = text->data() + start;
+  *ui_variation = {};
+  size_t field = 0;
+  std::string_view item;
+  for (; field < kEntryFieldCount && NextPackedItem(&rest, &item); ++field) {
+    out = CopyRun(out, kLayout.piece(field));
+    out = CopyRun(out, item);
+    if (field == kVariation) *ui_variation = item;
+  }
+  // Only a default-constructed entry holds fewer items: empty values.
+  for (; field < kEntryFieldCount; ++field) out = CopyRun(out, kLayout.piece(field));
+  out = CopyRun(out, kLayout.piece(kEntryFieldCount));
+  while (NextPackedItem(&rest, &item)) {
+    out = CopyRun(out, kLineBreak);
+    out = CopyRun(out, item);
+  }
+  text->resize(static_cast<size_t>(out - text->data()));
+}
+
+bool IsDefaultVariationValue(std::string_view ui_variation) {
+  return IsDefaultVariationName(ui_variation);
 }
 
 bool IsDefaultVariation(const CachedEntry& entry) { return IsDefaultVariation(entry.values()); }

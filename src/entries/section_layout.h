@@ -27,15 +27,18 @@ std::string BuildFltSimSectionText(const FltSimEntry& entry,
 // The text of a cached entry: its record's layout, then its other lines.
 std::string BuildFltSimSectionText(const CachedEntry& entry);
 
-// The same text appended to *text, from an entry unpacked by
-// CachedEntry::values(others): a rewrite builds every section in one buffer.
-void AppendFltSimSectionText(const CachedEntry::Values& values,
-                             const CachedEntry::OtherLines& others, std::string* text);
+// The text of a cached entry appended to *text in one pass over its packed
+// items, without unpacking it first: what a rewrite writes for every
+// variation. *ui_variation is set to the entry's ui_variation value (a view
+// of the entry), which decides the section's number.
+void AppendFltSimSectionText(const CachedEntry& entry, std::string* text,
+                             std::string_view* ui_variation);
 
 // True when ui_variation, with ASCII a-z upper-cased, is exactly the marker.
 bool IsDefaultVariation(const FltSimEntry& entry);
 bool IsDefaultVariation(const CachedEntry& entry);
 bool IsDefaultVariation(const CachedEntry::Values& values);
+bool IsDefaultVariationValue(std::string_view ui_variation);
 
 // True for either comment line of the layout (blanks around it ignored).
 bool IsLayoutCommentLine(std::string_view line);

@@ -43,19 +43,18 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count) {
   bool default_written = false;
   std::string text;  // one buffer for every section's text
   for (const CachedEntry& cached : cache) {
-    CachedEntry::OtherLines others;
-    CachedEntry::Values values = cached.values(&others);
+    text.clear();
+    std::string_view ui_variation;
+    AppendFltSimSectionText(cached, &text, &ui_variation);
     // Only the first default variation takes fltsim.0; a second one written
     // there would replace the first, so later ones are numbered as usual.
     std::string section;
-    if (!default_written && IsDefaultVariation(values)) {
+    if (!default_written && IsDefaultVariationValue(ui_variation)) {
       section = VariationSectionName(0);
       default_written = true;
     } else {
       section = VariationSectionName(next_number++);
     }
-    text.clear();
-    AppendFltSimSectionText(values, others, &text);
     if (Status written = profile::WriteSection(path, section, text); !written.ok()) return written;
   }
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
