@@ -4,6 +4,7 @@
 
 #include "entries/entry_fields.h"
 #include "entries/packed_items.h"
+#include "entries/short_copy.h"
 
 namespace fltsim {
 namespace {
@@ -31,8 +32,7 @@ char* PutItem(char* out, std::string_view item) {
     length >>= 7;
   }
   *out++ = static_cast<char>(length);
-  if (!item.empty()) std::memcpy(out, item.data(), item.size());
-  return out + item.size();
+  return CopyRun(out, item);
 }
 
 size_t PackedSize(std::string_view item) {

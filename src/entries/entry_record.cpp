@@ -236,7 +236,8 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
       }
       continue;
     }
-    if (IsLayoutCommentLine(trimmed)) continue;
+    static_assert(kAddedVariablesBegin.front() == '/' && kAddedVariablesEnd.front() == '/');
+    if (first == '/' && IsLayoutCommentLine(trimmed)) continue;
     others_.push_back(line);
   }
   if (!has_content) return false;

@@ -1,10 +1,10 @@
 // Copying the short runs that make up a variation's text.
 //
 // Writing a section copies about fifty runs (a line break and key, then a
-// value, per line) of a few bytes each; through memcpy each is a call that
-// spends longer choosing a method than copying. Runs up to 16 bytes are
-// copied here with two loads and two stores that may overlap. (Packing an
-// entry measured no faster this way: its runs are values, often longer.)
+// value, per line) of a few bytes each, and packing an entry about thirty;
+// through memcpy each is a call that spends longer choosing a method than
+// copying. Runs up to 16 bytes are copied here with two loads and two
+// stores that may overlap.
 #ifndef FLTSIM_ENTRIES_SHORT_COPY_H
 #define FLTSIM_ENTRIES_SHORT_COPY_H
 

@@ -26,16 +26,6 @@ bool ParseHeader(std::string_view line, std::string_view* name) {
   return true;
 }
 
-std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2) {
-    char first = value.front();
-    if ((first == '"' || first == '\'') && value.back() == first) {
-      return value.substr(1, value.size() - 2);
-    }
-  }
-  return value;
-}
-
 std::string FoldName(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = FoldAscii(c);

@@ -55,7 +55,16 @@ inline bool ParseKeyLine(std::string_view line, std::string_view* key, std::stri
 }
 
 // Drops one pair of matching quotes ("..." or '...') around a value.
-std::string_view Unquote(std::string_view value);
+// Inline: loading a file asks it of every value.
+inline std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2) {
+    char first = value.front();
+    if ((first == '"' || first == '\'') && value.back() == first) {
+      return value.substr(1, value.size() - 2);
+    }
+  }
+  return value;
+}
 
 constexpr char FoldAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
