@@ -203,8 +203,12 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
     while (begin < end && ini::IsBlank(line[begin])) ++begin;
     if (begin == end) continue;  // a blank line
     while (ini::IsBlank(line[end - 1])) --end;
-    std::string_view trimmed = line.substr(begin, end - begin);
-    char first = trimmed.front();
+    // (Views are made from pointers below: every bound is known to hold,
+    // and substr would check each again on every line of the file.)
+    const char* trimmed_begin = line.data() + begin;
+    const char* trimmed_end = line.data() + end;
+    std::string_view trimmed(trimmed_begin, end - begin);
+    char first = *trimmed_begin;
     if (first != ';') has_content = true;
     // A key line as ParseKeyLine reads it: neither a comment nor a header,
     // split at its first "=" (never a blank, so inside `trimmed`). A
@@ -218,14 +222,19 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
       }
     } else if (first != ';' && equals != std::string_view::npos) {
       size_t key_size = equals - begin;
-      std::string_view key = trimmed.substr(0, key_size);
+      std::string_view key(trimmed_begin, key_size);
       if (expected < kEntryFieldCount && kEntryKeys[expected].size() == key_size &&
           MatchesFieldKey(key, expected)) {
         index = static_cast<int>(expected);
       } else {
         index = EntryFieldIndex(ini::TrimBlanks(key));
       }
-      if (index >= 0) value = ini::TrimBlanks(trimmed.substr(key_size + 1));
+      if (index >= 0) {
+        // The value runs from after the "=" to the line's trimmed end.
+        const char* value_begin = trimmed_begin + key_size + 1;
+        while (value_begin < trimmed_end && ini::IsBlank(*value_begin)) ++value_begin;
+        value = std::string_view(value_begin, static_cast<size_t>(trimmed_end - value_begin));
+      }
     }
     if (index >= 0) {
       expected = static_cast<size_t>(index) + 1;

@@ -200,9 +200,10 @@ inline std::string_view NextLineWithEquals(std::string_view* rest, size_t* equal
     return text;
   }
   size_t next = end + 1;
-  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
-  *rest = text.substr(next);
-  return text.substr(0, end);
+  if (bytes[end] == '\r' && next < text.size() && bytes[next] == '\n') ++next;
+  // (Views from pointers: both bounds are inside the text.)
+  *rest = std::string_view(bytes + next, text.size() - next);
+  return std::string_view(bytes, end);
 }
 
 }  // namespace fltsim::ini
