@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "platform/vector_writer.h"
+#include "platform/piece_writers.h"
 #include "platform/posix_calls.h"
 
 namespace fltsim::platform {

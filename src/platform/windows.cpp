@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/page_writer.h"
+#include "platform/piece_writers.h"
 #include "platform/windows_calls.h"
 
 namespace fltsim::platform {

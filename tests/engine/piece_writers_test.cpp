@@ -10,13 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/page_writer.h"
-#include "platform/vector_writer.h"
+#include "platform/piece_writers.h"
 
 namespace fltsim::platform {
 namespace {
-
-constexpr size_t kPage = 4096;
 
 struct Recorded {
   std::string bytes;

@@ -1,20 +1,26 @@
-// Writing a document's pieces to a file in few system calls (POSIX).
+// Writing a document's pieces to a file.
 //
 // A document is a few long runs (untouched stretches of the file, the text
 // of edits kept side by side) and, after scattered edits, many short ones.
-// Long runs are handed to writev as they are, short ones are copied
-// together first, so that a rewritten file of thousands of sections is
-// written by one call, and one of many small edits by a call per quarter
-// megabyte. (Each call cost more than copying 64 KiB; writing everything
-// from one buffer would copy the whole file once more.)
+// Long runs go to the system as they are; short ones are copied together
+// first, so that a document of thousands of pieces still takes few calls.
+// (Copying everything into one buffer would copy the whole file once more.)
 //
-// Every batch but the last ends on a page boundary of the file: a file
-// written in pieces that split pages took measurably longer to flush to
-// disk (on ext4: a quarter longer at 0.75 MiB, a third at 7.6 MiB).
-#ifndef FLTSIM_PLATFORM_VECTOR_WRITER_H
-#define FLTSIM_PLATFORM_VECTOR_WRITER_H
+// Every write but the last starts and ends on a page boundary of the file:
+// written in pieces that split pages, a file took measurably longer to flush
+// to disk (on ext4: a quarter longer at 0.75 MiB, a third at 7.6 MiB).
+//
+// Two writers: WriteInWholePages issues one write per long run or full
+// buffer (Windows, where WriteFile takes one buffer); WriteInFewCalls hands
+// long runs and gathered bytes to writev together (POSIX), so that a
+// rewritten file of thousands of sections takes one call: each call had cost
+// more than copying 64 KiB.
+#ifndef FLTSIM_PLATFORM_PIECE_WRITERS_H
+#define FLTSIM_PLATFORM_PIECE_WRITERS_H
 
+#if !defined(_WIN32)
 #include <sys/uio.h>
+#endif
 
 #include <cstddef>
 #include <cstring>
@@ -25,14 +31,59 @@
 
 namespace fltsim::platform {
 
+inline constexpr size_t kPage = 4096;
+// Pieces shorter than this are copied together; longer ones are written
+// from where they are.
+inline constexpr size_t kLongRun = size_t{16} * 1024;
+
+// Writes the pieces in order through `write_all(bytes)`, which writes all of
+// `bytes` or returns false; false as soon as one write fails.
+template <typename WriteAll>
+bool WriteInWholePages(const std::vector<std::string_view>& pieces, const WriteAll& write_all) {
+  constexpr size_t kBufferSize = size_t{64} * 1024;  // whole pages
+  std::string buffer;  // what follows the whole pages written so far
+  auto flush = [&] {
+    bool written = write_all(std::string_view(buffer));
+    buffer.clear();
+    return written;
+  };
+  auto gather = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (buffer.capacity() == 0) buffer.reserve(kBufferSize);
+      std::string_view part = bytes.substr(0, kBufferSize - buffer.size());
+      buffer.append(part);
+      bytes.remove_prefix(part.size());
+      if (buffer.size() == kBufferSize && !flush()) return false;
+    }
+    return true;
+  };
+  for (std::string_view piece : pieces) {
+    // A run too short to fill a page once the buffer is topped up is gathered.
+    if (piece.size() < kLongRun + kPage) {
+      if (!gather(piece)) return false;
+      continue;
+    }
+    if (!buffer.empty()) {
+      std::string_view top_up = piece.substr(0, (kPage - buffer.size() % kPage) % kPage);
+      buffer.append(top_up);
+      piece.remove_prefix(top_up.size());
+      if (!flush()) return false;
+    }
+    size_t whole_pages = piece.size() - piece.size() % kPage;
+    if (!write_all(piece.substr(0, whole_pages)) || !gather(piece.substr(whole_pages))) {
+      return false;
+    }
+  }
+  return buffer.empty() || flush();
+}
+
+#if !defined(_WIN32)
 // Writes the pieces in order through `write_batch(&batch)`, which must write
 // every byte of the vector `batch` (at most 1024 entries, the least limit
 // POSIX systems allow) or return false; false as soon as a batch fails.
 template <typename WriteBatch>
 bool WriteInFewCalls(const std::vector<std::string_view>& pieces, const WriteBatch& write_batch) {
-  constexpr size_t kPage = 4096;
-  constexpr size_t kLongRun = size_t{16} * 1024;  // shorter pieces are copied together
-  constexpr size_t kChunk = size_t{64} * 1024;    // from the heap, not mapped afresh
+  constexpr size_t kChunk = size_t{64} * 1024;  // from the heap, not mapped afresh
   constexpr size_t kMaxChunks = 4;
   constexpr size_t kMaxPieces = 1024;
 
@@ -101,6 +152,8 @@ bool WriteInFewCalls(const std::vector<std::string_view>& pieces, const WriteBat
   return submit(true);
 }
 
+#endif  // !defined(_WIN32)
+
 }  // namespace fltsim::platform
 
-#endif  // FLTSIM_PLATFORM_VECTOR_WRITER_H
+#endif  // FLTSIM_PLATFORM_PIECE_WRITERS_H
