@@ -1,7 +1,9 @@
 #include "entries/variation_sections.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstring>
 
 #include "frame/config_file.h"
 #include "frame/profile.h"
@@ -39,8 +41,13 @@ std::vector<int> ListVariationNumbers(const char* path, bool* repeated) {
 
 std::string VariationSectionName(int number) {
   // What "fltsim.%d" formats, without a printf per section: a rewrite names
-  // every variation three times. Any int fits in a section name.
-  return "fltsim." + std::to_string(number);
+  // every variation twice. Any int fits in a section name, and the name in
+  // the string's own storage (no allocation).
+  constexpr std::string_view kPrefix = "fltsim.";
+  char name[kPrefix.size() + 11];  // an int's digits and sign
+  std::memcpy(name, kPrefix.data(), kPrefix.size());
+  char* end = std::to_chars(name + kPrefix.size(), name + sizeof name, number).ptr;
+  return std::string(name, static_cast<size_t>(end - name));
 }
 
 }  // namespace fltsim

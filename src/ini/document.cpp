@@ -32,9 +32,19 @@ std::optional<std::string> Document::GetValue(std::string_view section,
 bool Document::HasContent(std::string_view section) const {
   size_t index = FindIndex(section);
   if (index == static_cast<size_t>(-1)) return false;
-  std::string_view rest = BodyView(sections_[index]);
-  while (!rest.empty()) {
-    if (IsContentLine(NextLine(&rest))) return true;
+  // A line is content when its first byte that is not a blank is neither
+  // ";" nor the line's end; the first line of most sections is one, so the
+  // body is read byte by byte from the start rather than split into lines.
+  std::string_view body = BodyView(sections_[index]);
+  for (size_t i = 0; i < body.size();) {
+    while (i < body.size() && IsBlank(body[i])) ++i;
+    if (i == body.size()) return false;
+    char c = body[i];
+    if (c != ';' && c != '\r' && c != '\n') return true;
+    // A blank line or a comment: on to the next line.
+    std::string_view rest = body.substr(i);
+    NextLine(&rest);
+    i = body.size() - rest.size();
   }
   return false;
 }

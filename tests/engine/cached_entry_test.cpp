@@ -28,13 +28,13 @@ void ExpectSameRecord(const FltSimEntry& actual, const FltSimEntry& expected) {
 }
 
 const std::string kStems[] = {
-    "",  // empty values are items too
+    "",                           // empty values are items too
     "plain",
     std::string("nul\0inside", 10),
-    "line\nbreak\r\ninside",  // never stored by the library, still kept whole
-    std::string(127, 'a'),    // lengths around the one-byte limit
+    "line\nbreak\r\ninside",      // never stored by the library, still kept whole
+    std::string(127, 'a'),        // lengths around the one-byte limit
     std::string(128, 'b'),
-    std::string(70000, 'c'),  // a three-byte length
+    std::string(70000, 'c'),      // a three-byte length
 };
 
 TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
@@ -45,7 +45,8 @@ TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
     cached.add_other_line("");
     ExpectSameRecord(cached.entry(), record);
     EXPECT_EQ(cached.title(), record.title);
-    EXPECT_EQ(cached.other_lines(), (std::vector<std::string_view>{stem + "other", ""}));
+    EXPECT_EQ(cached.other_lines(),
+              (std::vector<std::string_view>{stem + "other", ""}));
   }
 }
 

@@ -54,6 +54,12 @@ TEST(DocumentReadTest, HasContentNeedsALineThatIsNotBlankOrComment) {
       {"[s]\nk=v\n", true},   {"[s]\n// note\n", true}, {"[s]\nbare\n", true},
       {"[s]\n\n  \n", false}, {"[s]\n; note\n", false}, {"[s]", false},
       {"[t]\nk=v\n", false},
+      // content after blank and comment lines, in every line ending
+      {"[s]\r\n\t \r\n;c\r\n  x\r\n", true},
+      {"[s]\r;c\r\r \tk=v", true},
+      {"[s]\n ; c\n\t k=v", true},
+      {"[s]\r;c\r\r", false},
+      {"[s]\n;c\n  ", false},
   };
   for (const auto& [text, has_content] : cases) {
     EXPECT_EQ(Document::Parse(text).HasContent("s"), has_content) << text;

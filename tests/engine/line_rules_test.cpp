@@ -73,14 +73,9 @@ TEST(LineRulesTest, KeyLineSplitsAtFirstEquals) {
 
 TEST(LineRulesTest, UnquoteDropsOneMatchingPair) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\"Acme\"", "Acme"},
-      {"'Acme'", "Acme"},
-      {"\"\"", ""},
-      {"\"", "\""},
-      {"\"Acme'", "\"Acme'"},
-      {"'\"a\"'", "\"a\""},
-      {"\"a\" ; c", "\"a\" ; c"},
-      {"plain", "plain"},
+      {"\"Acme\"", "Acme"},     {"'Acme'", "Acme"},   {"\"\"", ""},
+      {"\"", "\""},             {"\"Acme'", "\"Acme'"}, {"'\"a\"'", "\"a\""},
+      {"\"a\" ; c", "\"a\" ; c"}, {"plain", "plain"},
   };
   for (const auto& [quoted, plain] : cases) EXPECT_EQ(Unquote(quoted), plain) << quoted;
 }
