@@ -22,6 +22,8 @@
 #include <sys/uio.h>
 #endif
 
+#include <climits>
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -78,14 +80,21 @@ bool WriteInWholePages(const std::vector<std::string_view>& pieces, const WriteA
 }
 
 #if !defined(_WIN32)
+// The most pieces one writev takes: the system's limit, at most 1,024 (Linux
+// and the BSDs allow exactly that), at least what POSIX guarantees.
+#if defined(IOV_MAX)
+inline constexpr size_t kMaxWritevPieces = IOV_MAX < 1024 ? IOV_MAX : 1024;
+#else
+inline constexpr size_t kMaxWritevPieces = 16;
+#endif
+
 // Writes the pieces in order through `write_batch(&batch)`, which must write
-// every byte of the vector `batch` (at most 1024 entries, the least limit
-// POSIX systems allow) or return false; false as soon as a batch fails.
+// every byte of the vector `batch` (at most kMaxWritevPieces entries) or
+// return false; false as soon as a batch fails.
 template <typename WriteBatch>
 bool WriteInFewCalls(const std::vector<std::string_view>& pieces, const WriteBatch& write_batch) {
   constexpr size_t kChunk = size_t{64} * 1024;  // from the heap, not mapped afresh
   constexpr size_t kMaxChunks = 4;
-  constexpr size_t kMaxPieces = 1024;
 
   std::vector<iovec> batch;
   size_t batch_bytes = 0;
@@ -147,7 +156,9 @@ bool WriteInFewCalls(const std::vector<std::string_view>& pieces, const WriteBat
     } else {
       add(piece.data(), piece.size());
     }
-    if ((batch.size() + 1 >= kMaxPieces || chunk >= kMaxChunks) && !submit(false)) return false;
+    if ((batch.size() + 1 >= kMaxWritevPieces || chunk >= kMaxChunks) && !submit(false)) {
+      return false;
+    }
   }
   return submit(true);
 }

@@ -67,8 +67,8 @@ class FileDescriptor {
   int fd_;
 };
 
-// Writes all the bytes of `pieces` (at most kMaxPieces), resuming after a
-// short write; false with errno set when a write fails.
+// Writes all the bytes of `pieces` (at most kMaxWritevPieces), resuming
+// after a short write; false with errno set when a write fails.
 bool WriteAllOf(int fd, std::vector<iovec>* pieces) {
   iovec* next = pieces->data();
   iovec* end = next + pieces->size();

@@ -33,7 +33,7 @@ Recorded WriteInPages(const std::vector<std::string_view>& pieces) {
 Recorded WriteInBatches(const std::vector<std::string_view>& pieces) {
   Recorded recorded;
   EXPECT_TRUE(WriteInFewCalls(pieces, [&recorded](std::vector<iovec>* batch) {
-    EXPECT_LE(batch->size(), 1024u);
+    EXPECT_LE(batch->size(), kMaxWritevPieces);
     size_t size = 0;
     for (const iovec& piece : *batch) {
       recorded.bytes.append(static_cast<const char*>(piece.iov_base), piece.iov_len);
