@@ -28,9 +28,6 @@ Status DeleteAllFltSimEntries(const char* path);
 // *count is the cache's size.
 Status SaveAllFltSimEntries(const char* path, int32_t* count);
 
-// Writes one entry, with its other lines, as the whole of `section`.
-Status WriteFltSimSection(const char* path, std::string_view section, const CachedEntry& entry);
-
 // Adds `entry`, or replaces the 24 fields of the cached entry of its title,
 // then rewrites the file's variation sections from the cache.
 Status AddFltSimEntry(const char* path, const FltSimEntry& entry);

@@ -53,40 +53,23 @@ constexpr LayoutPieces BuildLayoutPieces() {
 
 constexpr LayoutPieces kLayout = BuildLayoutPieces();
 
-// Appends to *text the layout of the 24 values in record order, then the
-// other lines; `visit_others(f)` calls f with each of those in order.
-template <typename VisitOthers>
-void AppendText(const CachedEntry::Values& values, const VisitOthers& visit_others,
-                std::string* text) {
-  size_t size = kLayout.size();
-  for (std::string_view value : values) size += value.size();
-  visit_others([&size](std::string_view line) { size += kLineBreak.size() + line.size(); });
-  // Sized once and filled by copies: this runs for every variation of every
-  // rewrite.
-  size_t start = text->size();
-  text->resize(start + size);
-  char* out = text->data() + start;
-  auto put = [&out](std::string_view part) { out = CopyRun(out, part); };
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    put(kLayout.piece(i));
-    put(values[i]);
-  }
-  put(kLayout.piece(kEntryFieldCount));
-  visit_others([&put](std::string_view line) {
-    put(kLineBreak);
-    put(line);
-  });
-}
-
+// The layout of the 24 values in record order, then the other lines.
 template <typename Lines>
 std::string BuildText(const CachedEntry::Values& values, const Lines& other_lines) {
-  std::string text;
-  AppendText(
-      values,
-      [&other_lines](const auto& f) {
-        for (const auto& line : other_lines) f(line);
-      },
-      &text);
+  size_t size = kLayout.size();
+  for (std::string_view value : values) size += value.size();
+  for (const auto& line : other_lines) size += kLineBreak.size() + std::string_view(line).size();
+  std::string text(size, '\0');
+  char* out = text.data();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    out = CopyRun(out, kLayout.piece(i));
+    out = CopyRun(out, values[i]);
+  }
+  out = CopyRun(out, kLayout.piece(kEntryFieldCount));
+  for (const auto& line : other_lines) {
+    out = CopyRun(out, kLineBreak);
+    out = CopyRun(out, line);
+  }
   return text;
 }
 
@@ -94,16 +77,6 @@ CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
   CachedEntry::Values values;
   for (size_t i = 0; i < kEntryFieldCount; ++i) values[i] = entry.*kEntryFields[i].member;
   return values;
-}
-
-bool IsDefaultVariationName(std::string_view variation) {
-  if (variation.size() != kDefaultVariationMarker.size()) return false;
-  for (size_t i = 0; i < variation.size(); ++i) {
-    char c = variation[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kDefaultVariationMarker[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -115,13 +88,6 @@ std::string BuildFltSimSectionText(const FltSimEntry& entry) {
 std::string BuildFltSimSectionText(const FltSimEntry& entry,
                                    const std::vector<std::string>& other_lines) {
   return BuildText(ValuesOf(entry), other_lines);
-}
-
-std::string BuildFltSimSectionText(const CachedEntry& entry) {
-  std::string text;
-  std::string_view ui_variation;
-  AppendFltSimSectionText(entry, &text, &ui_variation);
-  return text;
 }
 
 void AppendFltSimSectionText(const CachedEntry& entry, std::string* text,
@@ -153,18 +119,17 @@ void AppendFltSimSectionText(const CachedEntry& entry, std::string* text,
 }
 
 bool IsDefaultVariationValue(std::string_view ui_variation) {
-  return IsDefaultVariationName(ui_variation);
-}
-
-bool IsDefaultVariation(const CachedEntry& entry) { return IsDefaultVariation(entry.values()); }
-
-bool IsDefaultVariation(const CachedEntry::Values& values) {
-  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
-  return IsDefaultVariationName(values[kVariation]);
+  if (ui_variation.size() != kDefaultVariationMarker.size()) return false;
+  for (size_t i = 0; i < ui_variation.size(); ++i) {
+    char c = ui_variation[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kDefaultVariationMarker[i]) return false;
+  }
+  return true;
 }
 
 bool IsDefaultVariation(const FltSimEntry& entry) {
-  return IsDefaultVariationName(entry.ui_variation);
+  return IsDefaultVariationValue(entry.ui_variation);
 }
 
 bool IsLayoutCommentLine(std::string_view line) {

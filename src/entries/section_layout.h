@@ -24,9 +24,6 @@ std::string BuildFltSimSectionText(const FltSimEntry& entry);
 std::string BuildFltSimSectionText(const FltSimEntry& entry,
                                    const std::vector<std::string>& other_lines);
 
-// The text of a cached entry: its record's layout, then its other lines.
-std::string BuildFltSimSectionText(const CachedEntry& entry);
-
 // The text of a cached entry appended to *text in one pass over its packed
 // items, without unpacking it first: what a rewrite writes for every
 // variation. *ui_variation is set to the entry's ui_variation value (a view
@@ -36,8 +33,6 @@ void AppendFltSimSectionText(const CachedEntry& entry, std::string* text,
 
 // True when ui_variation, with ASCII a-z upper-cased, is exactly the marker.
 bool IsDefaultVariation(const FltSimEntry& entry);
-bool IsDefaultVariation(const CachedEntry& entry);
-bool IsDefaultVariation(const CachedEntry::Values& values);
 bool IsDefaultVariationValue(std::string_view ui_variation);
 
 // True for either comment line of the layout (blanks around it ignored).

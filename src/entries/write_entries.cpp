@@ -28,11 +28,6 @@ Status DeleteAllFltSimEntries(const char* path) {
   return edit.Commit();
 }
 
-Status WriteFltSimSection(const char* path, std::string_view section, const CachedEntry& entry) {
-  return profile::WriteSection(path, section,
-                               BuildFltSimSectionText(entry));
-}
-
 Status SaveAllFltSimEntries(const char* path, int32_t* count) {
   *count = 0;
   if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;

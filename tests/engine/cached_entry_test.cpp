@@ -73,7 +73,10 @@ TEST(CachedEntryTest, SectionTextIsTheLayoutOfItsRecordAndOtherLines) {
     EXPECT_EQ(text, "kept" + BuildFltSimSectionText(record, others));
     EXPECT_EQ(ui_variation, record.ui_variation);
   }
-  EXPECT_EQ(BuildFltSimSectionText(CachedEntry()), BuildFltSimSectionText(FltSimEntry{}));
+  std::string empty_text;
+  std::string_view ui_variation;
+  AppendFltSimSectionText(CachedEntry(), &empty_text, &ui_variation);
+  EXPECT_EQ(empty_text, BuildFltSimSectionText(FltSimEntry{}));
 }
 
 }  // namespace
