@@ -50,7 +50,14 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count) {
     } else {
       section = VariationSectionName(next_number++);
     }
-    if (Status written = profile::WriteSection(path, section, text); !written.ok()) return written;
+    // No item of a cached entry holds a line break (a loaded one is part
+    // of one line of the file, an added one is refused if it holds one), and
+    // every line of the text starts with a key, a layout comment or a line
+    // the file held in a section's body, which was no header there either.
+    if (Status written = profile::WriteSectionOfCheckedLines(path, section, text);
+        !written.ok()) {
+      return written;
+    }
   }
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
   *count = static_cast<int32_t>(cache.size());

@@ -94,6 +94,12 @@ Status RemoveSection(const char* path, std::string_view section);
 // creates the section at the end of the file when it is missing.
 Status WriteSection(const char* path, std::string_view section, std::string_view text);
 
+// WriteSection for text built only from parts that hold no line break, in
+// lines that cannot be headers (see ini::Document); the engine does not scan
+// it again. The system's profile functions check as WriteSection does.
+Status WriteSectionOfCheckedLines(const char* path, std::string_view section,
+                                  std::string_view text);
+
 // Sets section/key to `value`, creating the key or the section when missing.
 Status WriteString(const char* path, std::string_view section, std::string_view key,
                    std::string_view value);

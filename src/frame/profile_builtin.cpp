@@ -142,6 +142,16 @@ Status WriteSection(const char* path, std::string_view section, std::string_view
   });
 }
 
+Status WriteSectionOfCheckedLines(const char* path, std::string_view section,
+                                  std::string_view text) {
+  return Change(path, [&] {
+    Session& session = SessionOf(path);
+    Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);
+    if (replaced.ok()) session.dirty = true;
+    return replaced;
+  });
+}
+
 Status WriteString(const char* path, std::string_view section, std::string_view key,
                    std::string_view value) {
   return Change(path, [&] {

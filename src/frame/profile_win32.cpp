@@ -215,6 +215,12 @@ Status WriteSection(const char* path, std::string_view section, std::string_view
   return Status::Ok();
 }
 
+Status WriteSectionOfCheckedLines(const char* path, std::string_view section,
+                                  std::string_view text) {
+  // The system's own call costs far more than the check.
+  return WriteSection(path, section, text);
+}
+
 Status WriteString(const char* path, std::string_view section, std::string_view key,
                    std::string_view value) {
   const std::string file = ProfileFile(path);

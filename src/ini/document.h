@@ -104,6 +104,13 @@ class Document {
   // line ending in one scan; a lone CR or LF is refused as inside a line.
   Status ReplaceSectionText(std::string_view section, std::string_view text);
 
+  // ReplaceSectionText for text whose lines the caller built from parts
+  // that cannot break or start a line: CR LF only between lines, no line a
+  // header. Writing every variation of a file builds its text that way,
+  // and scanning each byte of it again cost the rewrite a tenth of its
+  // time. Debug builds still scan, and refuse as ReplaceSectionText would.
+  Status ReplaceSectionTextOfCheckedLines(std::string_view section, std::string_view text);
+
   // --- Saving --------------------------------------------------------------
 
   // The document's bytes as a sequence of pieces to write in order. The views
@@ -142,6 +149,9 @@ class Document {
   void Invalidate() { memo_.section = static_cast<size_t>(-1); }
   size_t AppendSection(std::string_view name);
   void EndLastLine(bool* ends_with_blank_line);
+  // Stores the text of ReplaceSectionText, whose lines have been checked,
+  // in the file's line ending.
+  Status StoreSectionText(std::string_view section, std::string_view text);
   // Gives the section the body `text` then `final_ending` (the lines, in the
   // file's line ending, and the last one's ending), by the rules of
   // ReplaceSection. The text is copied once, into the store.

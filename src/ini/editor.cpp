@@ -47,6 +47,22 @@ Status CheckSectionLine(std::string_view line) {
   return Status::Ok();
 }
 
+// Lines given as one text, separated by CR LF: each line break must be a
+// CR LF ending a line (anything else would sit inside a line), and no line
+// may be a header. One scan of the text checks the breaks and finds the few
+// lines that could be headers (line_scan.h).
+Status CheckSectionText(std::string_view text) {
+  bool holds_header = false;
+  bool only_crlf = VisitMarkedLineStartsOfCrLfText(text, [&](size_t pos) {
+    std::string_view rest = text.substr(pos);
+    std::string_view name;
+    holds_header = holds_header || ParseHeader(NextLine(&rest), &name);
+  });
+  if (!only_crlf) return Status::Invalid("section line holds a line break");
+  if (holds_header) return Status::Invalid("section line would start a new section");
+  return Status::Ok();
+}
+
 // The line `line` (a key line) with its value replaced. Everything around the
 // value stays: the key's spelling, the blanks around "=", quotes and
 // trailing blanks.
@@ -207,17 +223,20 @@ Status Document::ReplaceSection(std::string_view section,
 
 Status Document::ReplaceSectionText(std::string_view section, std::string_view text) {
   if (Status check = CheckSectionName(section); !check.ok()) return check;
-  // Each line break must be a CR LF ending a line (anything else would sit
-  // inside a line), and no line may be a header. One scan of the text checks
-  // the breaks and finds the few lines that could be headers (line_scan.h).
-  bool holds_header = false;
-  bool only_crlf = VisitMarkedLineStartsOfCrLfText(text, [&](size_t pos) {
-    std::string_view rest = text.substr(pos);
-    std::string_view name;
-    holds_header = holds_header || ParseHeader(NextLine(&rest), &name);
-  });
-  if (!only_crlf) return Status::Invalid("section line holds a line break");
-  if (holds_header) return Status::Invalid("section line would start a new section");
+  if (Status check = CheckSectionText(text); !check.ok()) return check;
+  return StoreSectionText(section, text);
+}
+
+Status Document::ReplaceSectionTextOfCheckedLines(std::string_view section,
+                                                  std::string_view text) {
+  if (Status check = CheckSectionName(section); !check.ok()) return check;
+#ifndef NDEBUG
+  if (Status check = CheckSectionText(text); !check.ok()) return check;
+#endif
+  return StoreSectionText(section, text);
+}
+
+Status Document::StoreSectionText(std::string_view section, std::string_view text) {
   if (text.empty()) return ReplaceBody(section, {}, {});
   // Text already in the file's form is kept as it is, in one copy.
   if (line_ending_ == "\r\n") return ReplaceBody(section, text, line_ending_);

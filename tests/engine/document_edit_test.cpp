@@ -40,8 +40,12 @@ auto Replace(std::string section, std::vector<std::string> lines) {
   };
 }
 
-auto ReplaceText(std::string section, std::string text) {
-  return [=](Document& doc) { ASSERT_TRUE(doc.ReplaceSectionText(section, text).ok()); };
+auto ReplaceText(std::string section, std::string text, bool checked_lines = false) {
+  return [=](Document& doc) {
+    ASSERT_TRUE((checked_lines ? doc.ReplaceSectionTextOfCheckedLines(section, text)
+                               : doc.ReplaceSectionText(section, text))
+                    .ok());
+  };
 }
 
 TEST(DocumentEditTest, SetValueRewritesOnlyTheValue) {
@@ -108,18 +112,24 @@ TEST(DocumentEditTest, ReplaceSectionKeepsHeaderAndSeparator) {
 }
 
 // The same section written from one CR LF text gives the bytes the list of
-// its lines gives, in the file's own line ending.
+// its lines gives, in the file's own line ending; text whose lines the
+// caller checked is stored the same way.
 TEST(DocumentEditTest, ReplaceSectionTextWritesLinesInTheFilesEnding) {
-  ExpectEdits({
-      {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\r\ny=2"), "[s]\nx=1\ny=2\n\n[b]\n"},
-      {"crlf file", "[s]\r\nold\r\n", ReplaceText("s", "x=1\r\ny=2"), "[s]\r\nx=1\r\ny=2\r\n"},
-      {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\r\ny=2"), "[s]\rx=1\ry=2\r"},
-      {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\r\n"), "[s]\nx=1\n\n"},
-      {"no lines", "[s]\nold\n\n[b]\n", ReplaceText("s", ""), "[s]\n\n[b]\n"},
-      {"open end kept", "[s]\nold", ReplaceText("s", "x=1\r\ny=2"), "[s]\nx=1\ny=2"},
-      {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\r\n// c"),
-       "[a]\n1\n\n[s]\nx=1\n// c\n"},
-  });
+  for (bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "checked lines" : "unchecked text");
+    ExpectEdits({
+        {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\r\ny=2", checked),
+         "[s]\nx=1\ny=2\n\n[b]\n"},
+        {"crlf file", "[s]\r\nold\r\n", ReplaceText("s", "x=1\r\ny=2", checked),
+         "[s]\r\nx=1\r\ny=2\r\n"},
+        {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\r\ny=2", checked), "[s]\rx=1\ry=2\r"},
+        {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\r\n", checked), "[s]\nx=1\n\n"},
+        {"no lines", "[s]\nold\n\n[b]\n", ReplaceText("s", "", checked), "[s]\n\n[b]\n"},
+        {"open end kept", "[s]\nold", ReplaceText("s", "x=1\r\ny=2", checked), "[s]\nx=1\ny=2"},
+        {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\r\n// c", checked),
+         "[a]\n1\n\n[s]\nx=1\n// c\n"},
+    });
+  }
 }
 
 struct RefusalCase {
@@ -186,6 +196,23 @@ TEST(DocumentEditTest, RefusesTextThatIsNotOneLine) {
     EXPECT_EQ(c.edit(doc).code(), Status::Code::kInvalid) << c.what;
     EXPECT_EQ(doc.Text(), before) << c.what;
   }
+}
+
+// Text said to be checked is only scanned again in debug builds, where a
+// caller that breaks the promise is refused as any other caller would be.
+TEST(DocumentEditTest, DebugBuildsStillCheckTextOfCheckedLines) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "release build: the text is trusted";
+#endif
+  const std::string before = "[a]\nk=v\n";
+  for (const char* text : {"x=1\r\ny\n[evil]", "x=1\r\n[evil]\r\ny=2", "x=1\r"}) {
+    Document doc = Document::Parse(before);
+    EXPECT_EQ(doc.ReplaceSectionTextOfCheckedLines("a", text).code(), Status::Code::kInvalid)
+        << text;
+    EXPECT_EQ(doc.Text(), before) << text;
+  }
+  Document doc = Document::Parse(before);
+  EXPECT_EQ(doc.ReplaceSectionTextOfCheckedLines("a]", "x=1").code(), Status::Code::kInvalid);
 }
 
 }  // namespace
