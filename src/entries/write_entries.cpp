@@ -15,8 +15,11 @@ Status DeleteAllFltSimEntries(const char* path) {
   for (int number : ListVariationNumbers(path, &repeated)) {
     std::string section = VariationSectionName(number);
     // Empty sections stay: they hold nothing that was loaded.
-    if (!profile::SectionHasContent(path, section)) continue;
-    if (Status removed = profile::RemoveSection(path, section); !removed.ok()) return removed;
+    bool removed = false;
+    if (Status status = profile::RemoveSectionWithContent(path, section, &removed); !status.ok()) {
+      return status;
+    }
+    if (!removed) continue;
     // A second section of the same name was never loaded (only the first of
     // a name is read), and the sections written next would replace it: its
     // variation would be lost. Refuse, and the file stays as it was. (Only

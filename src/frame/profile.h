@@ -90,6 +90,10 @@ std::vector<std::string> ListSectionNames(const char* path);
 // Removes the whole section, its header included.
 Status RemoveSection(const char* path, std::string_view section);
 
+// RemoveSection when SectionHasContent holds; *removed tells which. Removing
+// every variation asks both of each section.
+Status RemoveSectionWithContent(const char* path, std::string_view section, bool* removed);
+
 // Replaces what the section holds with `text`, lines separated by CR LF;
 // creates the section at the end of the file when it is missing.
 Status WriteSection(const char* path, std::string_view section, std::string_view text);

@@ -131,6 +131,16 @@ Status RemoveSection(const char* path, std::string_view section) {
   });
 }
 
+Status RemoveSectionWithContent(const char* path, std::string_view section, bool* removed) {
+  *removed = false;
+  return Change(path, [&] {
+    Session& session = SessionOf(path);
+    *removed = session.document.RemoveSectionWithContent(section);
+    if (*removed) session.dirty = true;
+    return Status::Ok();
+  });
+}
+
 Status WriteSection(const char* path, std::string_view section, std::string_view text) {
   return Change(path, [&] {
     // The engine takes the CR LF text whole: it checks and converts the

@@ -198,6 +198,14 @@ Status RemoveSection(const char* path, std::string_view section) {
   return Status::Ok();
 }
 
+Status RemoveSectionWithContent(const char* path, std::string_view section, bool* removed) {
+  *removed = false;
+  if (!SectionHasContent(path, section)) return Status::Ok();
+  if (Status status = RemoveSection(path, section); !status.ok()) return status;
+  *removed = true;
+  return Status::Ok();
+}
+
 Status WriteSection(const char* path, std::string_view section, std::string_view text) {
   const std::string file = ProfileFile(path);
   if (Status storable = CheckStorableSection(section, SplitAtCrLf(text)); !storable.ok()) {

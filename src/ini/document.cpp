@@ -31,11 +31,14 @@ std::optional<std::string> Document::GetValue(std::string_view section,
 
 bool Document::HasContent(std::string_view section) const {
   size_t index = FindIndex(section);
-  if (index == static_cast<size_t>(-1)) return false;
+  return index != static_cast<size_t>(-1) && BodyHasContent(sections_[index]);
+}
+
+bool Document::BodyHasContent(const Section& s) const {
   // A line is content when its first byte that is not a blank is neither
   // ";" nor the line's end; the first line of most sections is one, so the
   // body is read byte by byte from the start rather than split into lines.
-  std::string_view body = BodyView(sections_[index]);
+  std::string_view body = BodyView(s);
   for (size_t i = 0; i < body.size();) {
     while (i < body.size() && IsBlank(body[i])) ++i;
     if (i == body.size()) return false;

@@ -94,6 +94,10 @@ class Document {
   // next header. Returns false when there was none.
   bool RemoveSection(std::string_view section);
 
+  // Removes the first matching section when it has content (HasContent);
+  // returns whether it did. Empty sections stay.
+  bool RemoveSectionWithContent(std::string_view section);
+
   // Replaces the body of the first matching section with `lines`, keeping its
   // header and the blank lines that separate it from the next section; adds
   // the section at the end of the file when it is missing.
@@ -146,6 +150,8 @@ class Document {
   std::string_view HeaderView(const Section& s) const { return s.header.View(original_); }
   std::string_view BodyView(const Section& s) const { return s.body.View(original_); }
   void AddToIndex(size_t index);
+  bool BodyHasContent(const Section& s) const;
+  void MarkRemoved(size_t index);
   void Invalidate() { memo_.section = static_cast<size_t>(-1); }
   size_t AppendSection(std::string_view name);
   void EndLastLine(bool* ends_with_blank_line);

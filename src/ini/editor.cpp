@@ -193,6 +193,20 @@ Status Document::SetValue(std::string_view section, std::string_view key,
 bool Document::RemoveSection(std::string_view section) {
   size_t index = index_.RemoveFirst(section, NameOf());
   if (index == kNone) return false;
+  MarkRemoved(index);
+  return true;
+}
+
+bool Document::RemoveSectionWithContent(std::string_view section) {
+  size_t index = index_.RemoveFirstIf(section, NameOf(), [this](size_t found) {
+    return BodyHasContent(sections_[found]);
+  });
+  if (index == kNone) return false;
+  MarkRemoved(index);
+  return true;
+}
+
+void Document::MarkRemoved(size_t index) {
   Invalidate();
   Section& removed = sections_[index];
   removed.removed = true;
@@ -201,7 +215,6 @@ bool Document::RemoveSection(std::string_view section) {
   // No release here: removing sections adds no text, and a rewrite removes
   // them all before it writes any. Released part-way, the original would
   // have its last live variations copied only to be removed next.
-  return true;
 }
 
 Status Document::ReplaceSection(std::string_view section,

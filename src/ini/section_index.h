@@ -65,10 +65,19 @@ class SectionIndex {
   // returns kNone when there is none.
   template <typename NameOf>
   size_t RemoveFirst(std::string_view name, const NameOf& name_of) {
+    return RemoveFirstIf(name, name_of, [](size_t) { return true; });
+  }
+
+  // RemoveFirst when `should_remove(section)` holds for that first live
+  // section: one lookup where asking First and then removing takes two.
+  template <typename NameOf, typename Predicate>
+  size_t RemoveFirstIf(std::string_view name, const NameOf& name_of,
+                       const Predicate& should_remove) {
     size_t chain = FindChain(name, FoldedNameHash(name), name_of);
     if (chain == kNone || chains_[chain].first == kNoId) return kNone;
     Chain& c = chains_[chain];
     size_t removed = c.first;
+    if (!should_remove(removed)) return kNone;
     c.first = next_[removed];
     return removed;
   }

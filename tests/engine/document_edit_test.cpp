@@ -111,6 +111,28 @@ TEST(DocumentEditTest, ReplaceSectionKeepsHeaderAndSeparator) {
   });
 }
 
+// Only a first section with content goes; an empty one stays, and with it
+// any later section of its name.
+TEST(DocumentEditTest, RemoveSectionWithContentKeepsEmptySections) {
+  const struct {
+    const char* what;
+    std::string before;
+    bool removed;
+    std::string after;
+  } cases[] = {
+      {"content", "[a]\n1\n[s]\nk=v\n[b]\n", true, "[a]\n1\n[b]\n"},
+      {"only comments and blanks", "[s]\n; c\n\n[b]\n", false, "[s]\n; c\n\n[b]\n"},
+      {"missing", "[a]\nk=v\n", false, "[a]\nk=v\n"},
+      {"empty first of two", "[S]\n[s]\nk=v\n", false, "[S]\n[s]\nk=v\n"},
+      {"first of two with content", "[S]\nk=1\n[s]\nk=2\n", true, "[s]\nk=2\n"},
+  };
+  for (const auto& c : cases) {
+    Document doc = Document::Parse(c.before);
+    EXPECT_EQ(doc.RemoveSectionWithContent("s"), c.removed) << c.what;
+    EXPECT_EQ(doc.Text(), c.after) << c.what;
+  }
+}
+
 // The same section written from one CR LF text gives the bytes the list of
 // its lines gives, in the file's own line ending; text whose lines the
 // caller checked is stored the same way.

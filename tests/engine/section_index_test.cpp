@@ -39,8 +39,14 @@ TEST(SectionIndexTest, FindsWhatAWalkFinds) {
         for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
       }
       if (random() % 4 == 0) {
+        // Half the removals only take an even-numbered first section.
+        bool only_even = random() % 2 == 0;
         size_t expected = model.First(name);
-        ASSERT_EQ(index.RemoveFirst(name, name_of), expected) << name;
+        if (only_even && expected % 2 != 0) expected = SectionIndex::kNone;
+        size_t removed = only_even ? index.RemoveFirstIf(name, name_of,
+                                                         [](size_t s) { return s % 2 == 0; })
+                                   : index.RemoveFirst(name, name_of);
+        ASSERT_EQ(removed, expected) << name;
         if (expected != SectionIndex::kNone) model.live[expected] = false;
       } else {
         model.names.push_back(name);
