@@ -153,7 +153,10 @@ class Document {
   bool BodyHasContent(const Section& s) const;
   void MarkRemoved(size_t index);
   void Invalidate() { memo_.section = static_cast<size_t>(-1); }
-  size_t AppendSection(std::string_view name);
+  // Adds section `name` (whose FoldedNameHash is `hash`) at the end of the
+  // file, with `body` then `body_ending` as its body; returns its index.
+  size_t AppendSection(std::string_view name, size_t hash, std::string_view body,
+                       std::string_view body_ending);
   void EndLastLine(bool* ends_with_blank_line);
   // Stores the text of ReplaceSectionText, whose lines have been checked,
   // in the file's line ending.

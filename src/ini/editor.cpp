@@ -20,10 +20,11 @@ bool EndsWithLineBreak(std::string_view text) {
 }
 
 Status CheckSectionName(std::string_view name) {
-  if (HasLineBreak(name) || name.find(']') != std::string_view::npos ||
-      TrimBlanks(name).size() != name.size()) {
-    return Status::Invalid("section name cannot be stored in an INI file");
-  }
+  // No line break, no "]" and no blank at either end, in one pass: a rewrite
+  // asks it of every section it writes.
+  bool storable = name.empty() || (!IsBlank(name.front()) && !IsBlank(name.back()));
+  for (char c : name) storable = storable && c != '\r' && c != '\n' && c != ']';
+  if (!storable) return Status::Invalid("section name cannot be stored in an INI file");
   return Status::Ok();
 }
 
@@ -126,18 +127,25 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
       pos == 0 || without_break[pos - 1] == '\n' || without_break[pos - 1] == '\r';
 }
 
-size_t Document::AppendSection(std::string_view name) {
+size_t Document::AppendSection(std::string_view name, size_t hash, std::string_view body,
+                               std::string_view body_ending) {
   // New text is about to be stored: let go of the old first if it is dead.
   ReleaseOriginalIfMostlyDead();
   bool ends_with_blank_line = false;
   EndLastLine(&ends_with_blank_line);
+  std::string_view separator = ends_with_blank_line ? std::string_view() : line_ending_;
+  // Header and body as one run of the store, split after the header.
+  std::string_view kept =
+      store_.Keep({separator, "[", name, "]", line_ending_, body, body_ending});
+  size_t header_size = separator.size() + name.size() + 2 + line_ending_.size();
   Section section;
   section.name = std::string(name);
-  SetOwned(&section.header, {ends_with_blank_line ? std::string_view() : line_ending_, "[",
-                             name, "]", line_ending_});
+  section.header = Chunk::Owned(kept.substr(0, header_size));
+  if (kept.size() > header_size) section.body = Chunk::Owned(kept.substr(header_size));
   sections_.push_back(std::move(section));
-  AddToIndex(sections_.size() - 1);
-  return sections_.size() - 1;
+  size_t index = sections_.size() - 1;
+  sections_[index].name_chain = index_.Add(index, sections_[index].name, hash, NameOf());
+  return index;
 }
 
 Status Document::SetValue(std::string_view section, std::string_view key,
@@ -147,10 +155,10 @@ Status Document::SetValue(std::string_view section, std::string_view key,
   }
   Invalidate();
   std::string new_line = std::string(key) + "=" + std::string(value);
-  size_t index = FindIndex(section);
+  size_t hash = FoldedNameHash(section);
+  size_t index = index_.First(section, hash, NameOf());
   if (index == kNone) {
-    index = AppendSection(section);
-    SetOwned(&sections_[index].body, {new_line, line_ending_});
+    AppendSection(section, hash, new_line, line_ending_);
     return Status::Ok();
   }
 
@@ -269,10 +277,10 @@ Status Document::StoreSectionText(std::string_view section, std::string_view tex
 Status Document::ReplaceBody(std::string_view section, std::string_view text,
                              std::string_view final_ending) {
   Invalidate();
-  size_t index = FindIndex(section);
+  size_t hash = FoldedNameHash(section);
+  size_t index = index_.First(section, hash, NameOf());
   if (index == kNone) {
-    index = AppendSection(section);
-    SetOwned(&sections_[index].body, {text, final_ending});
+    AppendSection(section, hash, text, final_ending);
     return Status::Ok();
   }
 

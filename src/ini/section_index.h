@@ -31,7 +31,13 @@ class SectionIndex {
   // The first live section named `name`, or kNone.
   template <typename NameOf>
   size_t First(std::string_view name, const NameOf& name_of) const {
-    size_t chain = FindChain(name, FoldedNameHash(name), name_of);
+    return First(name, FoldedNameHash(name), name_of);
+  }
+  // The same with the name's FoldedNameHash given: a lookup that may be
+  // followed by an Add of the same name hashes it once.
+  template <typename NameOf>
+  size_t First(std::string_view name, size_t hash, const NameOf& name_of) const {
+    size_t chain = FindChain(name, hash, name_of);
     return chain == kNone ? kNone : FromId(chains_[chain].first);
   }
 
@@ -45,8 +51,11 @@ class SectionIndex {
   // `name`. Returns the chain of that name.
   template <typename NameOf>
   size_t Add(size_t section, std::string_view name, const NameOf& name_of) {
+    return Add(section, name, FoldedNameHash(name), name_of);
+  }
+  template <typename NameOf>
+  size_t Add(size_t section, std::string_view name, size_t hash, const NameOf& name_of) {
     if (next_.size() <= section) next_.resize(section + 1, kNoId);
-    size_t hash = FoldedNameHash(name);
     size_t chain = FindChain(name, hash, name_of);
     if (chain != kNone) {
       Chain& c = chains_[chain];
