@@ -1,9 +1,7 @@
 #include "entries/cached_entry.h"
 
-#include <cstring>
-
 #include "entries/entry_fields.h"
-#include "entries/packed_items.h"
+#include "entries/layout_pieces.h"
 #include "entries/short_copy.h"
 
 namespace fltsim {
@@ -11,84 +9,144 @@ namespace {
 
 static_assert(kEntryFields.size() == kEntryFieldCount);
 
-// Each item is its length (LEB128: seven bits a byte, low bits first, the
-// high bit set on all bytes but the last), then its bytes. Any byte may
-// occur in an item, so the packing never depends on what callers store.
-void AppendItem(std::string* packed, std::string_view item) {
-  size_t length = item.size();
-  do {
-    auto low = static_cast<unsigned char>(length & 0x7F);
-    length >>= 7;
-    packed->push_back(static_cast<char>(length != 0 ? (low | 0x80) : low));
-  } while (length != 0);
-  packed->append(item);
+// The string is: the size of the lengths that follow, the number of other
+// lines, the length of each value and then of each other line (all LEB128:
+// seven bits a byte, low bits first, the high bit set on all bytes but the
+// last), then the section's text. Any byte may occur in an item: the
+// lengths, not the text's line breaks, say where each one ends.
+size_t LengthSize(size_t length) {
+  size_t size = 1;
+  for (length >>= 7; length != 0; length >>= 7) ++size;
+  return size;
 }
 
-// AppendItem into a buffer sized by PackedSize; returns the end of the item.
-char* PutItem(char* out, std::string_view item) {
-  size_t length = item.size();
+char* PutLength(char* out, size_t length) {
   while (length >= 0x80) {
     *out++ = static_cast<char>((length & 0x7F) | 0x80);
     length >>= 7;
   }
   *out++ = static_cast<char>(length);
-  return CopyRun(out, item);
+  return out;
 }
 
-size_t PackedSize(std::string_view item) {
-  size_t size = item.size() + 1;
-  for (size_t length = item.size() >> 7; length != 0; length >>= 7) ++size;
-  return size;
+// Reads a length written by PutLength and advances *at past it.
+size_t TakeLength(const char** at) {
+  const char* p = *at;
+  // Most items are shorter than 128 bytes: one byte.
+  if (static_cast<unsigned char>(*p) < 0x80) {
+    *at = p + 1;
+    return static_cast<unsigned char>(*p);
+  }
+  size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    auto byte = static_cast<unsigned char>(*p++);
+    length |= static_cast<size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  *at = p;
+  return length;
 }
 
-std::string Pack(const FltSimEntry& entry, std::string_view other_items) {
-  size_t size = other_items.size();
-  for (const EntryField& field : kEntryFields) size += PackedSize(entry.*field.member);
+template <typename Line>
+std::string Build(const CachedEntry::Values& values, const std::vector<Line>& other_lines) {
+  // Sized once and filled in place: this runs for every variation loaded.
+  size_t lengths_size = LengthSize(other_lines.size());
+  size_t text_size = kLayout.size();
+  for (std::string_view value : values) {
+    lengths_size += LengthSize(value.size());
+    text_size += value.size();
+  }
+  for (std::string_view line : other_lines) {
+    lengths_size += LengthSize(line.size());
+    text_size += kLayoutLineBreak.size() + line.size();
+  }
   std::string packed;
-  packed.reserve(size);
-  for (const EntryField& field : kEntryFields) AppendItem(&packed, entry.*field.member);
-  packed += other_items;
+  packed.resize(LengthSize(lengths_size) + lengths_size + text_size);
+  char* out = PutLength(packed.data(), lengths_size);
+  out = PutLength(out, other_lines.size());
+  for (std::string_view value : values) out = PutLength(out, value.size());
+  for (std::string_view line : other_lines) out = PutLength(out, line.size());
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    out = CopyRun(out, kLayout.piece(i));
+    out = CopyRun(out, values[i]);
+  }
+  out = CopyRun(out, kLayout.piece(kEntryFieldCount));
+  for (std::string_view line : other_lines) {
+    out = CopyRun(out, kLayoutLineBreak);
+    out = CopyRun(out, line);
+  }
   return packed;
+}
+
+CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
+  CachedEntry::Values values;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) values[i] = entry.*kEntryFields[i].member;
+  return values;
 }
 
 }  // namespace
 
-CachedEntry::CachedEntry(const FltSimEntry& entry) : packed_(Pack(entry, {})) {}
+CachedEntry::CachedEntry(const FltSimEntry& entry)
+    : packed_(Build(ValuesOf(entry), std::vector<std::string_view>())) {}
 
-CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines) {
-  // Sized once and filled in place: this runs for every variation loaded.
-  size_t size = 0;
-  for (std::string_view value : values) size += PackedSize(value);
-  for (std::string_view line : other_lines) size += PackedSize(line);
-  packed_.resize(size);
-  char* out = packed_.data();
-  for (std::string_view value : values) out = PutItem(out, value);
-  for (std::string_view line : other_lines) out = PutItem(out, line);
+CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines)
+    : packed_(Build(values, other_lines)) {}
+
+CachedEntry::Header CachedEntry::ReadHeader() const {
+  Header header;
+  const char* at = packed_.data();
+  size_t lengths_size = TakeLength(&at);
+  header.text_begin = static_cast<size_t>(at - packed_.data()) + lengths_size;
+  header.other_count = TakeLength(&at);
+  header.lengths = at;
+  return header;
 }
 
 CachedEntry::Values CachedEntry::values() const {
   Values values{};
-  std::string_view rest = packed_;
-  for (std::string_view& value : values) {
-    if (!NextPackedItem(&rest, &value)) break;  // only a default-constructed entry
+  if (packed_.empty()) return values;
+  Header header = ReadHeader();
+  const char* lengths = header.lengths;
+  size_t at = header.text_begin;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    at += kLayout.piece(i).size();
+    size_t length = TakeLength(&lengths);
+    values[i] = std::string_view(packed_.data() + at, length);
+    at += length;
   }
   return values;
 }
 
-std::string_view CachedEntry::title() const {
-  std::string_view rest = packed_;
-  std::string_view title;
-  NextPackedItem(&rest, &title);
-  return title;
+std::string_view CachedEntry::title() const { return value(0); }
+
+std::string_view CachedEntry::value(size_t field) const {
+  if (packed_.empty()) return {};
+  Header header = ReadHeader();
+  const char* lengths = header.lengths;
+  size_t at = header.text_begin + kLayout.begin[field + 1];  // after pieces 0 to field
+  for (size_t i = 0; i < field; ++i) at += TakeLength(&lengths);
+  return std::string_view(packed_.data() + at, TakeLength(&lengths));
 }
 
-std::string_view CachedEntry::OtherText() const {
-  std::string_view rest = packed_;
-  std::string_view skipped;
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    if (!NextPackedItem(&rest, &skipped)) return {};
+std::vector<std::string_view> CachedEntry::other_lines() const {
+  std::vector<std::string_view> lines;
+  if (packed_.empty()) return lines;
+  Header header = ReadHeader();
+  const char* lengths = header.lengths;
+  size_t at = header.text_begin + kLayout.size();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) at += TakeLength(&lengths);
+  for (size_t i = 0; i < header.other_count; ++i) {
+    at += kLayoutLineBreak.size();
+    size_t length = TakeLength(&lengths);
+    lines.emplace_back(packed_.data() + at, length);
+    at += length;
   }
-  return rest;
+  return lines;
+}
+
+std::string_view CachedEntry::section_text() const {
+  if (packed_.empty()) return kLayout.all();
+  return std::string_view(packed_).substr(ReadHeader().text_begin);
 }
 
 FltSimEntry CachedEntry::entry() const {
@@ -100,19 +158,15 @@ FltSimEntry CachedEntry::entry() const {
   return entry;
 }
 
-std::vector<std::string_view> CachedEntry::other_lines() const {
-  std::vector<std::string_view> lines;
-  std::string_view rest = OtherText();
-  std::string_view line;
-  while (NextPackedItem(&rest, &line)) lines.push_back(line);
-  return lines;
+void CachedEntry::set_entry(const FltSimEntry& entry) {
+  // Built from views of the old string before it is replaced.
+  packed_ = Build(ValuesOf(entry), other_lines());
 }
 
-void CachedEntry::set_entry(const FltSimEntry& entry) { packed_ = Pack(entry, OtherText()); }
-
 void CachedEntry::add_other_line(std::string_view line) {
-  if (packed_.empty()) packed_ = Pack(FltSimEntry{}, {});
-  AppendItem(&packed_, line);
+  std::vector<std::string_view> lines = other_lines();
+  lines.push_back(line);
+  packed_ = Build(values(), lines);
 }
 
 }  // namespace fltsim

@@ -1,11 +1,13 @@
-// CachedEntry: one cached variation, packed into a single string.
+// CachedEntry: one cached variation, kept as the text of its section.
 //
 // The cache holds every variation of the files a host has touched, so its
 // per-entry size decides the memory of every call on a large file. Kept as
 // a FltSimEntry (24 std::string, 768 bytes before any text) plus a vector of
-// lines, an entry cost more than twice its text. Packed, it costs its text,
-// a length byte per item and one string: the 24 values in record order,
-// then the section's other lines. The record is unpacked on demand.
+// lines, an entry cost more than twice its text. Here it is one string: the
+// lengths of its items, then the text a rewrite writes for it, which holds
+// every item in place. A rewrite, which writes every cached variation, then
+// copies each text once instead of laying it out again; the record is read
+// back from the text on demand.
 #ifndef FLTSIM_ENTRIES_CACHED_ENTRY_H
 #define FLTSIM_ENTRIES_CACHED_ENTRY_H
 
@@ -25,7 +27,7 @@ class CachedEntry {
  public:
   using Values = std::array<std::string_view, kEntryFieldCount>;
 
-  CachedEntry() = default;
+  CachedEntry() = default;  // every value empty, no other lines
   explicit CachedEntry(const FltSimEntry& entry);
   // The 24 values in record order, then the section's other lines.
   CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
@@ -35,12 +37,17 @@ class CachedEntry {
   // Views of the 24 values in record order, valid until the entry changes.
   Values values() const;
   std::string_view title() const;
-  // The packed items (packed_items.h): the 24 values in record order, then
-  // the other lines; a rewrite reads them in one pass. Valid until the entry
-  // changes.
-  std::string_view packed() const { return packed_; }
+  // Value `field` (an index into kEntryFields) alone.
+  std::string_view value(size_t field) const;
   // The lines of the section that the record does not hold, in file order.
   std::vector<std::string_view> other_lines() const;
+
+  // The section's text: the 24 "key=value" lines in record order with the
+  // layout's two comment lines, then the other lines, separated by CR LF
+  // (BuildFltSimSectionText). Its lines are INI lines as long as no item
+  // holds a line break, which the library never stores. Valid until the
+  // entry changes.
+  std::string_view section_text() const;
 
   // Replaces the 24 values; the other lines stay.
   void set_entry(const FltSimEntry& entry);
@@ -48,8 +55,13 @@ class CachedEntry {
   void add_other_line(std::string_view line);
 
  private:
-  // The packed text after the 24 values.
-  std::string_view OtherText() const;
+  // The item lengths and where the text starts.
+  struct Header {
+    size_t other_count = 0;
+    const char* lengths = nullptr;  // 24 + other_count LEB128 lengths
+    size_t text_begin = 0;
+  };
+  Header ReadHeader() const;
 
   std::string packed_;
 };

@@ -1,4 +1,5 @@
 // Removing the variation sections of a file and writing the cache back.
+#include "entries/entry_fields.h"
 #include "entries/entry_operations.h"
 #include "entries/section_layout.h"
 #include "entries/variation_sections.h"
@@ -37,17 +38,14 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count) {
   profile::Edit edit(path);
   if (!edit.status().ok()) return edit.status();
   const FltSimEntryCache& cache = TheEntryCache();
+  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
   int next_number = 1;
   bool default_written = false;
-  std::string text;  // one buffer for every section's text
   for (const CachedEntry& cached : cache) {
-    text.clear();
-    std::string_view ui_variation;
-    AppendFltSimSectionText(cached, &text, &ui_variation);
     // Only the first default variation takes fltsim.0; a second one written
     // there would replace the first, so later ones are numbered as usual.
     std::string section;
-    if (!default_written && IsDefaultVariationValue(ui_variation)) {
+    if (!default_written && IsDefaultVariationValue(cached.value(kVariation))) {
       section = VariationSectionName(0);
       default_written = true;
     } else {
@@ -57,7 +55,7 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count) {
     // of one line of the file, an added one is refused if it holds one), and
     // every line of the text starts with a key, a layout comment or a line
     // the file held in a section's body, which was no header there either.
-    if (Status written = profile::WriteSectionOfCheckedLines(path, section, text);
+    if (Status written = profile::WriteSectionOfCheckedLines(path, section, cached.section_text());
         !written.ok()) {
       return written;
     }

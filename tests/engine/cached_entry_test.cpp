@@ -45,6 +45,9 @@ TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
     cached.add_other_line("");
     ExpectSameRecord(cached.entry(), record);
     EXPECT_EQ(cached.title(), record.title);
+    for (size_t i = 0; i < kEntryFields.size(); ++i) {
+      EXPECT_EQ(cached.value(i), record.*kEntryFields[i].member) << kEntryFields[i].key;
+    }
     EXPECT_EQ(cached.other_lines(),
               (std::vector<std::string_view>{stem + "other", ""}));
   }
@@ -59,24 +62,39 @@ TEST(CachedEntryTest, NewValuesKeepTheOtherLines) {
   EXPECT_EQ(cached.other_lines(), (std::vector<std::string_view>{"visual_damage=1"}));
 }
 
+// The layout, line by line: the 24 "key=value" lines in record order, a
+// comment line before engine_variant and one after the last, then the other
+// lines, with CR LF between lines.
+std::string LaidOut(const FltSimEntry& record, const std::vector<std::string>& others = {}) {
+  std::vector<std::string> lines;
+  for (const EntryField& field : kEntryFields) {
+    if (field.member == &FltSimEntry::engine_variant) lines.emplace_back(kAddedVariablesBegin);
+    lines.push_back(std::string(field.key) + "=" + record.*field.member);
+  }
+  lines.emplace_back(kAddedVariablesEnd);
+  lines.insert(lines.end(), others.begin(), others.end());
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\r\n" : "") + lines[i];
+  return text;
+}
+
 TEST(CachedEntryTest, SectionTextIsTheLayoutOfItsRecordAndOtherLines) {
-  // The text is built from the packed items in one pass, into room reserved
-  // from the packed size: every length of value and line must fit.
+  // The text is laid out once, into room sized from the lengths: every
+  // length of value and line must fit, and changing the entry lays it out
+  // again.
   for (const std::string& stem : kStems) {
     FltSimEntry record = EntryWithEveryField(stem);
     CachedEntry cached(record);
     std::vector<std::string> others = {stem + "other", "", "x"};
     for (const std::string& line : others) cached.add_other_line(line);
-    std::string text = "kept";
-    std::string_view ui_variation;
-    AppendFltSimSectionText(cached, &text, &ui_variation);
-    EXPECT_EQ(text, "kept" + BuildFltSimSectionText(record, others));
-    EXPECT_EQ(ui_variation, record.ui_variation);
+    EXPECT_EQ(cached.section_text(), LaidOut(record, others));
+    FltSimEntry replacement = EntryWithEveryField("new" + stem);
+    cached.set_entry(replacement);
+    EXPECT_EQ(cached.section_text(), LaidOut(replacement, others));
   }
-  std::string empty_text;
-  std::string_view ui_variation;
-  AppendFltSimSectionText(CachedEntry(), &empty_text, &ui_variation);
-  EXPECT_EQ(empty_text, BuildFltSimSectionText(FltSimEntry{}));
+  EXPECT_EQ(CachedEntry().section_text(), LaidOut(FltSimEntry{}));
+  EXPECT_EQ(CachedEntry().title(), "");
+  EXPECT_TRUE(CachedEntry().other_lines().empty());
 }
 
 }  // namespace
