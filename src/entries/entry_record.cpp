@@ -189,7 +189,10 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the same
   // rules: the first line of each key holds its value, an empty value takes
   // the field's default. What is kept is packed straight from the body.
-  CachedEntry::Values values{};
+  // values_ keeps what earlier sections left: only a field whose bit is
+  // set in `seen` holds this section's value (clearing 24 views per
+  // section costs more than the test).
+  CachedEntry::Values& values = values_;
   uint32_t seen = 0;  // bit i: field i's line was found
   static_assert(kEntryFieldCount <= 32);
   bool has_content = false;
@@ -251,7 +254,7 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   }
   if (!has_content) return false;
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    if (values[i].empty()) values[i] = kEntryDefaults[i];
+    if ((seen & (uint32_t{1} << i)) == 0 || values[i].empty()) values[i] = kEntryDefaults[i];
   }
   *cached = CachedEntry(values, others_);
   return true;

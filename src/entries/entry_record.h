@@ -38,6 +38,7 @@ class VariationReader {
   bool Read(std::string_view body, CachedEntry* cached);
 
  private:
+  CachedEntry::Values values_;
   std::vector<std::string_view> others_;
 };
 
