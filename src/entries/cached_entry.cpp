@@ -1,5 +1,8 @@
 #include "entries/cached_entry.h"
 
+#include <cstring>
+#include <utility>
+
 #include "entries/entry_fields.h"
 #include "entries/layout_pieces.h"
 #include "entries/short_copy.h"
@@ -47,6 +50,21 @@ size_t TakeLength(const char** at) {
   return length;
 }
 
+// Piece I of the layout, then `value`: the piece's size is known when
+// compiling, so its copy is a few moves rather than a call.
+template <size_t I>
+char* PutPieceAndValue(char* out, std::string_view value) {
+  constexpr std::string_view piece = kLayout.piece(I);
+  std::memcpy(out, piece.data(), piece.size());
+  return CopyRun(out + piece.size(), value);
+}
+
+template <size_t... I>
+char* PutRecord(char* out, const CachedEntry::Values& values, std::index_sequence<I...>) {
+  ((out = PutPieceAndValue<I>(out, values[I])), ...);
+  return out;
+}
+
 template <typename Line>
 std::string Build(const CachedEntry::Values& values, const std::vector<Line>& other_lines) {
   // Sized once and filled in place: this runs for every variation loaded.
@@ -66,11 +84,8 @@ std::string Build(const CachedEntry::Values& values, const std::vector<Line>& ot
   out = PutLength(out, other_lines.size());
   for (std::string_view value : values) out = PutLength(out, value.size());
   for (std::string_view line : other_lines) out = PutLength(out, line.size());
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    out = CopyRun(out, kLayout.piece(i));
-    out = CopyRun(out, values[i]);
-  }
-  out = CopyRun(out, kLayout.piece(kEntryFieldCount));
+  out = PutRecord(out, values, std::make_index_sequence<kEntryFieldCount>());
+  out = PutPieceAndValue<kEntryFieldCount>(out, {});
   for (std::string_view line : other_lines) {
     out = CopyRun(out, kLayoutLineBreak);
     out = CopyRun(out, line);
