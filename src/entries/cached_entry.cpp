@@ -1,5 +1,6 @@
 #include "entries/cached_entry.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -50,23 +51,54 @@ size_t TakeLength(const char** at) {
   return length;
 }
 
+// Where items may be copied from in whole blocks: a text they are views
+// of, readable to its end. An empty one holds no item.
+class BlockSource {
+ public:
+  static constexpr size_t kBlock = 16;
+
+  BlockSource() = default;
+  explicit BlockSource(std::string_view text)
+      : begin_(reinterpret_cast<uintptr_t>(text.data())), end_(begin_ + text.size()) {}
+
+  // Copies `item` and returns the end of the copy. An item that lies in the
+  // text and ends a block or more before its end is copied in whole
+  // 16-byte blocks, which may write up to 15 bytes past the copy (the
+  // builder leaves that room): loaded values vary in length, and choosing
+  // how to copy each cost more than the copy.
+  char* Copy(char* out, std::string_view item) const {
+    auto at = reinterpret_cast<uintptr_t>(item.data());
+    if (at < begin_ || at + item.size() + kBlock > end_) return CopyRun(out, item);
+    for (size_t done = 0; done < item.size(); done += kBlock) {
+      std::memcpy(out + done, item.data() + done, kBlock);
+    }
+    return out + item.size();
+  }
+
+ private:
+  uintptr_t begin_ = 0;
+  uintptr_t end_ = 0;
+};
+
 // Piece I of the layout, then `value`: the piece's size is known when
 // compiling, so its copy is a few moves rather than a call.
 template <size_t I>
-char* PutPieceAndValue(char* out, std::string_view value) {
+char* PutPieceAndValue(char* out, std::string_view value, const BlockSource& source) {
   constexpr std::string_view piece = kLayout.piece(I);
   std::memcpy(out, piece.data(), piece.size());
-  return CopyRun(out + piece.size(), value);
+  return source.Copy(out + piece.size(), value);
 }
 
 template <size_t... I>
-char* PutRecord(char* out, const CachedEntry::Values& values, std::index_sequence<I...>) {
-  ((out = PutPieceAndValue<I>(out, values[I])), ...);
+char* PutRecord(char* out, const CachedEntry::Values& values, const BlockSource& source,
+                std::index_sequence<I...>) {
+  ((out = PutPieceAndValue<I>(out, values[I], source)), ...);
   return out;
 }
 
 template <typename Line>
-std::string Build(const CachedEntry::Values& values, const std::vector<Line>& other_lines) {
+std::string Build(const CachedEntry::Values& values, const std::vector<Line>& other_lines,
+                  const BlockSource& source = BlockSource()) {
   // Sized once and filled in place: this runs for every variation loaded.
   size_t lengths_size = LengthSize(other_lines.size());
   size_t text_size = kLayout.size();
@@ -79,17 +111,19 @@ std::string Build(const CachedEntry::Values& values, const std::vector<Line>& ot
     text_size += kLayoutLineBreak.size() + line.size();
   }
   std::string packed;
-  packed.resize(LengthSize(lengths_size) + lengths_size + text_size);
+  size_t size = LengthSize(lengths_size) + lengths_size + text_size;
+  packed.resize(size + BlockSource::kBlock);  // room for the last block copied
   char* out = PutLength(packed.data(), lengths_size);
   out = PutLength(out, other_lines.size());
   for (std::string_view value : values) out = PutLength(out, value.size());
   for (std::string_view line : other_lines) out = PutLength(out, line.size());
-  out = PutRecord(out, values, std::make_index_sequence<kEntryFieldCount>());
-  out = PutPieceAndValue<kEntryFieldCount>(out, {});
+  out = PutRecord(out, values, source, std::make_index_sequence<kEntryFieldCount>());
+  out = PutPieceAndValue<kEntryFieldCount>(out, {}, source);
   for (std::string_view line : other_lines) {
     out = CopyRun(out, kLayoutLineBreak);
-    out = CopyRun(out, line);
+    out = source.Copy(out, line);
   }
+  packed.resize(size);
   return packed;
 }
 
@@ -104,8 +138,9 @@ CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
 CachedEntry::CachedEntry(const FltSimEntry& entry)
     : packed_(Build(ValuesOf(entry), std::vector<std::string_view>())) {}
 
-CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines)
-    : packed_(Build(values, other_lines)) {}
+CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines,
+                         std::string_view source)
+    : packed_(Build(values, other_lines, BlockSource(source))) {}
 
 CachedEntry::Header CachedEntry::ReadHeader() const {
   Header header;

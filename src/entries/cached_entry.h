@@ -29,8 +29,11 @@ class CachedEntry {
 
   CachedEntry() = default;  // every value empty, no other lines
   explicit CachedEntry(const FltSimEntry& entry);
-  // The 24 values in record order, then the section's other lines.
-  CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
+  // The 24 values in record order, then the section's other lines. Those
+  // that are views of `source` (the section's text, as loading has it) may
+  // be read in blocks up to its end; the rest are copied exactly.
+  CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines,
+              std::string_view source = {});
 
   // The record, unpacked.
   FltSimEntry entry() const;

@@ -62,6 +62,31 @@ TEST(CachedEntryTest, NewValuesKeepTheOtherLines) {
   EXPECT_EQ(cached.other_lines(), (std::vector<std::string_view>{"visual_damage=1"}));
 }
 
+// Items copied in blocks from the text they are views of (as loading does)
+// come out exactly as items copied one by one: of every length around the
+// block size, anywhere in the text, up to its very end.
+TEST(CachedEntryTest, ItemsCopiedFromTheirSourceTextComeOutWhole) {
+  std::string source;
+  for (int i = 0; source.size() < 2000; ++i) source += static_cast<char>('a' + i % 26);
+  for (size_t length : {0u, 1u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+    for (size_t end_gap : {0u, 1u, 15u, 16u, 17u, 500u}) {
+      std::string_view text = source;
+      CachedEntry::Values values{};
+      std::vector<std::string_view> others;
+      for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = text.substr(text.size() - end_gap - length - 37 * i, length);
+      }
+      others.push_back(text.substr(text.size() - end_gap - length, length));
+      others.push_back("not in the source");
+      CachedEntry from_source(values, others, text);
+      CachedEntry exact(values, others);
+      EXPECT_EQ(from_source.values(), exact.values()) << length << " " << end_gap;
+      EXPECT_EQ(from_source.other_lines(), exact.other_lines()) << length << " " << end_gap;
+      EXPECT_EQ(from_source.section_text(), exact.section_text()) << length << " " << end_gap;
+    }
+  }
+}
+
 // The layout, line by line: the 24 "key=value" lines in record order, a
 // comment line before engine_variant and one after the last, then the other
 // lines, with CR LF between lines.
