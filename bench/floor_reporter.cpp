@@ -64,12 +64,19 @@ void FloorReporter::ReportRuns(const std::vector<Run>& runs) {
     }
     const auto& [operation, file] = name->second;
     double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-    // The floor of each file is registered before that file's operations.
+    // Set against the floor measured alongside; the floor's own
+    // measurement, registered before the file's operations, where there is
+    // none.
     if (operation == "floor") floor_seconds_[file] = seconds;
-    auto floor = floor_seconds_.find(file);
-    double ratio = floor == floor_seconds_.end() ? 0 : seconds / floor->second;
+    double floor_seconds = 0;
+    if (auto alongside = run.counters.find(kFloorAlongside); alongside != run.counters.end()) {
+      floor_seconds = alongside->second.value;
+    } else if (auto floor = floor_seconds_.find(file); floor != floor_seconds_.end()) {
+      floor_seconds = floor->second;
+    }
+    double ratio = floor_seconds > 0 ? seconds / floor_seconds : 0;
     run.counters["x_floor"] = benchmark::Counter(ratio);
-    measured_.push_back({operation, file, seconds, ratio});
+    measured_.push_back({operation, file, seconds, floor_seconds, ratio});
   }
   ConsoleReporter::ReportRuns(shown);
 }
@@ -83,8 +90,8 @@ const FloorReporter::Measured* FloorReporter::Find(const std::string& operation,
 }
 
 void FloorReporter::PrintTable(std::ostream& out) const {
-  out << "\n| operation | file | size | time | × floor | peak memory |\n"
-      << "|---|---|---:|---:|---:|---:|\n";
+  out << "\n| operation | file | size | time | floor alongside | × floor | peak memory |\n"
+      << "|---|---|---:|---:|---:|---:|---:|\n";
   for (const Measured& measured : measured_) {
     auto size = file_sizes_.find(measured.file);
     auto peak = peaks_.find(measured.operation);
@@ -93,7 +100,9 @@ void FloorReporter::PrintTable(std::ostream& out) const {
                                 : "";
     out << "| " << measured.operation << " | " << measured.file << " | "
         << (size == file_sizes_.end() ? "" : FormatMiB(static_cast<double>(size->second)))
-        << " | " << FormatTime(measured.seconds) << " | " << FormatRatio(measured.floor_ratio)
+        << " | " << FormatTime(measured.seconds) << " | "
+        << (measured.operation == "floor" ? "" : FormatTime(measured.floor_seconds)) << " | "
+        << FormatRatio(measured.floor_ratio)
         << " | " << peak_text << " |\n";
   }
 }

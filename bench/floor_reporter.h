@@ -13,12 +13,17 @@
 
 namespace fltsim::bench {
 
+// The counter in which a measurement gives the mean time, in seconds, of
+// the floor calls made alongside its own calls.
+inline constexpr const char* kFloorAlongside = "floor_alongside";
+
 class FloorReporter : public benchmark::ConsoleReporter {
  public:
   struct Measured {
     std::string operation;
     std::string file;
     double seconds = 0;  // per call
+    double floor_seconds = 0;  // the floor it is set against, per call
     double floor_ratio = 0;
   };
 

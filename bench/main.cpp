@@ -8,6 +8,7 @@
 // prints a summary table and the goals. Exits 1 when a goal was missed.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "floor.h"
 #include "floor_reporter.h"
 #include "operations.h"
 #include "peak_memory.h"
@@ -28,10 +30,22 @@ constexpr const char* kPeakFile = "generated/10000";
 
 void Measure(benchmark::State& state, const BenchFile& file, const Operation& operation) {
   OperationState operation_state;
+  // The disk's speed drifts over minutes, so a floor measured on its own,
+  // at another time than the operation, makes a poor yardstick: before each
+  // measured call one floor call of the same file is timed apart, and the
+  // ratio is taken to those (kFloorAlongside).
+  bool pair = operation.name != "floor";
+  double floor_seconds = 0;
   try {
     for (auto _ : state) {
       state.PauseTiming();
       Restore(file);
+      if (pair) {
+        auto start = std::chrono::steady_clock::now();
+        ReadAndRewriteAtomically(file.path);
+        floor_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
       operation.prepare(file, &operation_state);
       state.ResumeTiming();
       operation.run(file, &operation_state);
@@ -41,6 +55,10 @@ void Measure(benchmark::State& state, const BenchFile& file, const Operation& op
     return;
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.pristine.size()));
+  if (pair) {
+    state.counters[kFloorAlongside] =
+        benchmark::Counter(floor_seconds, benchmark::Counter::kAvgIterations);
+  }
 }
 
 int Run(int argc, char** argv) {
