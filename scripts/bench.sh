@@ -4,7 +4,7 @@
 # of 10 to 10,000 variations, against the floor of reading the file and
 # writing it back atomically; then peak memory on the largest file, a summary
 # table and the goals. Arguments go to the benchmark (Google Benchmark flags,
-# --no-peak-memory). Takes about 17 minutes; exits 1 when a goal is missed.
+# --no-peak-memory). Takes about 30 minutes; exits 1 when a goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
