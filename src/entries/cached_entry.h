@@ -47,7 +47,7 @@ class CachedEntry {
 
   // The section's text: the 24 "key=value" lines in record order with the
   // layout's two comment lines, then the other lines, separated by CR LF
-  // (BuildFltSimSectionText). Its lines are INI lines as long as no item
+  // (layout_pieces.h). Its lines are INI lines as long as no item
   // holds a line break, which the library never stores. Valid until the
   // entry changes.
   std::string_view section_text() const;
