@@ -96,8 +96,8 @@ char* PutRecord(char* out, const CachedEntry::Values& values, const BlockSource&
   return out;
 }
 
-template <typename Line>
-std::string Build(const CachedEntry::Values& values, const std::vector<Line>& other_lines,
+std::string Build(const CachedEntry::Values& values,
+                  const std::vector<std::string_view>& other_lines,
                   const BlockSource& source = BlockSource()) {
   // Sized once and filled in place: this runs for every variation loaded.
   size_t lengths_size = LengthSize(other_lines.size());

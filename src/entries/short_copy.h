@@ -1,7 +1,7 @@
 // Copying the short runs that make up a variation's text.
 //
-// Writing a section copies about fifty runs (a line break and key, then a
-// value, per line) of a few bytes each, and packing an entry about thirty;
+// Laying out a cached variation copies about thirty values and lines of a
+// few bytes each that cannot be copied in whole blocks (cached_entry.cpp);
 // through memcpy each is a call that spends longer choosing a method than
 // copying. Runs up to 16 bytes are copied here with two loads and two
 // stores that may overlap.
