@@ -10,6 +10,8 @@
 #include "entries/entry_operations.h"
 #include "exit_codes.h"
 #include "file_change.h"
+#include "frame/config_file.h"
+#include "frame/profile.h"
 #include "substitution/value_substitution.h"
 
 namespace fltsim::cli {
@@ -112,6 +114,12 @@ int RunAdd(const Words& words) {
   if (!arguments.value("title")) throw UsageError("--title is required");
 
   return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
+    // Reading the source variation and adding are one edit of the file, so
+    // that no other writer's change can come between them and be lost.
+    if (Status prepared = PrepareFile(file); !prepared.ok()) return prepared;
+    profile::Edit edit(file);
+    if (!edit.status().ok()) return edit.status();
+    WritableForEdit writable(file, edit);
     CachedEntry built;
     if (Status status = BuildEntry(file, arguments, &built); !status.ok()) return status;
     // A new title copied --from another variation also takes that
@@ -120,7 +128,8 @@ int RunAdd(const Words& words) {
     if (arguments.value("from") && cache.find(std::string(built.title())) == nullptr) {
       cache.insertIfAbsent(built);
     }
-    return AddFltSimEntry(file, built.entry());
+    if (Status added = AddFltSimEntry(file, built.entry()); !added.ok()) return added;
+    return edit.Commit();
   });
 }
 

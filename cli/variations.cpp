@@ -16,7 +16,7 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   // first names the reason (missing, a directory, no permission).
   std::string bytes;
   if (Status read = platform::ReadWholeFile(path, &bytes); !read.ok()) return read;
-  if (Status prepared = PrepareForReading(path); !prepared.ok()) return prepared;
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   // One edit for all reads, never committed: the file is parsed once and
   // left alone.
   profile::Edit edit(path);

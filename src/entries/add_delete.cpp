@@ -1,70 +1,96 @@
 // Adding, replacing and deleting one variation by title.
+#include "entries/cache_origin.h"
 #include "entries/cache_undo.h"
 #include "entries/entry_fields.h"
 #include "entries/entry_operations.h"
+#include "entries/variation_rewrite.h"
 #include "frame/config_file.h"
 #include "frame/profile.h"
+#include "ini/line_rules.h"
 
 namespace fltsim {
 namespace {
 
-// Rewrites the file's variation sections from the cache, within the open edit.
-Status RewriteVariations(const char* path) {
-  if (Status removed = DeleteAllFltSimEntries(path); !removed.ok()) return removed;
-  int32_t count = 0;
-  return SaveAllFltSimEntries(path, &count);
+// Rewrites the file's variation sections from the cache, within the open
+// edit. The file's own fltsim.0 keeps that number where it can.
+Status RewriteVariations(const char* path, const std::optional<std::string>& previous_default) {
+  if (Status removed = RemoveVariationSections(path); !removed.ok()) return removed;
+  return WriteVariationSections(path, previous_default);
 }
 
-// Fills an empty cache from the file, as the first add or delete does.
-Status LoadIfEmpty(const char* path) {
-  if (!TheEntryCache().empty()) return Status::Ok();
-  int32_t count = 0;
-  return LoadAllFltSimEntries(path, &count);
-}
-
-}  // namespace
-
-Status AddFltSimEntry(const char* path, const FltSimEntry& entry) {
-  // Every field becomes one line: a line break would smuggle further keys or
-  // whole sections into the file.
+// Every field becomes one line: a line break would smuggle further keys or
+// whole sections into the file. And the title is read back trimmed and
+// unquoted, so one that is not would never be found again by that title:
+// it would sit in the file beside the title it reads as.
+Status CheckStorable(const FltSimEntry& entry) {
   for (const EntryField& field : kEntryFields) {
     if ((entry.*field.member).find_first_of("\r\n") != std::string::npos) {
       return Status::Invalid(std::string(field.key) + " holds a line break");
     }
   }
-  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
+  std::string_view title = entry.title;
+  std::string_view trimmed = ini::TrimBlanks(title);
+  if (trimmed != title) {
+    return Status::Invalid("the title \"" + entry.title +
+                           "\" begins or ends with a blank, which reading drops: it would read "
+                           "back as \"" + std::string(trimmed) + "\"");
+  }
+  if (ini::Unquote(title) != title) {
+    return Status::Invalid("the title " + entry.title +
+                           " is enclosed in quotes, which reading drops: give it without them");
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status AddFltSimEntry(const char* path, const FltSimEntry& entry) {
+  if (Status storable = CheckStorable(entry); !storable.ok()) return storable;
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   profile::Edit edit(path);
   if (!edit.status().ok()) return edit.status();
+  WritableForEdit writable(path, edit);
   FltSimEntryCache& cache = TheEntryCache();
   CacheUndo undo(cache, entry.title);
 
-  if (Status loaded = LoadIfEmpty(path); !loaded.ok()) return loaded;
+  if (Status stands = MakeCacheStandFor(path, &undo); !stands.ok()) return stands;
+  std::optional<std::string> previous_default = DefaultVariationTitle(path);
   if (cache.find(entry.title) != nullptr) {
     cache.assign(entry.title, entry);
   } else {
     cache.insertIfAbsent(CachedEntry(entry));
   }
-  if (Status rewritten = RewriteVariations(path); !rewritten.ok()) return rewritten;
+  if (Status rewritten = RewriteVariations(path, previous_default); !rewritten.ok()) {
+    return rewritten;
+  }
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
+  TieCacheTo(path);
   undo.Keep();
   return Status::Ok();
 }
 
 Status DeleteFltSimEntry(const char* path, const std::string& title) {
-  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   profile::Edit edit(path);
   if (!edit.status().ok()) return edit.status();
+  WritableForEdit writable(path, edit);
   FltSimEntryCache& cache = TheEntryCache();
   CacheUndo undo(cache, title);
 
-  if (Status loaded = LoadIfEmpty(path); !loaded.ok()) return loaded;
+  if (Status stands = MakeCacheStandFor(path, &undo); !stands.ok()) return stands;
   if (cache.find(title) == nullptr) {
-    undo.Keep();  // the cache stays filled from the file, as loading left it
+    // The cache stays filled from the file, as loading left it.
+    TieCacheTo(path);
+    undo.Keep();
     return Status::NotFound("no variation titled \"" + title + "\"");
   }
+  std::optional<std::string> previous_default = DefaultVariationTitle(path);
   cache.erase(title);
-  if (Status rewritten = RewriteVariations(path); !rewritten.ok()) return rewritten;
+  if (Status rewritten = RewriteVariations(path, previous_default); !rewritten.ok()) {
+    return rewritten;
+  }
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
+  TieCacheTo(path);
   undo.Keep();
   return Status::Ok();
 }

@@ -78,7 +78,7 @@ void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
   entries_.insert(it, std::move(entry));
 }
 
-void FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
+bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // The new entries in (title, position) order, so that of equal titles the
   // first comes first and is the one kept; a file written by this library is
   // in title order already and is not sorted at all.
@@ -104,6 +104,7 @@ void FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   for (size_t k = 0; k < order.size(); ++k) {
     if (k == 0 || order[k].title != order[k - 1].title) firsts.push_back(order[k].position);
   }
+  const bool shared_title = firsts.size() != order.size();
   // Merged with what is cached: a title cached already keeps its entry.
   // Each new entry is compared before it moves, and moves once.
   Entries merged;
@@ -120,6 +121,13 @@ void FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   }
   while (cached != entries_.end()) merged.push_back(std::move(*cached++));
   entries_ = std::move(merged);
+  return shared_title;
+}
+
+FltSimEntryCache::Entries FltSimEntryCache::TakeEntries() {
+  Entries taken = std::move(entries_);
+  entries_.clear();
+  return taken;
 }
 
 void FltSimEntryCache::erase(std::string_view title) {

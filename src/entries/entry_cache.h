@@ -1,15 +1,19 @@
 // FltSimEntryCache: every variation the library has seen, ordered by title.
 //
 // One cache exists per process, constructed empty when the library is loaded
-// and destroyed when it is unloaded. It outlives calls and is not tied to a
-// file: loading only adds titles not yet cached, and the writer walks it in
-// title order. Titles compare byte by byte as unsigned bytes, a proper prefix
+// and destroyed when it is unloaded. It outlives calls: loading only adds
+// titles not yet cached, and the writer walks it in title order. It also
+// remembers which file it stands for (origin()), so that adding and deleting
+// never write one file's variations, or an outdated copy of them, into a
+// file (cache_origin.h). Titles compare byte by byte as unsigned bytes, a proper prefix
 // first, with no locale (std::string's own order).
 //
 // Not thread-safe: the host serialises calls.
 #ifndef FLTSIM_ENTRIES_ENTRY_CACHE_H
 #define FLTSIM_ENTRIES_ENTRY_CACHE_H
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +41,9 @@ class FltSimEntryCache {
   // Adds `entry` under its title unless that title is cached already.
   void insertIfAbsent(CachedEntry entry);
   // The same for each of `entries` in order (so of two with one title the
-  // first is kept), at linear cost for entries of a whole file.
-  void insertAllIfAbsent(std::vector<CachedEntry> entries);
+  // first is kept), at linear cost for entries of a whole file. Returns
+  // whether two of `entries` shared a title.
+  bool insertAllIfAbsent(std::vector<CachedEntry> entries);
 
   // Copies the 24 fields over the entry cached under `title` (which must be
   // cached, with the same title); its other lines and its place stay.
@@ -49,9 +54,25 @@ class FltSimEntryCache {
   Entries::const_iterator begin() const { return entries_.begin(); }
   Entries::const_iterator end() const { return entries_.end(); }
 
-  // Only for undoing a failed call (cache_undo.h); nothing else empties the
-  // cache or overwrites a whole entry.
-  void clear() { entries_.clear(); }
+  // The file whose variations the cache holds: its key (platform/file_key.h)
+  // and the fingerprint of its bytes as the library last read or wrote them
+  // there. None when the cache holds no one file's variations as they are.
+  struct Origin {
+    std::string file_key;
+    uint64_t fingerprint = 0;
+  };
+  const std::optional<Origin>& origin() const { return origin_; }
+  void set_origin(std::optional<Origin> origin) { origin_ = std::move(origin); }
+
+  // Only for refilling the cache from a file and for undoing a failed call
+  // (cache_undo.h); nothing else empties the cache or overwrites an entry.
+  Entries TakeEntries();
+  void RestoreEntries(Entries entries) { entries_ = std::move(entries); }
+  // Forgets every entry and the origin, as a newly loaded library has none.
+  void clear() {
+    entries_.clear();
+    origin_.reset();
+  }
   void put(CachedEntry entry);
 
  private:
@@ -60,6 +81,7 @@ class FltSimEntryCache {
   Entries::const_iterator LowerBound(std::string_view title) const;
 
   Entries entries_;
+  std::optional<Origin> origin_;
 };
 
 // The process-wide cache.

@@ -1,26 +1,23 @@
 // Filling the cache from a file.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "entries/cache_origin.h"
 #include "entries/entry_operations.h"
 #include "entries/entry_record.h"
+#include "entries/variation_rewrite.h"
 #include "entries/variation_sections.h"
 #include "frame/config_file.h"
 #include "frame/profile.h"
 
 namespace fltsim {
+namespace {
 
-Status LoadAllFltSimEntries(const char* path, int32_t* count) {
-  *count = 0;
-  if (Status prepared = PrepareForReading(path); !prepared.ok()) return prepared;
-  profile::Edit edit(path);
-  if (!edit.status().ok()) return edit.status();
-
-  // Read everything first, so that a failure part-way leaves the cache as
-  // it was. The sections come in file order; the cache takes them in number
-  // order (of two variations with one title, the lower number's is kept).
+// Every non-empty variation section of the file, in number order.
+std::vector<std::pair<int, CachedEntry>> ReadNumberedVariations(const char* path) {
   std::vector<std::pair<int, CachedEntry>> numbered;
   VariationReader reader;
   profile::VisitSections(path, [&](std::string_view name, std::string_view body) {
@@ -34,11 +31,67 @@ Status LoadAllFltSimEntries(const char* path, int32_t* count) {
   if (!std::is_sorted(numbered.begin(), numbered.end(), by_number)) {
     std::sort(numbered.begin(), numbered.end(), by_number);
   }
-  std::vector<CachedEntry> loaded;
-  loaded.reserve(numbered.size());
-  for (auto& [number, cached] : numbered) loaded.push_back(std::move(cached));
+  return numbered;
+}
+
+std::vector<CachedEntry> EntriesOf(std::vector<std::pair<int, CachedEntry>> numbered) {
+  std::vector<CachedEntry> entries;
+  entries.reserve(numbered.size());
+  for (auto& [number, cached] : numbered) entries.push_back(std::move(cached));
+  return entries;
+}
+
+// Adds the file's variations to the cache; true when two of them shared a
+// title (the lower number's is kept).
+bool AddFileVariationsToCache(const char* path) {
+  return TheEntryCache().insertAllIfAbsent(EntriesOf(ReadNumberedVariations(path)));
+}
+
+}  // namespace
+
+Status RefuseSharedTitles(const char* path) {
+  std::map<std::string_view, std::vector<int>> numbers_by_title;
+  std::vector<std::pair<int, CachedEntry>> numbered = ReadNumberedVariations(path);
+  for (const auto& [number, cached] : numbered) numbers_by_title[cached.title()].push_back(number);
+  for (const auto& [title, numbers] : numbers_by_title) {
+    if (numbers.size() < 2) continue;
+    std::string sections;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      if (i > 0) sections += i + 1 == numbers.size() ? " and " : ", ";
+      sections += "[" + VariationSectionName(numbers[i]) + "]";
+    }
+    return Status::Invalid(sections + " share the title \"" + std::string(title) +
+                           "\", and a rewrite would keep only one of them: give each its own "
+                           "title (or remove one) in a text editor first");
+  }
+  return Status::Ok();
+}
+
+Status MakeCacheStandFor(const char* path, CacheUndo* undo) {
   FltSimEntryCache& cache = TheEntryCache();
-  cache.insertAllIfAbsent(std::move(loaded));
+  if (!cache.empty() && CacheStandsFor(path)) return Status::Ok();
+  undo->EmptyForRefill();
+  if (AddFileVariationsToCache(path)) return RefuseSharedTitles(path);
+  return Status::Ok();
+}
+
+Status LoadAllFltSimEntries(const char* path, int32_t* count) {
+  *count = 0;
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
+  profile::Edit edit(path);
+  if (!edit.status().ok()) return edit.status();
+
+  // Read in full before the cache changes, so that a failure part-way leaves
+  // it as it was. Loading only adds titles; the cache goes on standing for
+  // the file only when it did before (or was empty) and took every section.
+  FltSimEntryCache& cache = TheEntryCache();
+  bool stood_for_file = cache.empty() || CacheStandsFor(path);
+  bool shared_title = AddFileVariationsToCache(path);
+  if (stood_for_file && !shared_title) {
+    TieCacheTo(path);
+  } else {
+    cache.set_origin(std::nullopt);
+  }
   *count = static_cast<int32_t>(cache.size());
   return Status::Ok();
 }

@@ -1,17 +1,59 @@
 // Removing the variation sections of a file and writing the cache back.
+#include <vector>
+
+#include "entries/cache_origin.h"
 #include "entries/entry_fields.h"
 #include "entries/entry_operations.h"
 #include "entries/section_layout.h"
+#include "entries/variation_rewrite.h"
 #include "entries/variation_sections.h"
 #include "frame/config_file.h"
 #include "frame/profile.h"
 
 namespace fltsim {
+namespace {
 
-Status DeleteAllFltSimEntries(const char* path) {
-  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
-  profile::Edit edit(path);
-  if (!edit.status().ok()) return edit.status();
+// The entry written as fltsim.0, by the rule of WriteVariationSections.
+const CachedEntry* NumberZero(const FltSimEntryCache& cache,
+                              const std::optional<std::string>& previous_default) {
+  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
+  for (const CachedEntry& cached : cache) {
+    if (IsDefaultVariationValue(cached.value(kVariation))) return &cached;
+  }
+  if (previous_default) {
+    if (const CachedEntry* kept = cache.find(*previous_default)) return kept;
+  }
+  return cache.empty() ? nullptr : &*cache.begin();
+}
+
+Status WriteVariation(const char* path, int number, const CachedEntry& cached) {
+  // No item of a cached entry holds a line break (a loaded one is part of
+  // one line of the file, an added one is refused if it holds one), and
+  // every line of the text starts with a key, a layout comment or a line
+  // the file held in a section's body, which was no header there either.
+  return profile::WriteSectionOfCheckedLines(path, VariationSectionName(number),
+                                             cached.section_text());
+}
+
+// True when the file's variation sections are exactly fltsim.0 to
+// fltsim.(count - 1), each named once.
+bool HoldsOnlyNumbersBelow(const char* path, size_t count) {
+  bool repeated = false;
+  std::vector<int> numbers = ListVariationNumbers(path, &repeated);
+  return !repeated && numbers.size() == count &&
+         (numbers.empty() || numbers.back() == static_cast<int>(count) - 1);
+}
+
+}  // namespace
+
+std::optional<std::string> DefaultVariationTitle(const char* path) {
+  const std::string zero = VariationSectionName(0);
+  if (!profile::SectionHasContent(path, zero)) return std::nullopt;
+  // A variation without a title is cached under the empty one.
+  return profile::ReadString(path, zero, "title").value_or(std::string());
+}
+
+Status RemoveVariationSections(const char* path) {
   bool repeated = false;
   for (int number : ListVariationNumbers(path, &repeated)) {
     std::string section = VariationSectionName(number);
@@ -29,38 +71,63 @@ Status DeleteAllFltSimEntries(const char* path) {
       return Status::Unsupported(std::string(path) + ": [" + section + "] appears more than once");
     }
   }
-  return edit.Commit();
+  return Status::Ok();
+}
+
+Status WriteVariationSections(const char* path,
+                              const std::optional<std::string>& previous_default) {
+  const FltSimEntryCache& cache = TheEntryCache();
+  const CachedEntry* zero = NumberZero(cache, previous_default);
+  if (zero == nullptr) return Status::Ok();
+  if (Status written = WriteVariation(path, 0, *zero); !written.ok()) return written;
+  int next_number = 1;
+  for (const CachedEntry& cached : cache) {
+    if (&cached == zero) continue;
+    if (Status written = WriteVariation(path, next_number++, cached); !written.ok()) {
+      return written;
+    }
+  }
+  return Status::Ok();
+}
+
+Status DeleteAllFltSimEntries(const char* path) {
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
+  profile::Edit edit(path);
+  if (!edit.status().ok()) return edit.status();
+  WritableForEdit writable(path, edit);
+  // Where the cache stands for the file, the library wrote it last and no
+  // title is shared; anywhere else the file is checked.
+  FltSimEntryCache& cache = TheEntryCache();
+  bool stood_for_file = cache.empty() || CacheStandsFor(path);
+  if (!stood_for_file) {
+    if (Status refused = RefuseSharedTitles(path); !refused.ok()) return refused;
+  }
+  if (Status removed = RemoveVariationSections(path); !removed.ok()) return removed;
+  if (Status committed = edit.Commit(); !committed.ok()) return committed;
+  // The cache keeps standing for the file, so that an add that follows
+  // writes every cached entry back.
+  if (stood_for_file) TieCacheTo(path);
+  return Status::Ok();
 }
 
 Status SaveAllFltSimEntries(const char* path, int32_t* count) {
   *count = 0;
-  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   profile::Edit edit(path);
   if (!edit.status().ok()) return edit.status();
+  WritableForEdit writable(path, edit);
   const FltSimEntryCache& cache = TheEntryCache();
-  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
-  int next_number = 1;
-  bool default_written = false;
-  for (const CachedEntry& cached : cache) {
-    // Only the first default variation takes fltsim.0; a second one written
-    // there would replace the first, so later ones are numbered as usual.
-    std::string section;
-    if (!default_written && IsDefaultVariationValue(cached.value(kVariation))) {
-      section = VariationSectionName(0);
-      default_written = true;
-    } else {
-      section = VariationSectionName(next_number++);
-    }
-    // No item of a cached entry holds a line break (a loaded one is part
-    // of one line of the file, an added one is refused if it holds one), and
-    // every line of the text starts with a key, a layout comment or a line
-    // the file held in a section's body, which was no header there either.
-    if (Status written = profile::WriteSectionOfCheckedLines(path, section, cached.section_text());
-        !written.ok()) {
-      return written;
-    }
+  if (Status written = WriteVariationSections(path, DefaultVariationTitle(path)); !written.ok()) {
+    return written;
   }
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
+  // The file now holds the cache's variations, unless sections it held
+  // beyond the written ones are left.
+  if (HoldsOnlyNumbersBelow(path, cache.size())) {
+    TieCacheTo(path);
+  } else {
+    UntieCacheFrom(path);
+  }
   *count = static_cast<int32_t>(cache.size());
   return Status::Ok();
 }

@@ -11,26 +11,30 @@ namespace {
 
 constexpr size_t kSectionNameBuffer = 128;
 
-Status PrepareFile(const char* path, bool for_writing) {
+}  // namespace
+
+bool ConfigFileIsOpenable(const char* path) { return platform::CanOpenExclusively(path); }
+
+void MakeConfigFileWritable(const char* path) { (void)platform::ClearReadOnly(path); }
+
+Status PrepareFile(const char* path) {
   if (path == nullptr) return Status::Invalid("no file path given");
   if (profile::EditIsOpen(path)) return Status::Ok();
   if (!ConfigFileIsOpenable(path)) {
     return Status::Busy(std::string(path) +
                         ": cannot be opened (missing, not a regular file, unreadable, or in use)");
   }
-  if (for_writing) MakeConfigFileWritable(path);
   return Status::Ok();
 }
 
-}  // namespace
+WritableForEdit::WritableForEdit(const char* path, const profile::Edit& edit)
+    : path_(path), edit_(edit) {
+  if (!edit.joined()) cleared_ = platform::ClearReadOnly(path);
+}
 
-bool ConfigFileIsOpenable(const char* path) { return platform::CanOpenExclusively(path); }
-
-void MakeConfigFileWritable(const char* path) { platform::ClearReadOnly(path); }
-
-Status PrepareForReading(const char* path) { return PrepareFile(path, false); }
-
-Status PrepareForWriting(const char* path) { return PrepareFile(path, true); }
+WritableForEdit::~WritableForEdit() {
+  if (cleared_ && !edit_.wrote()) platform::RestoreReadOnly(path_);
+}
 
 std::optional<std::string> FormatSectionName(const char* format, ...) {
   char buffer[kSectionNameBuffer];

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/profile.h"
 #include "frame/status.h"
 
 namespace fltsim {
@@ -17,12 +18,28 @@ bool ConfigFileIsOpenable(const char* path);
 // permission or attribute bit and the file's times. Never restores it.
 void MakeConfigFileWritable(const char* path);
 
-// The file checks that start every operation on a whole family of sections:
-// the open check, and for writing operations the read-only attribute cleared.
+// The open check that starts every operation on a whole family of sections.
 // An operation nested in an open edit of the same file was checked by the
-// call that opened it, and skips them.
-Status PrepareForReading(const char* path);
-Status PrepareForWriting(const char* path);
+// call that opened it, and skips it.
+Status PrepareFile(const char* path);
+
+// A writing operation's hold on the read-only attribute: clears it for the
+// edit, and sets it again when the edit ends without having written the file,
+// so that a call that changes nothing (or is refused) leaves the file as it
+// was. Does nothing in an edit that joined an outer call's: that call holds
+// one itself. Create it after the edit and let it end before the edit does.
+class WritableForEdit {
+ public:
+  WritableForEdit(const char* path, const profile::Edit& edit);
+  ~WritableForEdit();
+  WritableForEdit(const WritableForEdit&) = delete;
+  WritableForEdit& operator=(const WritableForEdit&) = delete;
+
+ private:
+  const char* path_;
+  const profile::Edit& edit_;
+  bool cleared_ = false;
+};
 
 // printf-style formatting of a section name of at most 127 characters (a
 // 128-byte buffer). nullopt when the name would not fit: a cut name would

@@ -19,6 +19,7 @@
 #ifndef FLTSIM_FRAME_PROFILE_H
 #define FLTSIM_FRAME_PROFILE_H
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ class Edit {
   // True when this edit joined an outer call's edit.
   bool joined() const { return joined_; }
 
+  // True once the file has been written in this edit (by the outermost
+  // commit, or by any write where writes go to the file at once).
+  bool wrote() const;
+
   // Writes the file when this is the outermost edit and something changed.
   // A joined edit leaves that to the outer one and returns Ok.
   Status Commit();
@@ -62,6 +67,11 @@ class Edit {
 
 // True when an Edit of `path` is open on this thread.
 bool EditIsOpen(const char* path);
+
+// A fingerprint (base/fingerprint.h) of the file's bytes as the open edit
+// has them now: as read, with the edit's changes so far. After a commit, the
+// bytes written.
+uint64_t ContentFingerprint(const char* path);
 
 // The value of section/key, trimmed and unquoted, with no length limit;
 // nullopt when the section or key is missing.

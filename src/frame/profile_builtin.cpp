@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/fingerprint.h"
 #include "frame/profile.h"
 #include "frame/session_stack.h"
 #include "ini/document.h"
@@ -22,6 +23,7 @@ struct Session {
   ini::Document document;
   Status status;  // how reading went
   bool dirty = false;
+  bool wrote = false;
   int users = 0;  // the Edits sharing this session
   Session* outer = nullptr;
 };
@@ -86,11 +88,21 @@ Status Edit::Commit() {
   if (!session_->status.ok()) return session_->status;
   Status written =
       platform::ReplaceFileContents(session_->path.c_str(), session_->document.Pieces());
-  if (written.ok()) session_->dirty = false;
+  if (written.ok()) {
+    session_->dirty = false;
+    session_->wrote = true;
+  }
   return written;
 }
 
+bool Edit::wrote() const { return session_->wrote; }
+
 bool EditIsOpen(const char* path) { return path != nullptr && FindOpen(path) != nullptr; }
+
+uint64_t ContentFingerprint(const char* path) {
+  Edit edit(path);
+  return Fingerprint::Of(SessionOf(path).document.Pieces());
+}
 
 std::optional<std::string> ReadString(const char* path, std::string_view section,
                                       std::string_view key) {

@@ -15,9 +15,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/fingerprint.h"
 #include "frame/profile.h"
 #include "frame/session_stack.h"
 #include "ini/document.h"
+#include "platform/file_system.h"
 
 namespace fltsim::profile {
 
@@ -27,6 +29,7 @@ struct Session {
   const char* path_argument = nullptr;
   int users = 0;
   Session* outer = nullptr;
+  bool wrote = false;
 };
 
 namespace {
@@ -102,6 +105,11 @@ Status CheckStorableSection(std::string_view section, const std::vector<std::str
   return probe.ReplaceSection(section, lines);
 }
 
+// Each write goes to the file at once: the open edit has written it.
+void NoteWrite(const char* path) {
+  if (Session* session = FindOpen(path)) session->wrote = true;
+}
+
 Status WriteFailed(const char* path) {
   return Status::IoError(std::string(path) + ": the profile write failed (system error " +
                          std::to_string(::GetLastError()) + ")");
@@ -132,7 +140,16 @@ const Status& Edit::status() const {
 
 Status Edit::Commit() { return Status::Ok(); }
 
+bool Edit::wrote() const { return session_->wrote; }
+
 bool EditIsOpen(const char* path) { return path != nullptr && FindOpen(path) != nullptr; }
+
+uint64_t ContentFingerprint(const char* path) {
+  // The system keeps no copy: the file is what it holds now.
+  std::string text;
+  (void)platform::ReadWholeFile(path, &text);
+  return Fingerprint::Of(text);
+}
 
 std::optional<std::string> ReadString(const char* path, std::string_view section,
                                       std::string_view key) {
@@ -192,6 +209,7 @@ std::vector<std::string> ListSectionNames(const char* path) {
 Status RemoveSection(const char* path, std::string_view section) {
   const std::string file = ProfileFile(path);
   std::string section_name = Terminated(section);
+  NoteWrite(path);
   if (!::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str())) {
     return WriteFailed(path);
   }
@@ -217,6 +235,7 @@ Status WriteSection(const char* path, std::string_view section, std::string_view
   // with them the layout's comment lines.
   std::string block(text);
   block.push_back('\0');
+  NoteWrite(path);
   if (!::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str())) {
     return WriteFailed(path);
   }
@@ -242,6 +261,7 @@ Status WriteString(const char* path, std::string_view section, std::string_view 
   std::string section_name = Terminated(section);
   std::string key_name = Terminated(key);
   std::string new_value(value);
+  NoteWrite(path);
   if (!::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(), new_value.c_str(),
                                     file.c_str())) {
     return WriteFailed(path);

@@ -22,9 +22,13 @@ namespace fltsim::platform {
 bool CanOpenExclusively(const char* path);
 
 // Makes the file writable for its owner if it is read-only, keeping every
-// other permission or attribute bit and the file's times. Errors are ignored:
-// a file that stays read-only makes the later save fail, which reports it.
-void ClearReadOnly(const char* path);
+// other permission or attribute bit and the file's times; true when it was
+// read-only and now is not. Errors are ignored: a file that stays read-only
+// makes the later save fail, which reports it.
+bool ClearReadOnly(const char* path);
+
+// Undoes ClearReadOnly, for a call that in the end wrote nothing.
+void RestoreReadOnly(const char* path);
 
 // Reads the whole file. NotFound when it does not exist; IoError when it
 // exists but cannot be read (the caller must then never write it).

@@ -246,12 +246,18 @@ bool CanOpenExclusively(const char* path) {
   return true;  // closing releases the probe lock
 }
 
-void ClearReadOnly(const char* path) {
-  if (path == nullptr) return;
+bool ClearReadOnly(const char* path) {
+  if (path == nullptr) return false;
   struct stat status {};
-  if (::stat(path, &status) != 0 || (status.st_mode & S_IWUSR) != 0) return;
+  if (::stat(path, &status) != 0 || (status.st_mode & S_IWUSR) != 0) return false;
   // Only the owner's write bit is added; the file's times are not touched.
-  (void)::chmod(path, (status.st_mode & 07777) | S_IWUSR);
+  return ::chmod(path, (status.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+void RestoreReadOnly(const char* path) {
+  struct stat status {};
+  if (path == nullptr || ::stat(path, &status) != 0) return;
+  (void)::chmod(path, (status.st_mode & 07777) & ~static_cast<mode_t>(S_IWUSR));
 }
 
 Status ReadWholeFile(const char* path, std::string* contents) {

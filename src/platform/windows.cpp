@@ -177,12 +177,11 @@ bool CanOpenExclusively(const char* path) {
   return file.valid() && IsDiskFile(file.get());
 }
 
-void ClearReadOnly(const char* path) {
-  if (path == nullptr) return;
-  DWORD attributes = ::GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
-    return;
-  }
+namespace {
+
+// Sets the file's attributes and writes its three times back: changing an
+// attribute must not look like a change of the contents.
+bool SetAttributesKeepingTimes(const char* path, DWORD attributes) {
   FILETIME created{}, accessed{}, written{};
   bool have_times = false;
   {
@@ -191,15 +190,33 @@ void ClearReadOnly(const char* path) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     have_times = file.valid() && ::GetFileTime(file.get(), &created, &accessed, &written);
   }
-  DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  if (!save_calls.set_file_attributes(path, cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared)) {
-    return;
+  if (!save_calls.set_file_attributes(path, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
+    return false;
   }
-  if (!have_times) return;
-  // Changing an attribute must not look like a change of the contents.
+  if (!have_times) return true;
   FileHandle file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.valid()) (void)::SetFileTime(file.get(), &created, &accessed, &written);
+  return true;
+}
+
+}  // namespace
+
+bool ClearReadOnly(const char* path) {
+  if (path == nullptr) return false;
+  DWORD attributes = ::GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return false;
+  }
+  return SetAttributesKeepingTimes(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+}
+
+void RestoreReadOnly(const char* path) {
+  if (path == nullptr) return;
+  DWORD attributes = ::GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+  (void)SetAttributesKeepingTimes(path, attributes | FILE_ATTRIBUTE_READONLY);
 }
 
 Status ReadWholeFile(const char* path, std::string* contents) {

@@ -33,10 +33,11 @@ void ReplaceAllOccurrences(std::string* value, std::string_view find,
 
 Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
                       std::string_view find, std::string_view replacement) {
-  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
   profile::Edit edit(path);
   if (!edit.status().ok()) return edit.status();
+  WritableForEdit writable(path, edit);
   std::optional<std::string> value = profile::ReadString(path, section, key);
   if (!value || value->empty()) {
     return Status::NotFound(std::string(section) + "/" + std::string(key) + " has no value");
@@ -50,10 +51,11 @@ Status ReplaceIniItem(const char* path, std::string_view section, std::string_vi
 
 Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::string_view key,
                                    std::string_view find, std::string_view replacement) {
-  if (Status prepared = PrepareForWriting(path); !prepared.ok()) return prepared;
+  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
   profile::Edit edit(path);
   if (!edit.status().ok()) return edit.status();
+  WritableForEdit writable(path, edit);
   for (int number = 0;; ++number) {
     // A name cut to fit would repeat, and the walk would never end.
     std::optional<std::string> section = FormatSectionName("%s.%i", prefix, number);

@@ -1,0 +1,16 @@
+#include <cstdlib>
+
+#include "platform/file_key.h"
+
+namespace fltsim::platform {
+
+std::string FileKey(const char* path) {
+  if (char* resolved = ::realpath(path, nullptr)) {
+    std::string key(resolved);
+    std::free(resolved);
+    return key;
+  }
+  return path;
+}
+
+}  // namespace fltsim::platform
