@@ -97,8 +97,7 @@ Status DeleteAllFltSimEntries(const char* path) {
   WritableForEdit writable(path, edit);
   // Where the cache stands for the file, the library wrote it last and no
   // title is shared; anywhere else the file is checked.
-  FltSimEntryCache& cache = TheEntryCache();
-  bool stood_for_file = cache.empty() || CacheStandsFor(path);
+  bool stood_for_file = CacheStandsFor(path);
   if (!stood_for_file) {
     if (Status refused = RefuseSharedTitles(path); !refused.ok()) return refused;
   }
@@ -106,7 +105,7 @@ Status DeleteAllFltSimEntries(const char* path) {
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
   // The cache keeps standing for the file, so that an add that follows
   // writes every cached entry back.
-  if (stood_for_file) TieCacheTo(path);
+  if (stood_for_file || TheEntryCache().empty()) TieCacheTo(path);
   return Status::Ok();
 }
 

@@ -27,27 +27,28 @@ FileFacts ReadFacts(const std::string& file) {
 
 struct ChangeCase {
   const char* name;
+  bool rewrites_variations;  // refused, then, on a file whose variations share a title
   std::function<std::vector<std::string>(const std::string& file, const FileFacts&)> arguments;
 };
 
 const std::vector<ChangeCase>& ChangeCases() {
   static const std::vector<ChangeCase> cases = {
-      {"add", [](const std::string& file, const FileFacts&) {
+      {"add", true, [](const std::string& file, const FileFacts&) {
          return std::vector<std::string>{"add", file, "--title", "Zz new livery", "--texture",
                                          "zz", "--ui_variation", "Zz"};
        }},
-      {"add --from", [](const std::string& file, const FileFacts& facts) {
+      {"add --from", true, [](const std::string& file, const FileFacts& facts) {
          return std::vector<std::string>{"add", file, "--title", "Aa copy", "--from",
                                          facts.first_title, "--atc_id", "N1"};
        }},
-      {"delete", [](const std::string& file, const FileFacts& facts) {
+      {"delete", true, [](const std::string& file, const FileFacts& facts) {
          return std::vector<std::string>{"delete", file, facts.first_title};
        }},
-      {"replace", [](const std::string& file, const FileFacts& facts) {
+      {"replace", false, [](const std::string& file, const FileFacts& facts) {
          return std::vector<std::string>{"replace", file, facts.first_section, "title",
                                          facts.first_title.substr(0, 1), "#"};
        }},
-      {"replace-all", [](const std::string& file, const FileFacts&) {
+      {"replace-all", false, [](const std::string& file, const FileFacts&) {
          return std::vector<std::string>{"replace-all", file, "fltsim", "title", "e", "E"};
        }},
   };
@@ -63,11 +64,23 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::str
 // change nothing and print a diff), the real run with --backup, and `patch`
 // applying the diff to a third copy, which must give the real run's bytes.
 void ExpectDryRunMatchesRealRun(const ChangeCase& change, const std::string& original_bytes,
-                                const std::function<std::string(const TempDir&)>& make_file) {
+                                const std::function<std::string(const TempDir&)>& make_file,
+                                bool shares_titles = false) {
   SCOPED_TRACE(change.name);
   TempDir dry_dir;
   std::string dry_file = make_file(dry_dir);
   FileFacts facts = ReadFacts(dry_file);
+  if (shares_titles && change.rewrites_variations) {
+    for (const char* option : {"--dry-run", "--backup"}) {
+      CliResult refused = RunCli(With(change.arguments(dry_file, facts), option));
+      EXPECT_EQ(refused.status, 1) << option;
+      EXPECT_NE(refused.err.find(dry_file + ": [fltsim.0] and [fltsim.1] share the title"),
+                std::string::npos)
+          << refused.err;
+      EXPECT_EQ(ReadBytes(dry_file), original_bytes);
+    }
+    return;
+  }
   std::string listing = dry_dir.Listing();
   CliResult dry = RunCli(With(change.arguments(dry_file, facts), "--dry-run"));
   ASSERT_EQ(dry.status, 0) << dry.err;
@@ -105,8 +118,9 @@ TEST(ChangeCommands, DryRunDiffAndBackupOnEveryCorpusFile) {
   for (const std::string& name : CorpusFiles()) {
     SCOPED_TRACE(name);
     for (const ChangeCase& change : ChangeCases()) {
-      ExpectDryRunMatchesRealRun(change, CorpusBytes(name),
-                                 [&](const TempDir& dir) { return CopyCorpus(dir, name); });
+      ExpectDryRunMatchesRealRun(
+          change, CorpusBytes(name), [&](const TempDir& dir) { return CopyCorpus(dir, name); },
+          name.find("duplicate-titles") != std::string::npos);
     }
   }
 }

@@ -44,7 +44,7 @@ TEST_F(AddDeleteTest, ReplacingATitleKeepsItsPlaceAndItsOtherLines) {
              "[fltsim.1]\ntitle=A\n\n[fltsim.2]\ntitle=C\n");
   FltSimEntry b = SampleEntry("B");
   ASSERT_EQ(lib->Add(path, b), 1);
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"B", "A", "C"})) << "B was, and stays, fltsim.0";
   std::vector<RawSection> sections = SplitSections(ReadBytes(path));
   const RawSection* replaced = Find(sections, "B");
   ASSERT_NE(replaced, nullptr);
@@ -58,7 +58,7 @@ TEST_F(AddDeleteTest, ReplacingATitleKeepsItsPlaceAndItsOtherLines) {
 TEST_F(AddDeleteTest, TitlesMatchByteForByte) {
   WriteBytes(path, "[fltsim.0]\ntitle=Acme\n");
   ASSERT_EQ(lib->Add(path, SampleEntry("ACME")), 1);
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"ACME", "Acme"}));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Acme", "ACME"}));
 }
 
 TEST_F(AddDeleteTest, NullValuesTakeTheirStatedDefaultsOrFail) {
@@ -115,14 +115,97 @@ TEST_F(AddDeleteTest, DeletingAnUncachedTitleFailsButFillsTheCache) {
   EXPECT_EQ(lib->SaveAllFltSimEntries(other.c_str()), 1) << "A was loaded by the delete";
 }
 
-TEST_F(AddDeleteTest, CacheCarriesEntriesFromOneFileToAnother) {
-  WriteBytes(path, "[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=B\n");
-  ASSERT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 2);
+// A host that keeps the library loaded may edit several aircraft, and other
+// programs may change a file between two calls: an add or a delete always
+// works on what the target file holds.
+TEST_F(AddDeleteTest, AddAndDeleteWorkOnTheTargetFilesOwnVariations) {
   std::string second = dir.File("second.cfg");
-  WriteBytes(second, "[fltsim.0]\ntitle=Own\n\n[General]\nx=1\n");
+  const std::string first_file = "[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=B\n";
+  const std::string second_file = "[fltsim.0]\ntitle=Own\n\n[General]\nx=1\n";
+  for (bool first_then_second : {true, false}) {
+    ReloadLibrary();
+    WriteBytes(path, first_file);
+    WriteBytes(second, second_file);
+    const std::string& one = first_then_second ? path : second;
+    const std::string& other = first_then_second ? second : path;
+    ASSERT_EQ(lib->Add(one, SampleEntry("New")), 1);
+    ASSERT_EQ(lib->Add(other, SampleEntry("New")), 1);
+    EXPECT_EQ(Titles(path), (std::vector<std::string>{"A", "B", "New"}));
+    EXPECT_EQ(Titles(second), (std::vector<std::string>{"Own", "New"}));
+  }
+  ASSERT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 3);
+  ASSERT_EQ(lib->DeleteFltSimEntry(second.c_str(), "A"), 0) << "A is not the second file's";
+  EXPECT_EQ(Titles(second), (std::vector<std::string>{"Own", "New"}));
+}
+
+TEST_F(AddDeleteTest, AChangeByAnotherProgramBetweenCallsIsKept) {
+  WriteBytes(path, "[fltsim.0]\ntitle=A\n");
+  ASSERT_EQ(lib->Add(path, SampleEntry("B")), 1);
+  // Another program adds a variation and edits one: same size, same second.
+  std::string edited = ReadBytes(path);
+  edited.replace(edited.find("title=B"), 7, "title=b");
+  WriteBytes(path, edited + "\n[fltsim.2]\ntitle=C\n");
+  ASSERT_EQ(lib->Add(path, SampleEntry("D")), 1);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "C", "D", "b"}));
+  WriteBytes(path, ReadBytes(path) + "[fltsim.4]\ntitle=E\n");
+  ASSERT_EQ(lib->DeleteFltSimEntry(path.c_str(), "A"), 1);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"C", "D", "E", "b"}));
+}
+
+TEST_F(AddDeleteTest, OneFilesEntriesStillSaveIntoAnotherOnPurpose) {
+  WriteBytes(path, "[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=B\n");
+  std::string second = dir.File("second.cfg");
+  WriteBytes(second, "[General]\nx=1\n");
+  ASSERT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 2);
+  ASSERT_EQ(lib->SaveAllFltSimEntries(second.c_str()), 2);
+  EXPECT_EQ(Titles(second), (std::vector<std::string>{"A", "B"}));
+  // Saved there, the cache stands for the second file.
   ASSERT_EQ(lib->Add(second, SampleEntry("C")), 1);
-  EXPECT_EQ(Titles(second), (std::vector<std::string>{"A", "B", "C"}))
-      << "the second file's own variation was not cached, so the rewrite drops it";
+  EXPECT_EQ(Titles(second), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(AddDeleteTest, DeleteAllThenAddOnOneFileBringsEveryCachedEntryBack) {
+  WriteBytes(path, "[General]\nx=1\n\n[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=B\n");
+  ASSERT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 2);
+  ASSERT_EQ(lib->DeleteAllFltSimEntries(path.c_str()), 1);
+  EXPECT_EQ(Titles(), std::vector<std::string>{});
+  ASSERT_EQ(lib->Add(path, SampleEntry("C")), 1);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// The cache holds one entry per title, so a rewrite of a file whose
+// sections share a title would drop one of them.
+TEST_F(AddDeleteTest, FileWithSharedTitlesIsRefusedUnchanged) {
+  const std::string before =
+      "[fltsim.0]\ntitle=Jet\nmodel=\n\n[fltsim.1]\ntitle= \"Jet\" \nmodel=ai\n";
+  WriteBytes(path, before);
+  MakeReadOnly(path);
+  uint32_t read_only = AccessBits(path);
+  EXPECT_EQ(lib->Add(path, SampleEntry("New")), 0);
+  EXPECT_EQ(lib->DeleteFltSimEntry(path.c_str(), "Jet"), 0);
+  EXPECT_EQ(lib->DeleteAllFltSimEntries(path.c_str()), 0);
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(AccessBits(path), read_only) << "a refused call leaves the file as it was";
+  EXPECT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 1) << "loading still works";
+  EXPECT_EQ(lib->DeleteAllFltSimEntries(path.c_str()), 0) << "also after loading it";
+  EXPECT_EQ(lib->ReplaceIniItem(path.c_str(), "fltsim.1", "model", "ai", "ai2"), 1);
+}
+
+// Reading trims blanks and one pair of quotes: a title stored with them
+// would read back as another title, beside it.
+TEST_F(AddDeleteTest, TitlesThatWouldNotReadBackAsGivenAreRefused) {
+  const std::string before = "[fltsim.0]\ntitle=Livery\n";
+  for (const char* title : {" Livery", "Livery ", "\tLivery", "\"Livery\"", "'Livery'", " ", "\"\""}) {
+    WriteBytes(path, before);
+    EXPECT_EQ(lib->Add(path, SampleEntry(title)), 0) << title;
+    EXPECT_EQ(ReadBytes(path), before) << title;
+  }
+  for (const char* title : {"\"Livery", "Li \"very\"", "'Livery\"", "", "Li very"}) {
+    ReloadLibrary();
+    WriteBytes(path, before);
+    EXPECT_EQ(lib->Add(path, SampleEntry(title)), 1) << title;
+    EXPECT_EQ(lib->DeleteFltSimEntry(path.c_str(), title), 1) << title << " reads back as given";
+  }
 }
 
 TEST_F(AddDeleteTest, MissingFileFailsAndLeavesTheCacheAsItWas) {
@@ -134,12 +217,16 @@ TEST_F(AddDeleteTest, MissingFileFailsAndLeavesTheCacheAsItWas) {
   EXPECT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 0) << "nothing was cached";
 }
 
-TEST_F(AddDeleteTest, ReadOnlyFileIsWritableAfterAnAdd) {
+TEST_F(AddDeleteTest, ReadOnlyFileIsWritableAfterAnAddAndReadOnlyAfterARefusal) {
   WriteBytes(path, "");
   MakeReadOnly(path);
   ASSERT_EQ(lib->Add(path, SampleEntry("A")), 1);
   EXPECT_EQ(AccessBits(path), kClearedAccess);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"A"}));
+  MakeReadOnly(path);
+  uint32_t read_only = AccessBits(path);
+  EXPECT_EQ(lib->DeleteFltSimEntry(path.c_str(), "not there"), 0);
+  EXPECT_EQ(AccessBits(path), read_only);
 }
 
 // A file size limit makes the write of the new file fail part-way. Windows

@@ -84,6 +84,36 @@ std::vector<std::string> OtherLines(const RawSection& s) {
   return others;
 }
 
+// The numbers of the variation sections, in file order.
+std::vector<long> VariationNumbers(const std::vector<RawSection>& sections) {
+  std::vector<long> numbers;
+  for (const RawSection& s : sections) {
+    if (IsVariationSectionName(s.name)) numbers.push_back(std::stol(s.name.substr(7)));
+  }
+  return numbers;
+}
+
+std::vector<long> NumbersBelow(long count) {
+  std::vector<long> numbers;
+  for (long n = 0; n < count; ++n) numbers.push_back(n);
+  return numbers;
+}
+
+std::string TitleOfNumberZero(const std::vector<RawSection>& sections) {
+  for (const RawSection& s : sections) {
+    if (IsVariationSectionName(s.name) && s.name.substr(7) == "0") return ValueOf(s, "title");
+  }
+  return {};
+}
+
+bool SharesTitles(const std::vector<RawSection>& sections) {
+  std::set<std::string> titles;
+  for (const RawSection& s : sections) {
+    if (IsVariationSectionName(s.name) && !titles.insert(ValueOf(s, "title")).second) return true;
+  }
+  return false;
+}
+
 class CorpusExportTest : public ExportTest, public ::testing::WithParamInterface<std::string> {
  protected:
   std::string path = dir.File("aircraft.cfg");
@@ -118,9 +148,19 @@ TEST_P(CorpusExportTest, AddThenDeleteKeepsEverythingElse) {
   const int32_t count = kDistinctTitles.at(GetParam().substr(0, 2));
   std::vector<RawSection> before = SplitSections(bytes);
   std::map<std::string, FltSimEntry> records_before = Records();
+  if (SharesTitles(before)) {
+    // A rewrite would keep one section per title: refused, unchanged.
+    EXPECT_EQ(lib->Add(path, SampleEntry("fltsim test livery")), 0);
+    EXPECT_EQ(lib->DeleteFltSimEntry(path.c_str(), records_before.begin()->first.c_str()), 0);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    return;
+  }
+  const std::string zero_title = TitleOfNumberZero(before);
 
   ASSERT_EQ(lib->Add(path, SampleEntry("fltsim test livery")), 1);
   std::vector<RawSection> after = SplitSections(ReadBytes(path));
+  EXPECT_EQ(VariationNumbers(after), NumbersBelow(count + 1));
+  EXPECT_EQ(TitleOfNumberZero(after), zero_title) << "the default livery stays the default";
 
   // Every other section is there, byte for byte, in the same order.
   std::vector<std::string> others_before;
@@ -175,6 +215,9 @@ TEST_P(CorpusExportTest, AddThenDeleteKeepsEverythingElse) {
   ReloadLibrary();
   EXPECT_EQ(lib->LoadAllFltSimEntries(path.c_str()), count + 1);
   ASSERT_EQ(lib->DeleteFltSimEntry(path.c_str(), "fltsim test livery"), 1);
+  std::vector<RawSection> final_sections = SplitSections(ReadBytes(path));
+  EXPECT_EQ(VariationNumbers(final_sections), NumbersBelow(count));
+  EXPECT_EQ(TitleOfNumberZero(final_sections), zero_title);
   std::map<std::string, FltSimEntry> records_final = Records();
   std::set<std::string> titles_before;
   std::set<std::string> titles_final;

@@ -51,7 +51,7 @@ TEST_F(LoadAllTest, FirstSectionOfATitleWinsAndCachedTitlesKeepTheirValues) {
   WriteBytes(out, "");
   ASSERT_EQ(lib->SaveAllFltSimEntries(out.c_str()), 2);
   FltSimEntry a;
-  ASSERT_EQ(lib->LoadFltSimEntry(out.c_str(), "fltsim.1", &a), 1);
+  ASSERT_EQ(lib->LoadFltSimEntry(out.c_str(), "fltsim.0", &a), 1);
   EXPECT_EQ(a.title, "A");
   EXPECT_EQ(a.sim, "zero") << "fltsim.0 is read before fltsim.1, whatever the file order";
 }

@@ -55,14 +55,14 @@ TEST_F(SubstitutionTest, EditsLongValuesWhole) {
   EXPECT_EQ(ReadBytes(path), "[s]\nk=" + std::string(3000, 'a') + "new" + std::string(3000, 'b') + "\n");
 }
 
-TEST_F(SubstitutionTest, EmptyOrMissingValueWritesNothingButClearsReadOnly) {
+TEST_F(SubstitutionTest, EmptyOrMissingValueWritesNothingAndLeavesReadOnly) {
   const std::string before = "[s]\nempty=\n";
   for (const char* key : {"empty", "missing"}) {
     WriteBytes(path, before);
     MakeReadOnly(path);
     EXPECT_EQ(Replace("s", key, "a", "b"), 0) << key;
     EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_FALSE(IsReadOnly(path)) << key;
+    EXPECT_TRUE(IsReadOnly(path)) << key << ": a call that writes nothing changes nothing";
   }
   EXPECT_EQ(Replace("missing-section", "k", "a", "b"), 0);
 }

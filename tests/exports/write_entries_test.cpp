@@ -44,7 +44,7 @@ TEST_F(WriteEntriesTest, WritesTheFixedLayoutWithValuesAsStored) {
   e.description = " spaced \"quoted\" ";
   ASSERT_EQ(lib->Add(path, e), 1);
   const std::string expected =
-      "[General]\r\natc_type=X\r\n\r\n[fltsim.1]\r\n"
+      "[General]\r\natc_type=X\r\n\r\n[fltsim.0]\r\n"
       "title=Acme\r\nsim=Acme sim\r\nmodel=Acme model\r\npanel=Acme panel\r\n"
       "sound=Acme sound\r\ntexture=\r\nkb_checklists=Acme checklists\r\n"
       "kb_reference=Acme reference\r\natc_model=Acme atc_model\r\natc_id=Acme atc_id\r\n"
@@ -68,16 +68,47 @@ TEST_F(WriteEntriesTest, NewSectionsUseTheFilesLineEnding) {
   EXPECT_NE(text.find("\n// END Korven Added Variables\n"), std::string::npos);
 }
 
-TEST_F(WriteEntriesTest, DefaultVariationIsFltsimZeroAndOthersCountFromOne) {
-  AddAll({{"C", "c"}, {"A", "a"}, {"B", "KORVEN"}});
-  EXPECT_EQ(Variations(), (std::vector<std::pair<std::string, std::string>>{
-                              {"fltsim.1", "A"}, {"fltsim.0", "B"}, {"fltsim.2", "C"}}));
-}
-
-TEST_F(WriteEntriesTest, NoDefaultVariationMeansNoFltsimZero) {
-  AddAll({{"A", "a"}, {"B", "b"}});
-  EXPECT_EQ(Variations(), (std::vector<std::pair<std::string, std::string>>{
-                              {"fltsim.1", "A"}, {"fltsim.2", "B"}}));
+// The simulator reads fltsim.0, fltsim.1, ... up to the first missing
+// number, so every rewrite numbers from 0 without a gap. Which variation is
+// fltsim.0: the first marked default, else the file's own fltsim.0, else the
+// first title.
+TEST_F(WriteEntriesTest, NumbersFromZeroWithTheDefaultFirst) {
+  struct NumberingCase {
+    const char* what;
+    const char* file;
+    const char* add;            // a title added, or null
+    const char* add_variation;  // its ui_variation
+    const char* remove;         // a title deleted, or null
+    std::vector<std::pair<std::string, std::string>> expected;
+  };
+  const NumberingCase cases[] = {
+      {"no default: title order from 0", "", "B", "b", nullptr, {{"fltsim.0", "B"}}},
+      {"marked default first", "[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=C\n", "B", "KORVEN",
+       nullptr, {{"fltsim.0", "B"}, {"fltsim.1", "A"}, {"fltsim.2", "C"}}},
+      {"the file's own fltsim.0 stays", "[fltsim.1]\ntitle=A\n[fltsim.0]\ntitle=C\n", "B", "b",
+       nullptr, {{"fltsim.0", "C"}, {"fltsim.1", "A"}, {"fltsim.2", "B"}}},
+      {"deleted fltsim.0: the first title",
+       "[fltsim.0]\ntitle=C\n[fltsim.1]\ntitle=B\n[fltsim.2]\ntitle=A\n", nullptr, nullptr, "C",
+       {{"fltsim.0", "A"}, {"fltsim.1", "B"}}},
+      {"a gap is closed", "[fltsim.1]\ntitle=A\n[fltsim.5]\ntitle=B\n", "C", "c", nullptr,
+       {{"fltsim.0", "A"}, {"fltsim.1", "B"}, {"fltsim.2", "C"}}},
+      {"several defaults: the first takes 0, none is lost",
+       "[fltsim.0]\ntitle=C\n[fltsim.1]\ntitle=B\nui_variation=korven\n", "A", "KORVEN", nullptr,
+       {{"fltsim.0", "A"}, {"fltsim.1", "B"}, {"fltsim.2", "C"}}},
+  };
+  for (const NumberingCase& c : cases) {
+    ReloadLibrary();
+    WriteBytes(path, c.file);
+    if (c.add != nullptr) {
+      FltSimEntry e = SampleEntry(c.add);
+      e.ui_variation = c.add_variation;
+      ASSERT_EQ(lib->Add(path, e), 1) << c.what;
+    }
+    if (c.remove != nullptr) {
+      ASSERT_EQ(lib->DeleteFltSimEntry(path.c_str(), c.remove), 1) << c.what;
+    }
+    EXPECT_EQ(Variations(), c.expected) << c.what;
+  }
 }
 
 TEST_F(WriteEntriesTest, DefaultMarkerIsExactlyTheWordInAnyAsciiCase) {
@@ -87,8 +118,10 @@ TEST_F(WriteEntriesTest, DefaultMarkerIsExactlyTheWordInAnyAsciiCase) {
   };
   for (const auto& [variation, is_default] : cases) {
     ReloadLibrary();
-    AddAll({{"A", variation}});
-    EXPECT_EQ(Variations().at(0).first, is_default ? "fltsim.0" : "fltsim.1") << variation;
+    AddAll({{"A", "a"}, {"B", variation}});
+    EXPECT_EQ(Variations().at(0),
+              std::make_pair(std::string("fltsim.0"), std::string(is_default ? "B" : "A")))
+        << variation;
   }
 }
 
@@ -98,13 +131,14 @@ TEST_F(WriteEntriesTest, SeveralDefaultVariationsAreAllKept) {
                               {"fltsim.0", "A"}, {"fltsim.1", "B"}, {"fltsim.2", "C"}}));
 }
 
-TEST_F(WriteEntriesTest, SaveWithAnEmptyCacheWritesNothingButClearsReadOnly) {
+TEST_F(WriteEntriesTest, SaveWithAnEmptyCacheWritesNothingAndLeavesReadOnly) {
   const std::string before = "[fltsim.0]\ntitle=A\n";
   WriteBytes(path, before);
   MakeReadOnly(path);
+  uint32_t read_only = AccessBits(path);
   EXPECT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 0);
   EXPECT_EQ(ReadBytes(path), before);
-  EXPECT_EQ(AccessBits(path), kClearedAccess);
+  EXPECT_EQ(AccessBits(path), read_only);
 }
 
 TEST_F(WriteEntriesTest, MoreThanNinetyNineEntriesReadBackWhole) {
@@ -117,7 +151,7 @@ TEST_F(WriteEntriesTest, MoreThanNinetyNineEntriesReadBackWhole) {
   ASSERT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 120);
   ASSERT_EQ(lib->DeleteAllFltSimEntries(path.c_str()), 1);
   ASSERT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 120);
-  EXPECT_EQ(Variations().back(), std::make_pair(std::string("fltsim.120"), std::string("T1119")));
+  EXPECT_EQ(Variations().back(), std::make_pair(std::string("fltsim.119"), std::string("T1119")));
   ReloadLibrary();
   EXPECT_EQ(lib->LoadAllFltSimEntries(path.c_str()), 120);
 }
