@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,34 @@ TEST(ChangeCommands, DryRunDiffAndBackupOnEveryCorpusFile) {
           name.find("duplicate-titles") != std::string::npos);
     }
   }
+}
+
+// `add --from` reads the source variation and adds in one edit of the file:
+// a writer that comes between them must not have its change undone.
+TEST(ChangeCommands, ConcurrentAddsFromAnotherVariationLoseNoSuccessfulAdd) {
+  TempDir dir;
+  std::string file = CopyCorpus(dir, "06-crlf-1-variation-minimal.cfg");
+  std::string from = ReadFacts(file).first_title;
+  std::string succeeded = dir.File("succeeded.txt");
+  // Six writers, each adding its titles one process at a time; a title is
+  // listed once its process has exited 0.
+  std::string script = "for w in 1 2 3 4 5 6; do (for c in 1 2 3 4 5 6 7 8; do "
+                       "t=\"Copy $w-$c\"; " +
+                       ShellQuote(std::getenv("FLTSIM_CLI")) + " add " + ShellQuote(file) +
+                       " --title \"$t\" --from " + ShellQuote(from) +
+                       " 2>/dev/null && echo \"$t\" >> " + ShellQuote(succeeded) +
+                       "; done) & done; wait";
+  ASSERT_EQ(RunShell(script), 0);
+  Json listed = ParsedOutput(RunCli({"list", file, "--json"}));
+  std::set<std::string> present;
+  for (const Json& variation : listed["variations"].items) present.insert(variation["title"].text);
+  std::istringstream lines(ReadBytes(succeeded));
+  int adds = 0;
+  for (std::string title; std::getline(lines, title); ++adds) {
+    EXPECT_TRUE(present.count(title)) << "lost: " << title;
+  }
+  EXPECT_GT(adds, 0);
+  EXPECT_TRUE(present.count(from));
 }
 
 }  // namespace
