@@ -100,7 +100,7 @@ void CheckTitles(const std::vector<Variation>& variations, const std::vector<Sec
     findings->push_back({"duplicate-title", variation.section,
                          KeyLine(sections, variation.section, "title"),
                          "title \"" + title + "\" is also the title of " + first->second->section +
-                             "; the library keeps that one and drops this one"});
+                             "; add and delete refuse the file until each has its own title"});
   }
 }
 

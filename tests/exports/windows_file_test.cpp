@@ -91,9 +91,10 @@ TEST_F(WindowsFileTest, ClearingReadOnlyKeepsOtherAttributesAndTimes) {
   const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
   ASSERT_TRUE(::SetFileAttributesA(path.c_str(), kept | FILE_ATTRIBUTE_READONLY));
 
-  // With nothing cached, saving writes nothing but clears read-only.
+  // With nothing cached, saving writes nothing: the read-only attribute is
+  // cleared for the call and set again, and the times stay.
   EXPECT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 0);
-  EXPECT_EQ(Attributes(path), kept);
+  EXPECT_EQ(Attributes(path), kept | FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(ReadBytes(path), before);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   ASSERT_TRUE(::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
@@ -101,6 +102,9 @@ TEST_F(WindowsFileTest, ClearingReadOnlyKeepsOtherAttributesAndTimes) {
     EXPECT_EQ(time.dwLowDateTime, old_time.dwLowDateTime);
     EXPECT_EQ(time.dwHighDateTime, old_time.dwHighDateTime);
   }
+  // A call that writes leaves it writable, with the other attributes.
+  ASSERT_EQ(lib->Add(path, SampleEntry("A")), 1);
+  EXPECT_EQ(Attributes(path), kept);
 }
 
 TEST_F(WindowsFileTest, RewriteKeepsAttributesAndLeavesNoTemporaryFile) {

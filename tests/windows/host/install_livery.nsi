@@ -24,8 +24,9 @@ Section
   System::Call '$PLUGINSDIR\fltsim.dll::DeleteFltSimEntry(t "${CFG}", t "Old Livery") i .r1'
   IntOp $1 $1 & 0xFF
 
-  ; After the delete the variations are numbered afresh in title order.
-  System::Call '$PLUGINSDIR\fltsim.dll::ReplaceIniItem(t "${CFG}", t "fltsim.3", t "texture", t "Old", t "Retro") i .r2'
+  ; After the delete the variations are numbered afresh: the file's own
+  ; fltsim.0 stays first, the others follow in title order.
+  System::Call '$PLUGINSDIR\fltsim.dll::ReplaceIniItem(t "${CFG}", t "fltsim.2", t "texture", t "Old", t "Retro") i .r2'
 
   FileOpen $9 "${RESULTS}" w
   FileWrite $9 "AddFltSimEntry=$0$\r$\n"
