@@ -53,9 +53,17 @@ TEST(SectionIndexTest, FindsWhatAWalkFinds) {
         model.live.push_back(true);
         chains.push_back(index.Add(model.names.size() - 1, name, name_of));
       }
-      for (const std::string& stem : stems) ASSERT_EQ(index.First(stem, name_of), model.First(stem));
+      // Every name is one of the stems in some case, so the walk's answer
+      // for each stem says which sections are first.
+      std::vector<size_t> firsts;
+      for (const std::string& stem : stems) {
+        firsts.push_back(model.First(stem));
+        ASSERT_EQ(index.First(stem, name_of), firsts.back());
+      }
       for (size_t i = 0; i < model.names.size(); ++i) {
-        ASSERT_EQ(index.IsFirst(i, chains[i]), model.First(model.names[i]) == i);
+        size_t stem = 0;
+        while (!NamesEqual(stems[stem], model.names[i])) ++stem;
+        ASSERT_EQ(index.IsFirst(i, chains[i]), firsts[stem] == i);
       }
     }
   }
