@@ -41,10 +41,11 @@ Session* OpenSession(const char* path) {
   std::string text;
   // A file that cannot be locked for any other reason (missing, no regular
   // file, a file system without locks) is left to the read, as before; one
-  // that another process holds is neither read nor written by this edit.
+  // that another process holds, or that a killed save left in a state the
+  // lock could not undo, is neither read nor written by this edit.
   Status locked = session->lock.Acquire(path);
-  Status read =
-      locked.code() == Status::Code::kBusy ? locked : platform::ReadWholeFile(path, &text);
+  bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && session->lock.held());
+  Status read = refused ? locked : platform::ReadWholeFile(path, &text);
   if (read.ok()) {
     session->document = ini::Document::Parse(std::move(text));
   } else if (read.code() != Status::Code::kNotFound) {

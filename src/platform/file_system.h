@@ -6,6 +6,7 @@
 #ifndef FLTSIM_PLATFORM_FILE_SYSTEM_H
 #define FLTSIM_PLATFORM_FILE_SYSTEM_H
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,10 +16,18 @@
 
 namespace fltsim::platform {
 
+// How long a call waits for a file that another fltsim call holds (its edit
+// is under way) before it fails as busy: long enough to ride out other
+// calls' edits, even of large files, short enough that a process which keeps
+// the file for good does not hang the host.
+inline constexpr std::chrono::milliseconds kLockWait{3000};
+
 // True when `path` names an existing regular file that this process can open
-// for reading while no other process holds it (POSIX: a non-blocking
-// exclusive lock probe, released at once; Windows: an open that shares
-// nothing). Nothing stays open afterwards.
+// for reading while no other process holds it (POSIX: an exclusive flock()
+// probe, released at once; Windows: an open that shares nothing). While
+// another process holds an flock() on it, as another call's edit does, waits
+// up to kLockWait for it to be released; a POSIX record lock, which fltsim
+// never takes, fails at once. Nothing stays open afterwards.
 bool CanOpenExclusively(const char* path);
 
 // Makes the file writable for its owner if it is read-only, keeping every
@@ -62,13 +71,17 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Waits a short, bounded time while another process holds the file, then
+  // Waits up to kLockWait while another process holds the file, then
   // gives up with Busy. NotFound when the file does not exist, Unsupported
-  // when it is not a regular file: then nothing is held. Once held, removes
-  // the temporary files that killed saves of this file left behind (no other
-  // save can be under way).
+  // when it is not a regular file: then nothing is held. Once held, clears
+  // what a killed save of this file left behind (no other save can be under
+  // way): its temporary file is removed, and its journal, if it has one,
+  // writes the old bytes back. When that fails, the result is the failure
+  // while the lock stays held(): the file must then be neither read nor
+  // written.
   Status Acquire(const char* path);
   void Release();
+  bool held() const { return handle_ != kNone; }
 
  private:
   static constexpr std::intptr_t kNone = -1;

@@ -1,0 +1,61 @@
+// The edit's hold on a file on POSIX systems: an flock() on a descriptor of
+// it. Whoever takes the hold also clears what a killed save of the file left:
+// no other save of it can be under way then.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/file_system.h"
+#include "platform/posix_io.h"
+#include "platform/posix_journal.h"
+#include "platform/posix_side_files.h"
+
+namespace fltsim::platform {
+
+Status FileLock::Acquire(const char* path) {
+  Release();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kLockWait;
+  for (;;) {
+    FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return ErrnoStatus(path, errno);
+    struct stat locked {};
+    if (::fstat(fd.get(), &locked) != 0) return ErrnoStatus(path, errno);
+    if (!S_ISREG(locked.st_mode)) {
+      return Status::Unsupported(std::string(path) + ": not a regular file");
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      // Another writer may have renamed a new file over the path while this
+      // one waited: the lock is then on a file nobody will read again.
+      struct stat named {};
+      if (::stat(path, &named) == 0 && named.st_dev == locked.st_dev &&
+          named.st_ino == locked.st_ino) {
+        handle_ = fd.get();
+        fd.Release();
+        std::string target = ResolveTarget(path);
+        (void)RemoveDeadTemporaryFile(TemporaryPathFor(target));
+        return RecoverFromJournal(target, locked);
+      }
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      return ErrnoStatus(path, errno);
+    }
+    if (Clock::now() >= deadline) {
+      return Status::Busy(std::string(path) + ": in use by another process");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  ::close(static_cast<int>(handle_));  // closing the descriptor drops the lock
+  handle_ = kNone;
+}
+
+}  // namespace fltsim::platform

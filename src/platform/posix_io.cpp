@@ -1,0 +1,126 @@
+#include "platform/posix_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/piece_writers.h"
+#include "platform/posix_calls.h"
+
+namespace fltsim::platform {
+namespace {
+
+// Writes all the bytes of `pieces` (at most kMaxWritevPieces), resuming
+// after a short write.
+bool WriteAllOf(int fd, std::vector<iovec>* pieces) {
+  iovec* next = pieces->data();
+  iovec* end = next + pieces->size();
+  while (next != end) {
+    ssize_t written = SaveCalls().writev(fd, next, static_cast<int>(end - next));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    for (auto left = static_cast<size_t>(written); left > 0;) {
+      size_t taken = left < next->iov_len ? left : next->iov_len;
+      next->iov_base = static_cast<char*>(next->iov_base) + taken;
+      next->iov_len -= taken;
+      left -= taken;
+      if (next->iov_len == 0) ++next;
+    }
+    while (next != end && next->iov_len == 0) ++next;
+  }
+  return true;
+}
+
+}  // namespace
+
+Status ErrnoStatus(const std::string& what, int error) {
+  if (error == ENOENT || error == ENOTDIR) return Status::NotFound(what + ": no such file");
+  return Status::IoError(what + ": " + std::strerror(error));
+}
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileDescriptor::Reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+bool FileDescriptor::Close() {
+  int fd = fd_;
+  fd_ = -1;
+  return SaveCalls().close(fd) == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  std::vector<iovec> one = {{const_cast<char*>(bytes.data()), bytes.size()}};
+  return bytes.empty() || WriteAllOf(fd, &one);
+}
+
+bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
+  return WriteInFewCalls(pieces, [fd](std::vector<iovec>* batch) { return WriteAllOf(fd, batch); });
+}
+
+bool ReadToEnd(int fd, std::string* contents) {
+  contents->clear();
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (count == 0) return true;
+    contents->append(buffer, static_cast<size_t>(count));
+  }
+}
+
+bool SyncDirectory(const std::string& directory) {
+  FileDescriptor dir(SaveCalls().open_directory(directory.c_str()));
+  return dir.get() >= 0 && SaveCalls().fsync(dir.get()) == 0;
+}
+
+void SyncDirectoryBestEffort(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+std::string ResolveTarget(const char* path) {
+  struct stat link_status {};
+  if (::lstat(path, &link_status) == 0 && S_ISLNK(link_status.st_mode)) {
+    if (char* resolved = ::realpath(path, nullptr)) {
+      std::string target(resolved);
+      std::free(resolved);
+      return target;
+    }
+  }
+  return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace fltsim::platform
