@@ -3,13 +3,16 @@
 // must report the failure. The faults come through the save path's table of
 // system calls; everything above it is the real library.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,21 +31,29 @@ using platform::RealSaveCalls;
 using platform::SaveCalls;
 
 enum Step {
-  kCreateTemp,
+  kCreate,
   kOpenInPlace,
+  kOpenDirectory,
+  kMakeDirectory,
+  kWrite,
+  kListAttributes,
+  kGetAttribute,
+  kSetAttribute,
   kPermissions,
   kOwner,
   kReserve,
-  kWrite,
   kTruncate,
   kFlush,
   kClose,
   kRename,
+  kUnlink,
   kStepCount
 };
 const char* const kStepNames[] = {
-    "create temporary", "open in place", "fchmod", "fchown", "reserve space", "write",
-    "ftruncate",        "fsync",         "close",  "rename"};
+    "create side file", "open in place", "open directory", "mkdir",     "write",
+    "flistxattr",       "fgetxattr",     "fsetxattr",      "fchmod",    "fchown",
+    "reserve space",    "ftruncate",     "fsync",          "close",     "rename",
+    "unlink"};
 
 // The fault of one run: the n-th call of one step fails with `error`; with
 // `short_first`, that write first stores half its bytes and the next one fails.
@@ -65,12 +76,21 @@ int FailWith(int error) {
 }
 
 const PosixSaveCalls kFaultyCalls = {
-    [](char* name, int flags) {
-      return Strikes(kCreateTemp) ? FailWith(active.error) : RealSaveCalls().mkostemp(name, flags);
+    [](const char* path, mode_t mode) {
+      return Strikes(kCreate) ? FailWith(active.error)
+                              : RealSaveCalls().create_exclusive(path, mode);
     },
     [](const char* path) {
       return Strikes(kOpenInPlace) ? FailWith(active.error)
                                    : RealSaveCalls().open_for_writing(path);
+    },
+    [](const char* path) {
+      return Strikes(kOpenDirectory) ? FailWith(active.error)
+                                     : RealSaveCalls().open_directory(path);
+    },
+    [](const char* path, mode_t mode) {
+      return Strikes(kMakeDirectory) ? FailWith(active.error)
+                                     : RealSaveCalls().make_directory(path, mode);
     },
     [](int fd, const iovec* pieces, int count) -> ssize_t {
       if (short_write_pending) {
@@ -91,6 +111,18 @@ const PosixSaveCalls kFaultyCalls = {
         kept += size;
       }
       return RealSaveCalls().writev(fd, half.data(), static_cast<int>(half.size()));
+    },
+    [](int fd, char* names, size_t size) -> ssize_t {
+      return Strikes(kListAttributes) ? FailWith(active.error)
+                                      : RealSaveCalls().flistxattr(fd, names, size);
+    },
+    [](int fd, const char* name, void* value, size_t size) -> ssize_t {
+      return Strikes(kGetAttribute) ? FailWith(active.error)
+                                    : RealSaveCalls().fgetxattr(fd, name, value, size);
+    },
+    [](int fd, const char* name, const void* value, size_t size, int flags) {
+      return Strikes(kSetAttribute) ? FailWith(active.error)
+                                    : RealSaveCalls().fsetxattr(fd, name, value, size, flags);
     },
     [](int fd, mode_t mode) {
       return Strikes(kPermissions) ? FailWith(active.error) : RealSaveCalls().fchmod(fd, mode);
@@ -113,30 +145,47 @@ const PosixSaveCalls kFaultyCalls = {
     [](const char* from, const char* to) {
       return Strikes(kRename) ? FailWith(active.error) : RealSaveCalls().rename(from, to);
     },
+    [](const char* path) {
+      return Strikes(kUnlink) ? FailWith(active.error) : RealSaveCalls().unlink(path);
+    },
 };
 
 // The writing exports and the file they change: support/direct_calls.h.
 
 // How the file is set up, which decides the save's path: a temporary file
-// renamed over it, or an in-place write.
-enum class Layout { kPlain, kOtherOwner, kHardLinked };
-const char* const kLayoutNames[] = {"plain", "owned by another user", "hard-linked"};
+// renamed over it, or an in-place write with a journal beside it or, in a
+// directory the caller cannot write, in the caller's state directory.
+enum class Layout { kPlain, kOtherOwner, kHardLinked, kReadOnlyDirectory };
+const char* const kLayoutNames[] = {"plain", "owned by another user", "hard-linked",
+                                    "in a read-only directory"};
+
+// The ordinary user that the read-only directory's callers run as (root
+// writes any directory).
+constexpr uid_t kOrdinaryUser = 65534;
 
 using Outcome = FaultOutcome<kStepCount>;
 
 // The faults a save works around rather than fails on.
 bool SaveStillSucceeds(const Fault& fault, Layout layout) {
+  bool in_place = layout == Layout::kHardLinked || layout == Layout::kReadOnlyDirectory;
   switch (fault.step) {
     case kOwner:
-      // A new file that cannot belong to the old owner is not used: the save
-      // writes in place instead.
+    case kListAttributes:
+    case kGetAttribute:
+    case kSetAttribute:
+      // A new file that cannot be what the old one was (its owner, its
+      // extended attributes) is not used: the save writes in place instead.
       return true;
-    case kCreateTemp:
-      // A directory this process may not write: the file itself may be.
-      return fault.error == EPERM || fault.error == EACCES;
+    case kCreate:
+      // A directory this process may not write: the file itself may be, and
+      // its journal goes to the state directory. That one's creation (the
+      // third, after the temporary file and the journal beside the file)
+      // has nowhere else to go.
+      return fault.error == EPERM &&
+             !(layout == Layout::kReadOnlyDirectory && fault.occurrence == 3);
     case kClose:
-      // In place, close comes after a flush that reported the bytes safe.
-      return layout == Layout::kHardLinked;
+      // In place, each close comes after a flush that reported the bytes safe.
+      return in_place;
     default:
       return false;
   }
@@ -146,25 +195,48 @@ class FaultInjectionTest : public ::testing::Test {
  protected:
   // Sets the file up afresh and runs `call` in a child with `fault` active.
   Outcome Run(const WritingCall& call, Layout layout, const Fault& fault) {
-    std::string path = dir.File("aircraft.cfg");
+    std::string folder =
+        layout == Layout::kReadOnlyDirectory ? dir.File("readonly") : dir.path().string();
+    std::string path = folder + "/aircraft.cfg";
     std::string other = dir.File("other.cfg");
     std::string link = dir.File("second-name.cfg");
     std::remove(path.c_str());
     std::remove(link.c_str());
+    ::chmod(folder.c_str(), 0755);
+    ::mkdir(folder.c_str(), 0755);
+    // Fresh, and owned by whoever the call runs as.
+    std::filesystem::remove_all(state);
+    ::mkdir(state.c_str(), 0700);
     WriteBytes(path, kWritingCallsFile);
     WriteBytes(other,
                CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg"));
+    // An attribute that every save must keep, where the file system has them.
+    (void)::setxattr(path.c_str(), "user.fltsim-test", "kept", 4, 0);
+    bool as_ordinary_user = layout == Layout::kReadOnlyDirectory && ::geteuid() == 0;
     if (layout == Layout::kOtherOwner) {
       EXPECT_EQ(::chown(path.c_str(), 4321, 4321), 0);
     }
     if (layout == Layout::kHardLinked) {
       EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
     }
+    if (layout == Layout::kReadOnlyDirectory) {
+      if (as_ordinary_user) {
+        EXPECT_EQ(::chown(path.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        EXPECT_EQ(::chown(state.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+      }
+      EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
 
     int pipe_ends[2];
     EXPECT_EQ(::pipe(pipe_ends), 0);
     Outcome outcome;
     outcome.result = RunInChild([&] {
+      ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+      if (as_ordinary_user &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 ||
+           ::setuid(kOrdinaryUser) != 0)) {
+        return 254;
+      }
       active = fault;
       calls = {};
       SaveCalls() = kFaultyCalls;
@@ -178,7 +250,14 @@ class FaultInjectionTest : public ::testing::Test {
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
     outcome.bytes = ReadBytes(path);
-    EXPECT_TRUE(TemporaryFilesIn(dir.path().string()).empty()) << call.name;
+    EXPECT_TRUE(TemporaryFilesIn(folder).empty()) << call.name;
+    EXPECT_TRUE(TemporaryFilesIn(state + "/fltsim").empty()) << call.name;
+    char value[8] = {};
+    if (::getxattr(path.c_str(), "user.fltsim-test", value, sizeof value) >= 0) {
+      EXPECT_STREQ(value, "kept") << call.name;
+    } else {
+      EXPECT_EQ(errno, ENOTSUP) << "the attribute was dropped: " << call.name;
+    }
     if (layout == Layout::kHardLinked) {
       EXPECT_EQ(ReadBytes(link), outcome.bytes) << "the names split";
     }
@@ -186,27 +265,41 @@ class FaultInjectionTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string state = dir.File("state");
 };
 
-TEST_F(FaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
+// One sweep per layout, so that they run side by side.
+class EveryLayoutTest : public FaultInjectionTest, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(EveryLayoutTest, EveryFailedStepLeavesTheFileAsItWas) {
+  Layout layout = GetParam();
+  // Giving a file to another owner needs root.
+  if (layout == Layout::kOtherOwner && ::geteuid() != 0) GTEST_SKIP() << "needs root";
   int injected = 0;
   for (const WritingCall& call : kWritingCalls) {
-    for (Layout layout : {Layout::kPlain, Layout::kOtherOwner, Layout::kHardLinked}) {
-      // Giving a file to another owner needs root.
-      if (layout == Layout::kOtherOwner && ::geteuid() != 0) continue;
-      SCOPED_TRACE(std::string(call.name) + ", " + kLayoutNames[static_cast<int>(layout)]);
-      Outcome clean = Run(call, layout, Fault{});
-      ASSERT_EQ(clean.result, 1) << "the call must succeed without faults";
-      ASSERT_NE(clean.bytes, kWritingCallsFile) << "the call must change the file";
+    SCOPED_TRACE(call.name);
+    Outcome clean = Run(call, layout, Fault{});
+    ASSERT_EQ(clean.result, 1) << "the call must succeed without faults";
+    ASSERT_NE(clean.bytes, kWritingCallsFile) << "the call must change the file";
 
-      injected += SweepFaults<Fault>(
-          clean, kWritingCallsFile, kStepNames, kWrite, {ENOSPC, EIO, EPERM},
-          [&](const Fault& fault) { return Run(call, layout, fault); },
-          [&](const Fault& fault) { return SaveStillSucceeds(fault, layout); });
-    }
+    injected += SweepFaults<Fault>(
+        clean, kWritingCallsFile, kStepNames, kWrite, {ENOSPC, EIO, EPERM},
+        [&](const Fault& fault) { return Run(call, layout, fault); },
+        [&](const Fault& fault) { return SaveStillSucceeds(fault, layout); });
   }
-  std::printf("fault injection: %d injected faults\n", injected);
+  std::printf("fault injection, %s file: %d injected faults\n",
+              kLayoutNames[static_cast<int>(layout)], injected);
 }
+
+std::string LayoutTestName(const ::testing::TestParamInfo<Layout>& layout) {
+  const char* const names[] = {"Plain", "OtherOwner", "HardLinked", "ReadOnlyDirectory"};
+  return names[static_cast<int>(layout.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutTest,
+                         ::testing::Values(Layout::kPlain, Layout::kOtherOwner,
+                                           Layout::kHardLinked, Layout::kReadOnlyDirectory),
+                         LayoutTestName);
 
 // A write that stores only part of its bytes is no error: the rest follows.
 TEST_F(FaultInjectionTest, ShortWritesAreCompleted) {

@@ -63,9 +63,12 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 
 std::vector<std::string> TemporaryFilesIn(const std::string& directory) {
   std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, missing)) {
     std::string name = entry.path().filename().string();
-    if (name.starts_with(".") && name.find(".fltsim-") != std::string::npos) found.push_back(name);
+    bool beside = name.starts_with(".") &&
+                  (name.ends_with(".fltsim-tmp") || name.ends_with(".fltsim-journal"));
+    if (beside || name.starts_with("journal-")) found.push_back(name);
   }
   return found;
 }

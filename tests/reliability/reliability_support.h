@@ -25,8 +25,10 @@ int RunInChild(const std::function<int()>& body);
 // then killed).
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments, int seconds);
 
-// Names in `directory` that look like a save's temporary file
-// (".<name>.fltsim-XXXXXX").
+// Names in `directory` of the files a save leaves only when it is cut short:
+// its temporary file and its journal (".<name>.fltsim-tmp",
+// ".<name>.fltsim-journal", or "journal-<device>-<inode>" in the per-user
+// state directory). None when the directory does not exist.
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
 
 }  // namespace fltsim::testing
