@@ -1,8 +1,8 @@
 // Several installers at once: processes add different titles to one file at
 // the same moment. Each call is a process of its own, as a host calling the
-// library once is (the entry cache lives per process). A call that returns
-// true must find its variation in the final file; a call may return false
-// when the file is in use; no change that succeeded may be lost.
+// library once is (the entry cache lives per process). A call that meets
+// another one's edit waits for it, so every call succeeds, and every
+// variation added is in the final file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@
 namespace fltsim::testing {
 namespace {
 
-constexpr int kWriters = 4;
+constexpr int kWriters = 8;
 
 // FLTSIM_CONCURRENT_CALLS sets the calls per writer for a long run.
 int CallsPerWriter() {
@@ -33,7 +33,7 @@ std::string TitleOf(int writer, int call) {
   return "Writer " + std::to_string(writer) + " call " + std::to_string(call);
 }
 
-TEST(ConcurrentWritersTest, NoSuccessfulAddIsLost) {
+TEST(ConcurrentWritersTest, WritersTakeTurnsAndNoAddIsLost) {
   TempDir dir;
   std::string path = dir.File("aircraft.cfg");
   WriteBytes(path, CorpusBytes("06-crlf-1-variation-minimal.cfg"));
@@ -67,14 +67,13 @@ TEST(ConcurrentWritersTest, NoSuccessfulAddIsLost) {
     int writer = record[0];
     int call = next_call[static_cast<size_t>(writer)]++;
     ++calls;
-    ASSERT_TRUE(record[1] == 0 || record[1] == 1) << "call died: " << TitleOf(writer, call);
+    EXPECT_EQ(record[1], 1) << "failed: " << TitleOf(writer, call);
     if (record[1] == 1) succeeded.insert(TitleOf(writer, call));
   }
   ::close(results[0]);
   for (pid_t pid : writers) ::waitpid(pid, nullptr, 0);
 
   ASSERT_EQ(calls, kWriters * calls_per_writer);
-  EXPECT_FALSE(succeeded.empty()) << "no call ever got the file";
   std::vector<std::string> after = TitlesIn(path);
   std::set<std::string> present(after.begin(), after.end());
   for (const std::string& title : succeeded) EXPECT_TRUE(present.count(title)) << "lost: " << title;
