@@ -2,12 +2,18 @@
 // atomic replacement of a file's contents.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
@@ -43,11 +49,43 @@ TEST(PosixFileSystemTest, OpenCheckAcceptsOnlyRegularFilesNobodyHolds) {
   for (const auto& [path, openable] : cases) EXPECT_EQ(CanOpenExclusively(path.c_str()), openable) << path;
   EXPECT_FALSE(CanOpenExclusively(nullptr));
 
+}
+
+// Another call's edit holds an flock for as long as it runs: the check waits
+// for it. A record lock is some other program's, which may never let go.
+TEST(PosixFileSystemTest, OpenCheckWaitsForAnEditButNotForARecordLock) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  WriteBytes(file, "[a]\n");
   int holder = ::open(file.c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(holder, LOCK_SH), 0);
-  EXPECT_FALSE(CanOpenExclusively(file.c_str())) << "a file another opener locks is in use";
-  ::close(holder);
-  EXPECT_TRUE(CanOpenExclusively(file.c_str()));
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  std::thread release([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::close(holder);
+  });
+  EXPECT_TRUE(CanOpenExclusively(file.c_str())) << "the hold ended well within the wait";
+  release.join();
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t other_program = ::fork();
+  if (other_program == 0) {
+    int fd = ::open(file.c_str(), O_RDWR);
+    struct flock record {};
+    record.l_type = F_WRLCK;
+    record.l_whence = SEEK_SET;
+    char locked = ::fcntl(fd, F_SETLK, &record) == 0 ? 1 : 0;
+    (void)!::write(ready[1], &locked, 1);
+    ::pause();
+  }
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  EXPECT_EQ(locked, 1);
+  EXPECT_FALSE(CanOpenExclusively(file.c_str()));
+  ::kill(other_program, SIGKILL);
+  ::waitpid(other_program, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 TEST(PosixFileSystemTest, ClearReadOnlyAddsOnlyTheOwnerWriteBit) {
@@ -76,6 +114,28 @@ TEST(PosixFileSystemTest, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadBytes(file), "new");
   EXPECT_EQ(ModeOf(file), 0604u);
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
+}
+
+// Extended attributes stay with the file, whichever way it is saved.
+TEST(PosixFileSystemTest, ReplaceKeepsExtendedAttributes) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  std::string other_name = dir.File("other-name.cfg");
+  for (bool hard_linked : {false, true}) {
+    WriteBytes(file, "old");
+    if (::setxattr(file.c_str(), "user.origin", "installer", 9, 0) != 0) {
+      GTEST_SKIP() << "this file system takes no user attributes";
+    }
+    if (hard_linked) {
+      ASSERT_EQ(::link(file.c_str(), other_name.c_str()), 0);
+    }
+    ASSERT_TRUE(ReplaceFileContents(file.c_str(), {"new"}).ok());
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 9) << hard_linked;
+    EXPECT_STREQ(value, "installer");
+    EXPECT_EQ(ReadBytes(file), "new");
+    std::remove(other_name.c_str());
+  }
 }
 
 TEST(PosixFileSystemTest, ReplaceEditsTheTargetOfASymbolicLink) {
