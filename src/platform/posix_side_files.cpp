@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 #include "platform/posix_calls.h"
 
@@ -75,13 +74,13 @@ bool MakeFallbackJournalDirectory() {
     errno = ENOENT;
     return false;
   }
-  // Each level that may be missing, from the top.
-  std::vector<std::string> levels = {directory};
+  // Each level that may be missing, from the top: the state directory
+  // itself, and under HOME also .local and .local/state.
   const char* state = std::getenv("XDG_STATE_HOME");
-  size_t levels_below_home = state != nullptr && state[0] == '/' ? 1 : 2;  // .local/state
-  for (size_t level = 0; level < levels_below_home; ++level) {
-    levels.insert(levels.begin(), DirectoryOf(levels.front()));
-  }
+  bool under_home = state == nullptr || state[0] != '/';
+  std::string state_directory = DirectoryOf(directory);
+  const std::string levels[] = {under_home ? DirectoryOf(state_directory) : state_directory,
+                                state_directory, directory};
   for (const std::string& level : levels) {
     if (SaveCalls().make_directory(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
