@@ -30,6 +30,11 @@ bool ClearReadOnly(const char* path);
 // Undoes ClearReadOnly, for a call that in the end wrote nothing.
 void RestoreReadOnly(const char* path);
 
+// How long a call waits for another fltsim call's edit of the same file to
+// end before it gives up with Busy: long enough to ride out an edit, short
+// enough that a process which keeps the file for good does not hang the host.
+inline constexpr int kOtherEditWaitMilliseconds = 3000;
+
 // Reads the whole file. NotFound when it does not exist; IoError when it
 // exists but cannot be read (the caller must then never write it).
 Status ReadWholeFile(const char* path, std::string* contents);
@@ -51,6 +56,11 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
 // losing the other's change. Other processes' open check
 // (CanOpenExclusively) fails while it is held.
 //
+// Windows: a named mutex of the file's identity (volume and file index),
+// held without keeping the file open, since a rename over a file that is
+// open is refused. A writer killed while holding it leaves it abandoned,
+// which the next one takes over.
+//
 // POSIX: an flock() on a descriptor of the file. A save replaces the file by
 // a rename, so a writer that waited for the lock may hold the old, replaced
 // file: Acquire checks that the path still names the file it locked and
@@ -62,11 +72,13 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Waits a short, bounded time while another process holds the file, then
-  // gives up with Busy. NotFound when the file does not exist, Unsupported
-  // when it is not a regular file: then nothing is held. Once held, removes
-  // the temporary files that killed saves of this file left behind (no other
-  // save can be under way).
+  // Waits up to kOtherEditWaitMilliseconds while another edit holds the
+  // file, then gives up with Busy. NotFound when the file does not exist,
+  // Unsupported when it is not a regular file: then nothing is held. Once
+  // held, removes the temporary file that a killed save of this file left
+  // behind and rolls back an in-place save that was killed part-way (no
+  // other save can be under way); an error, and nothing held, when those
+  // old bytes cannot be written back.
   Status Acquire(const char* path);
   void Release();
 
