@@ -3,13 +3,11 @@
 // file, or returns false; no successful change is lost and the file is never
 // torn.
 //
-// Not part of the normal run: under Wine, ReplaceFile moves the original
-// aside, moves the new file in and deletes the original in separate steps,
-// and another process's open check (an open that shares nothing) between
-// those steps makes it fail halfway. About one round in fifty then loses a
-// successful add, reports an add that landed as failed, or leaves Wine's
-// "rf*.tmp" beside the file. Run it by hand with
-// --gtest_also_run_disabled_tests.
+// Not part of the normal run: writers now take turns (a named mutex of the
+// file, waited for), and each save renames in one step, but a writer's
+// entry cache is not refilled when another process changed the file since
+// its last call, so a later add writes back that writer's own view and the
+// others' adds go. Run it by hand with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <windows.h>
 
