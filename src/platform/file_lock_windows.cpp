@@ -118,17 +118,13 @@ bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   if (IdentityOf(path, &identity) != ERROR_SUCCESS) return false;
   HANDLE mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, MutexName(identity).c_str());
   if (mutex == nullptr) return false;  // no fltsim edit of this file
-  // Free at once: whoever holds the file is not a fltsim edit.
-  DWORD free_now = ::WaitForSingleObject(mutex, 0);
-  bool waited = false;
-  if (free_now == WAIT_TIMEOUT) {
-    waited = TakeUntil(mutex, deadline);
-    if (waited) ::ReleaseMutex(mutex);
-  } else if (free_now == WAIT_OBJECT_0 || free_now == WAIT_ABANDONED) {
-    ::ReleaseMutex(mutex);
-  }
+  // Free now: the edit has just ended, or other fltsim calls are waiting
+  // while some other program holds the file; either way, look again soon.
+  bool ended = TakeUntil(mutex, deadline);
+  if (ended) ::ReleaseMutex(mutex);
   ::CloseHandle(mutex);
-  return waited;
+  if (ended) ::Sleep(1);
+  return ended && ::GetTickCount64() < deadline;
 }
 
 Status FileLock::Acquire(const char* path) {

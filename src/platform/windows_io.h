@@ -73,8 +73,9 @@ SideFiles SideFilesOf(const std::string& full_path);
 Status RecoverSideFiles(const char* path);
 
 // While another fltsim call's edit holds the file at `path`, waits for it
-// to end, until `deadline` (of GetTickCount64). False when no such edit
-// holds it (another program has it open) or the deadline passed.
+// to end, until `deadline` (of GetTickCount64). False at once when no
+// fltsim call is editing the file (another program has it open), and when
+// the deadline passed.
 bool WaitForOtherEdit(const char* path, ULONGLONG deadline);
 
 // Writes `old_bytes` over the whole file and flushes them.

@@ -3,11 +3,9 @@
 // file, or returns false; no successful change is lost and the file is never
 // torn.
 //
-// Not part of the normal run: writers now take turns (a named mutex of the
-// file, waited for), and each save renames in one step, but a writer's
-// entry cache is not refilled when another process changed the file since
-// its last call, so a later add writes back that writer's own view and the
-// others' adds go. Run it by hand with --gtest_also_run_disabled_tests.
+// Writers that meet wait for each other's edit (a named mutex of the file)
+// for a bounded time instead of failing at once, and each save renames in
+// one step, so nearly every call succeeds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -48,7 +46,7 @@ Writer Start(const std::string& path, const std::string& prefix) {
   return writer;
 }
 
-TEST(WindowsConcurrentWritersTest, DISABLED_NoSuccessfulAddIsLost) {
+TEST(WindowsConcurrentWritersTest, NoSuccessfulAddIsLost) {
   int calls = 0;
   int succeeded_calls = 0;
   for (int round = 0; round < kRounds; ++round) {
