@@ -1,102 +1,175 @@
 // The edit's hold on a file, on Windows.
 //
-// The handle held for the edit shares everything, so this process's own
-// read, its ReplaceFileA (which needs delete access) and its in-place writes
-// still work, while every other process's open check (an open that shares
-// nothing) fails until the edit ends. Two processes can still both pass the
-// open check before either holds its handle, and a share-everything open
-// does not keep the other out: the handle therefore also takes an exclusive
-// byte-range lock on one byte far beyond any data, which blocks no read or
-// write of the file and which only one process can hold. A save replaces the
-// file, so a process that waited may hold the lock of a replaced file:
-// Acquire checks that the path still names the file it locked.
+// The hold is a named mutex whose name is the file's identity (its volume's
+// serial number and its file index), so every name of one file (a hard
+// link, a relative path, another spelling) meets the same mutex. It keeps
+// no handle of the file open: a rename over a file that some process has
+// open is refused, and the save's rename must not meet its own lock, nor a
+// waiting writer's. A writer that is killed leaves its mutex abandoned; the
+// next one to wait gets it. A save replaces the file, so a writer that
+// waited may have waited on a replaced file's mutex: Acquire checks that the
+// path still names the file whose mutex it holds, and starts again if not.
+//
+// The mutex lives in the session's namespace ("Local\"): edits by processes
+// of other log-on sessions do not take turns with this one's.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
+#include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "platform/windows_io.h"
 
 namespace fltsim::platform {
 
 namespace {
 
-// The locked byte: past the end of any configuration file.
-constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
-constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
-bool TryLock(HANDLE handle) {
-  OVERLAPPED at{};
-  at.Offset = kLockOffsetLow;
-  at.OffsetHigh = kLockOffsetHigh;
-  return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) !=
-         0;
+// The identity of the file at `path`, opened only to read its attributes,
+// which no other program's sharing refuses. ERROR_SUCCESS or why not.
+DWORD IdentityOf(const char* path, FileIdentity* identity) {
+  FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return LastErrorOfFailure();
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file.get(), &information)) return LastErrorOfFailure();
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_BAD_FILE_TYPE;
+  *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+               information.nFileIndexLow};
+  return ERROR_SUCCESS;
 }
 
-bool SameFile(HANDLE handle, const char* path) {
-  HANDLE named = ::CreateFileA(path, FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION locked{}, current{};
-  bool same = ::GetFileInformationByHandle(handle, &locked) &&
-              ::GetFileInformationByHandle(named, &current) &&
-              locked.dwVolumeSerialNumber == current.dwVolumeSerialNumber &&
-              locked.nFileIndexHigh == current.nFileIndexHigh &&
-              locked.nFileIndexLow == current.nFileIndexLow;
-  ::CloseHandle(named);
-  return same;
+std::string MutexName(const FileIdentity& identity) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\fltsim-edit-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(identity.volume),
+                static_cast<unsigned long>(identity.index_high),
+                static_cast<unsigned long>(identity.index_low));
+  return name;
+}
+
+DWORD MillisecondsUntil(ULONGLONG deadline) {
+  ULONGLONG now = ::GetTickCount64();
+  return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
+// Waits for the mutex until `deadline`; true once this thread owns it.
+bool TakeUntil(HANDLE mutex, ULONGLONG deadline) {
+  DWORD waited = ::WaitForSingleObject(mutex, MillisecondsUntil(deadline));
+  return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+// The files that threads of this process hold. A mutex lets its owning
+// thread take it again, which would let two edits of one file in one thread
+// both write. (A plain global under a lock: a thread_local with a destructor
+// would keep the DLL from ever being unloaded.)
+struct Held {
+  DWORD thread;
+  HANDLE mutex;
+  FileIdentity identity;
+};
+SRWLOCK held_lock = SRWLOCK_INIT;
+std::vector<Held> held;
+
+bool HeldByThisThread(const FileIdentity& identity) {
+  ::AcquireSRWLockShared(&held_lock);
+  DWORD thread = ::GetCurrentThreadId();
+  bool found = std::any_of(held.begin(), held.end(), [&](const Held& entry) {
+    return entry.thread == thread && entry.identity == identity;
+  });
+  ::ReleaseSRWLockShared(&held_lock);
+  return found;
+}
+
+void Remember(HANDLE mutex, const FileIdentity& identity) {
+  ::AcquireSRWLockExclusive(&held_lock);
+  held.push_back({::GetCurrentThreadId(), mutex, identity});
+  ::ReleaseSRWLockExclusive(&held_lock);
+}
+
+void Forget(HANDLE mutex) {
+  ::AcquireSRWLockExclusive(&held_lock);
+  std::erase_if(held, [&](const Held& entry) { return entry.mutex == mutex; });
+  ::ReleaseSRWLockExclusive(&held_lock);
+}
+
+Status IdentityError(const char* path, DWORD error) {
+  if (error == ERROR_BAD_FILE_TYPE) return Status::Unsupported(std::string(path) + ": not a regular file");
+  return LastErrorStatus(path, error);
 }
 
 }  // namespace
 
+bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
+  FileIdentity identity;
+  if (IdentityOf(path, &identity) != ERROR_SUCCESS) return false;
+  HANDLE mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, MutexName(identity).c_str());
+  if (mutex == nullptr) return false;  // no fltsim edit of this file
+  // Free now: the edit has just ended, or other fltsim calls are waiting
+  // while some other program holds the file; either way, look again soon.
+  bool ended = TakeUntil(mutex, deadline);
+  if (ended) ::ReleaseMutex(mutex);
+  ::CloseHandle(mutex);
+  if (ended) ::Sleep(1);
+  return ended && ::GetTickCount64() < deadline;
+}
+
 Status FileLock::Acquire(const char* path) {
   Release();
-  // Long enough to ride out another call's edit, short enough that a process
-  // which keeps the file locked for good does not hang the host.
-  const ULONGLONG deadline = ::GetTickCount64() + 3000;
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
-    HANDLE handle =
-        ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      DWORD error = ::GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return Status::NotFound(std::string(path) + ": no such file");
-      }
-      // Another process holds the file without sharing it.
-      if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-        return Status::Busy(std::string(path) + ": in use by another process");
-      }
-      return Status::IoError(std::string(path) + ": cannot be opened");
+    FileIdentity identity;
+    if (DWORD error = IdentityOf(path, &identity); error != ERROR_SUCCESS) {
+      return IdentityError(path, error);
     }
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-      ::CloseHandle(handle);
-      return Status::Unsupported(std::string(path) + ": not a regular file");
+    if (HeldByThisThread(identity)) {
+      return Status::Busy(std::string(path) + ": already being edited");
     }
-    if (TryLock(handle)) {
-      if (SameFile(handle, path)) {
-        handle_ = reinterpret_cast<std::intptr_t>(handle);
-        return Status::Ok();
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, MutexName(identity).c_str());
+    if (mutex == nullptr) return Status::IoError(std::string(path) + ": cannot be locked");
+    if (!TakeUntil(mutex, deadline)) {
+      ::CloseHandle(mutex);
+      return Status::Busy(std::string(path) + ": in use by another process");
+    }
+    // Another writer may have renamed a new file over the path while this
+    // one waited: its mutex is then one nobody else will take.
+    FileIdentity now;
+    if (IdentityOf(path, &now) == ERROR_SUCCESS && now == identity) {
+      handle_ = reinterpret_cast<std::intptr_t>(mutex);
+      Remember(mutex, identity);
+      if (Status recovered = RecoverSideFiles(path); !recovered.ok()) {
+        Release();
+        return recovered;
       }
-    } else if (DWORD error = ::GetLastError();
-               error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      ::CloseHandle(handle);
-      return Status::IoError(std::string(path) + ": cannot be locked");
+      return Status::Ok();
     }
-    ::CloseHandle(handle);  // closing the handle drops its lock
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
     if (::GetTickCount64() >= deadline) {
       return Status::Busy(std::string(path) + ": in use by another process");
     }
-    ::Sleep(2);
   }
 }
 
 void FileLock::Release() {
   if (handle_ == kNone) return;
-  ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  Forget(mutex);
+  ::ReleaseMutex(mutex);
+  ::CloseHandle(mutex);
   handle_ = kNone;
 }
 

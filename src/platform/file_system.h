@@ -60,6 +60,11 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
 // losing the other's change. Other processes' open check
 // (CanOpenExclusively) fails while it is held.
 //
+// Windows: a named mutex of the file's identity (volume and file index),
+// held without keeping the file open, since a rename over a file that is
+// open is refused. A writer killed while holding it leaves it abandoned,
+// which the next one takes over.
+//
 // POSIX: an flock() on a descriptor of the file. A save replaces the file by
 // a rename, so a writer that waited for the lock may hold the old, replaced
 // file: Acquire checks that the path still names the file it locked and
@@ -71,14 +76,14 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Waits up to kLockWait while another process holds the file, then
+  // Waits up to kLockWait while another fltsim call holds the file, then
   // gives up with Busy. NotFound when the file does not exist, Unsupported
   // when it is not a regular file: then nothing is held. Once held, clears
   // what a killed save of this file left behind (no other save can be under
   // way): its temporary file is removed, and its journal, if it has one,
   // writes the old bytes back. When that fails, the result is the failure
-  // while the lock stays held(): the file must then be neither read nor
-  // written.
+  // and the file must be neither read nor written (POSIX keeps the lock
+  // held() meanwhile; Windows holds nothing).
   Status Acquire(const char* path);
   void Release();
   bool held() const { return handle_ != kNone; }

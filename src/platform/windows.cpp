@@ -1,23 +1,28 @@
 // File services on Windows.
 //
-// What the atomic save assumes of the system: ReplaceFileA swaps a complete,
-// flushed file beside the original into its place in one step and keeps the
-// original's attributes, so a reader sees the old bytes or the new ones.
+// What the atomic save assumes of the system: MoveFileExA with
+// MOVEFILE_REPLACE_EXISTING puts a complete, flushed file in place of the
+// original in one step of the file system (a rename), so a reader sees the
+// old bytes or the new ones and a kill leaves one of them at the file's
+// name. A rename keeps the new file's own attributes, creation time and
+// access rules, so the temporary file is given the original's before it.
 // Paths are the host's 8-bit strings in the system code page, used as given.
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/journal_format.h"
 #include "platform/piece_writers.h"
 #include "platform/windows_calls.h"
+#include "platform/windows_io.h"
 
 namespace fltsim::platform {
 namespace {
 
 constexpr WindowsSaveCalls kRealSaveCalls = {
-    [](const char* directory, char* name) { return ::GetTempFileNameA(directory, "flt", 0, name); },
     [](const char* path, DWORD access, DWORD share, DWORD disposition) {
       return ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
@@ -28,103 +33,32 @@ constexpr WindowsSaveCalls kRealSaveCalls = {
     [](HANDLE file) { return ::SetEndOfFile(file); },
     [](HANDLE file) { return ::FlushFileBuffers(file); },
     [](HANDLE file) { return ::CloseHandle(file); },
-    [](const char* replaced, const char* replacement) {
-      return ::ReplaceFileA(replaced, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                            nullptr, nullptr);
+    [](HANDLE file, const FILETIME* created) {
+      return ::SetFileTime(file, created, nullptr, nullptr);
+    },
+    [](const char* path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+      return ::SetFileSecurityA(path, what, descriptor);
+    },
+    [](const char* path, DWORD attributes) { return ::SetFileAttributesA(path, attributes); },
+    [](const char* from, const char* to) {
+      return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     },
     [](const char* from, const char* to) { return ::MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH); },
-    [](const char* path, DWORD attributes) { return ::SetFileAttributesA(path, attributes); },
+    [](const char* path) { return ::DeleteFileA(path); },
 };
 
 WindowsSaveCalls save_calls = kRealSaveCalls;
 
-// The longest path the plain (non-"\\?\") file functions accept, NUL
-// excluded.
-constexpr size_t kMaxPathLength = MAX_PATH - 1;
-
-// GetTempFileNameA needs room for its own name after the directory.
-constexpr size_t kMaxTemporaryDirectoryLength = MAX_PATH - 14;
-
-Status LastErrorStatus(const std::string& what, DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return Status::NotFound(what + ": no such file");
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return Status::Busy(what + ": in use by another program");
-    default:
-      return Status::IoError(what + ": system error " + std::to_string(error));
-  }
-}
-
-// Closes a handle on every path out of a scope.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (valid()) ::CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  // Closes now and reports the result: a failed close can mean lost data.
-  bool Close() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return save_calls.close_handle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
-
-// The last error of a call that failed; a call that failed without saying
-// why still counts as failed.
-DWORD LastErrorOfFailure() {
-  DWORD error = ::GetLastError();
-  return error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error;
-}
+// A rename over a file that another program has open at that moment (even
+// for a quick look) is refused; such opens are brief, so the rename is tried
+// again for a short while before the save gives up, the original unchanged.
+constexpr ULONGLONG kRenameRetryMilliseconds = 1000;
 
 bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
-
-bool WriteAll(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    // WriteFile takes at most 4 GiB at once.
-    DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!save_calls.write_file(handle, bytes.data(), chunk, &written)) return false;
-    if (written == 0) {
-      ::SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
 
 bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces) {
   return WriteInWholePages(pieces,
                            [handle](std::string_view bytes) { return WriteAll(handle, bytes); });
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t separator = path.find_last_of("\\/");
-  if (separator == std::string::npos) {
-    // "C:name" lives in the current directory of drive C.
-    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
-  }
-  if (separator == 0 || (separator == 2 && path[1] == ':')) return path.substr(0, separator + 1);
-  return path.substr(0, separator);
-}
-
-// The full form of `path`, or `path` itself when it has none that fits.
-std::string FullPathOf(const char* path) {
-  char full_path[MAX_PATH];
-  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
-  if (length == 0 || length > kMaxPathLength) return path;
-  return std::string(full_path, length);
 }
 
 // The number of names the file has; 1 when it cannot be told.
@@ -137,30 +71,49 @@ DWORD LinkCount(const char* path) {
   return information.nNumberOfLinks;
 }
 
-// Overwrites the file where it is. Used only where replacing it would change
-// what the file is; not atomic, so a step that fails once overwriting began
-// writes the old bytes back.
-Status WriteInPlace(const char* path, const std::vector<std::string_view>& pieces) {
-  std::string original;
-  if (Status read = ReadWholeFile(path, &original); !read.ok()) return read;
-  FileHandle file(save_calls.create_file(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
-  if (!file.valid()) return LastErrorStatus(path, ::GetLastError());
-  auto restore = [&](DWORD error) {
-    LARGE_INTEGER start{};
-    if (::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) &&
-        WriteAll(file.get(), original)) {
-      (void)save_calls.set_end_of_file(file.get());
-      (void)save_calls.flush_file_buffers(file.get());
-    }
-    return LastErrorStatus(path, error);
-  };
-  if (!WritePieces(file.get(), pieces) || !save_calls.set_end_of_file(file.get()) ||
-      !save_calls.flush_file_buffers(file.get())) {
-    return restore(::GetLastError());
+// What a rename would lose of the original unless the temporary file gets it
+// first: its creation time and its access rules.
+struct Identity {
+  FILETIME created{};
+  bool have_created = false;
+  std::unique_ptr<char[]> security;  // a self-relative descriptor with the DACL
+};
+
+Identity IdentityOf(const char* path) {
+  Identity identity;
+  {
+    FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    identity.have_created =
+        file.valid() && ::GetFileTime(file.get(), &identity.created, nullptr, nullptr);
   }
-  // The flush reported the bytes safe: a failing close loses nothing more.
-  (void)file.Close();
-  return Status::Ok();
+  DWORD needed = 0;
+  (void)::GetFileSecurityA(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed != 0) {
+    identity.security = std::make_unique<char[]>(needed);
+    if (!::GetFileSecurityA(path, DACL_SECURITY_INFORMATION, identity.security.get(), needed,
+                            &needed)) {
+      identity.security.reset();
+    }
+  }
+  return identity;
+}
+
+// Moves the finished temporary file over the target, trying again while
+// another program has the target open for a moment.
+bool RenameOver(const std::string& temporary, const std::string& target) {
+  const ULONGLONG deadline = ::GetTickCount64() + kRenameRetryMilliseconds;
+  for (;;) {
+    if (save_calls.rename_over(temporary.c_str(), target.c_str())) return true;
+    DWORD error = ::GetLastError();
+    bool in_use = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!in_use || ::GetTickCount64() >= deadline) {
+      ::SetLastError(error);
+      return false;
+    }
+    ::Sleep(5);
+  }
 }
 
 }  // namespace
@@ -171,10 +124,18 @@ bool CanOpenExclusively(const char* path) {
   DWORD full_length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
   if (full_length == 0 || full_length > kMaxPathLength) return false;
   // Sharing nothing: the open fails while any other program has the file
-  // open, for reading or writing.
-  FileHandle file(::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.valid() && IsDiskFile(file.get());
+  // open, for reading or writing. Another fltsim call's edit holds no handle
+  // between its own brief opens: one of those is waited out, for a bounded
+  // time.
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
+  for (;;) {
+    FileHandle file(::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) return IsDiskFile(file.get());
+    if (::GetLastError() != ERROR_SHARING_VIOLATION || !WaitForOtherEdit(path, deadline)) {
+      return false;
+    }
+  }
 }
 
 namespace {
@@ -248,8 +209,6 @@ Status ReadWholeFile(const char* path, std::string* contents) {
 }
 
 Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
-  // ReplaceFileA is given the full path: some implementations refuse a
-  // relative one.
   std::string target = FullPathOf(path);
   DWORD attributes = ::GetFileAttributesA(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -260,32 +219,60 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Status::Unsupported(std::string(path) + ": not a regular file");
   }
+  if (exists) {
+    // A rename needs only the directory's permission: without these checks
+    // a file this process may not write would be replaced all the same.
+    // (Wine run by root opens a read-only file for writing.)
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return LastErrorStatus(path, ERROR_ACCESS_DENIED);
+    }
+    FileHandle writable(OpenForWriting(path));
+    if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
+  }
+  SideFiles side = SideFilesOf(target);
   // Replacing would split the names of a file with several hard links, and
   // turn a symbolic link into a plain file: write those where they are.
   if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkCount(path) > 1)) {
-    return WriteInPlace(path, pieces);
+    return WriteInPlace(path, pieces, side.journal);
+  }
+  // A directory too deep for a side file's name: the file itself may still
+  // be written.
+  if (side.temporary.empty()) {
+    if (exists) return WriteInPlace(path, pieces, side.journal);
+    return Status::IoError(std::string(path) + ": the path is too long");
   }
 
-  std::string directory = DirectoryOf(target);
-  // A directory too deep for a temporary name beside the file, or one that
-  // this process cannot write: the file itself may still be writable.
-  if (exists && directory.size() > kMaxTemporaryDirectoryLength) return WriteInPlace(path, pieces);
-  char temporary[MAX_PATH];
-  if (save_calls.get_temp_file_name(directory.c_str(), temporary) == 0) {
-    DWORD error = ::GetLastError();
-    if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, pieces);
-    return LastErrorStatus(directory, error);
+  Identity identity;
+  if (exists) identity = IdentityOf(path);
+  // A leftover at this name is a killed save's: every save of this file
+  // runs under its lock, so it is overwritten.
+  HANDLE created = save_calls.create_file(side.temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+  if (created == INVALID_HANDLE_VALUE) {
+    DWORD error = LastErrorOfFailure();
+    // A directory that this process cannot write: the file itself may be.
+    if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, pieces, side.journal);
+    return LastErrorStatus(side.temporary, error);
   }
+  const char* temporary = side.temporary.c_str();
   auto fail = [&](DWORD error) {
-    ::DeleteFileA(temporary);
+    (void)save_calls.delete_file(temporary);
     return LastErrorStatus(path, error);
   };
 
   // The temporary file's handle is closed before a failure deletes it: it
   // shares nothing, so deleting it while open would fail and leave it.
+  bool keeps_rules = true;
   DWORD write_error = [&]() -> DWORD {
-    FileHandle file(save_calls.create_file(temporary, GENERIC_WRITE, 0, TRUNCATE_EXISTING));
-    if (!file.valid()) return LastErrorOfFailure();
+    FileHandle file(created);
+    if (identity.have_created && !save_calls.set_creation_time(file.get(), &identity.created)) {
+      return LastErrorOfFailure();
+    }
+    if (identity.security != nullptr &&
+        !save_calls.set_file_security(temporary, DACL_SECURITY_INFORMATION,
+                                      identity.security.get())) {
+      keeps_rules = false;
+      return ERROR_SUCCESS;
+    }
     if (!WritePieces(file.get(), pieces) || !save_calls.flush_file_buffers(file.get())) {
       return LastErrorOfFailure();
     }
@@ -293,23 +280,22 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
     return ERROR_SUCCESS;
   }();
   if (write_error != ERROR_SUCCESS) return fail(write_error);
-
-  if (exists) {
-    // ReplaceFileA gives the new file the original's attributes, creation
-    // time and security.
-    if (!save_calls.replace_file(target.c_str(), temporary)) {
-      return fail(::GetLastError());
-    }
-    // Make sure of the attributes all the same; the archive bit, which marks
-    // a changed file, may be new.
-    DWORD now = ::GetFileAttributesA(path);
-    DWORD wanted = attributes | (now & FILE_ATTRIBUTE_ARCHIVE);
-    if (now != INVALID_FILE_ATTRIBUTES && now != wanted) {
-      (void)save_calls.set_file_attributes(path, wanted);
-    }
-  } else if (!save_calls.move_file(temporary, path)) {
-    return fail(::GetLastError());
+  if (!keeps_rules) {
+    // The new file could not get the old one's access rules: keep the
+    // file's identity and write it in place.
+    (void)save_calls.delete_file(temporary);
+    return WriteInPlace(path, pieces, side.journal);
   }
+
+  if (!exists) {
+    if (!save_calls.move_file(temporary, path)) return fail(LastErrorOfFailure());
+    return Status::Ok();
+  }
+  // The original's attributes, with the archive bit that marks a changed
+  // file; read-only was cleared before the save or the check above failed.
+  DWORD kept = attributes | FILE_ATTRIBUTE_ARCHIVE;
+  if (!save_calls.set_file_attributes(temporary, kept)) return fail(LastErrorOfFailure());
+  if (!RenameOver(side.temporary, target)) return fail(LastErrorOfFailure());
   return Status::Ok();
 }
 

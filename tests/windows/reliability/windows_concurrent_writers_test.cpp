@@ -3,13 +3,9 @@
 // file, or returns false; no successful change is lost and the file is never
 // torn.
 //
-// Not part of the normal run: under Wine, ReplaceFile moves the original
-// aside, moves the new file in and deletes the original in separate steps,
-// and another process's open check (an open that shares nothing) between
-// those steps makes it fail halfway. About one round in fifty then loses a
-// successful add, reports an add that landed as failed, or leaves Wine's
-// "rf*.tmp" beside the file. Run it by hand with
-// --gtest_also_run_disabled_tests.
+// Writers that meet wait for each other's edit (a named mutex of the file)
+// for a bounded time instead of failing at once, and each save renames in
+// one step, so nearly every call succeeds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -50,7 +46,7 @@ Writer Start(const std::string& path, const std::string& prefix) {
   return writer;
 }
 
-TEST(WindowsConcurrentWritersTest, DISABLED_NoSuccessfulAddIsLost) {
+TEST(WindowsConcurrentWritersTest, NoSuccessfulAddIsLost) {
   int calls = 0;
   int succeeded_calls = 0;
   for (int round = 0; round < kRounds; ++round) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fltsim.h"
+#include "platform/file_system.h"
 #include "platform/windows_calls.h"
 #include "support/fault_sweep.h"
 #include "support/temp_dir.h"
@@ -26,20 +27,23 @@ using platform::SaveCalls;
 using platform::WindowsSaveCalls;
 
 enum Step {
-  kTemporaryName,
   kCreate,
   kWrite,
   kSetEnd,
   kFlush,
   kClose,
-  kReplace,
-  kMove,
+  kSetCreationTime,
+  kSetSecurity,
   kSetAttributes,
+  kRename,
+  kMove,
+  kDelete,
   kStepCount
 };
-const char* const kStepNames[] = {"GetTempFileName", "CreateFile",     "WriteFile",
-                                  "SetEndOfFile",    "FlushFileBuffers", "CloseHandle",
-                                  "ReplaceFile",     "MoveFileEx",     "SetFileAttributes"};
+const char* const kStepNames[] = {"CreateFile",       "WriteFile",       "SetEndOfFile",
+                                  "FlushFileBuffers", "CloseHandle",     "SetFileTime",
+                                  "SetFileSecurity",  "SetFileAttributes", "MoveFileEx (replace)",
+                                  "MoveFileEx (new)", "DeleteFile"};
 
 // The fault of one run: the n-th call of one step fails with `error`; with
 // `short_first`, that write first stores half its bytes and the next one
@@ -64,10 +68,6 @@ Result FailWith(Result failed) {
 }
 
 const WindowsSaveCalls kFaultyCalls = {
-    [](const char* directory, char* name) {
-      return Strikes(kTemporaryName) ? FailWith(UINT{0})
-                                     : RealSaveCalls().get_temp_file_name(directory, name);
-    },
     [](const char* path, DWORD access, DWORD share, DWORD disposition) {
       return Strikes(kCreate) ? FailWith(INVALID_HANDLE_VALUE)
                               : RealSaveCalls().create_file(path, access, share, disposition);
@@ -97,16 +97,26 @@ const WindowsSaveCalls kFaultyCalls = {
       BOOL closed = RealSaveCalls().close_handle(file);
       return Strikes(kClose) ? FailWith(BOOL{FALSE}) : closed;
     },
-    [](const char* replaced, const char* replacement) {
-      return Strikes(kReplace) ? FailWith(BOOL{FALSE})
-                               : RealSaveCalls().replace_file(replaced, replacement);
+    [](HANDLE file, const FILETIME* created) {
+      return Strikes(kSetCreationTime) ? FailWith(BOOL{FALSE})
+                                       : RealSaveCalls().set_creation_time(file, created);
     },
-    [](const char* from, const char* to) {
-      return Strikes(kMove) ? FailWith(BOOL{FALSE}) : RealSaveCalls().move_file(from, to);
+    [](const char* path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+      return Strikes(kSetSecurity) ? FailWith(BOOL{FALSE})
+                                   : RealSaveCalls().set_file_security(path, what, descriptor);
     },
     [](const char* path, DWORD attributes) {
       return Strikes(kSetAttributes) ? FailWith(BOOL{FALSE})
                                      : RealSaveCalls().set_file_attributes(path, attributes);
+    },
+    [](const char* from, const char* to) {
+      return Strikes(kRename) ? FailWith(BOOL{FALSE}) : RealSaveCalls().rename_over(from, to);
+    },
+    [](const char* from, const char* to) {
+      return Strikes(kMove) ? FailWith(BOOL{FALSE}) : RealSaveCalls().move_file(from, to);
+    },
+    [](const char* path) {
+      return Strikes(kDelete) ? FailWith(BOOL{FALSE}) : RealSaveCalls().delete_file(path);
     },
 };
 
@@ -123,16 +133,20 @@ using Outcome = FaultOutcome<kStepCount>;
 // The faults a save works around rather than fails on.
 bool SaveStillSucceeds(const Fault& fault, Layout layout) {
   switch (fault.step) {
-    case kTemporaryName:
-      // A directory this process may not write: the file itself may be.
-      return fault.error == ERROR_ACCESS_DENIED;
+    case kCreate:
+      // The second open is the temporary file's or the journal's: a
+      // directory this process may not write leaves the file itself to be
+      // written in place, without a journal.
+      return fault.occurrence == 2 && fault.error == ERROR_ACCESS_DENIED;
     case kClose:
       // In place, the close comes after a flush that reported the bytes safe.
-      return layout == Layout::kHardLinked;
-    case kSetAttributes:
-      // Only setting the attributes back after the replace is left, which
-      // ReplaceFile already did.
-      return layout != Layout::kReadOnly;
+      return layout == Layout::kHardLinked && fault.occurrence == 2;
+    case kSetSecurity:
+      // A new file that cannot take the old one's access rules: in place.
+      return true;
+    case kRename:
+      // The target in use for a moment: the rename is tried again.
+      return fault.error == ERROR_ACCESS_DENIED;
     default:
       return false;
   }
@@ -170,6 +184,13 @@ class WindowsFaultInjectionTest : public ::testing::Test {
     outcome.calls = calls;
 
     outcome.bytes = ReadBytes(path);
+    // A failed removal may leave a side file: the next call clears it, and
+    // the file keeps the bytes the faulty call left.
+    {
+      platform::FileLock next_call;
+      EXPECT_TRUE(next_call.Acquire(path.c_str()).ok());
+    }
+    EXPECT_EQ(ReadBytes(path), outcome.bytes) << "the next call changed the file";
     std::set<std::string> expected = {"aircraft.cfg", "other.cfg"};
     if (layout == Layout::kHardLinked) expected.insert("second-name.cfg");
     EXPECT_EQ(StrayFilesIn(dir.path().string(), expected), std::vector<std::string>{});
@@ -190,8 +211,8 @@ TEST_F(WindowsFaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
       Outcome clean = Run(call, layout, Fault{});
       ASSERT_EQ(clean.result, 1) << "the call must succeed without faults";
       ASSERT_NE(clean.bytes, kWritingCallsFile) << "the call must change the file";
-      // Which way the save went: a replace beside the file, or in place.
-      EXPECT_EQ(clean.calls[kReplace] == 1, layout != Layout::kHardLinked);
+      // Which way the save went: a rename beside the file, or in place.
+      EXPECT_EQ(clean.calls[kRename] == 1, layout != Layout::kHardLinked);
 
       injected += SweepFaults<Fault>(
           clean, kWritingCallsFile, kStepNames, kWrite, {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_WRITE_FAULT}, DWORD{ERROR_ACCESS_DENIED}},

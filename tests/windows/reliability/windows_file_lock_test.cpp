@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
@@ -29,6 +30,36 @@ TEST(WindowsFileLockTest, OneHolderAtATime) {
   first.Release();
   EXPECT_TRUE(second.Acquire(path.c_str()).ok());
   EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Bravo\r\n");
+}
+
+// Another fltsim edit that has the file open for a moment (its read, an
+// in-place write) is waited for; a program that holds the file without
+// sharing it is not: the open check fails at once.
+TEST(WindowsFileLockTest, OpenCheckWaitsOnlyForAnotherEdit) {
+  TempDir dir;
+  std::string path = dir.File("aircraft.cfg");
+  WriteBytes(path, "[fltsim.0]\r\ntitle=Alpha\r\n");
+
+  HANDLE started = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread other_edit([&] {
+    FileLock lock;
+    ASSERT_TRUE(lock.Acquire(path.c_str()).ok());
+    HANDLE reading = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ::SetEvent(started);
+    ::Sleep(200);  // the edit's read goes on while the check is made
+    ::CloseHandle(reading);
+  });
+  ::WaitForSingleObject(started, INFINITE);
+  EXPECT_TRUE(platform::CanOpenExclusively(path.c_str())) << "gave up on another edit";
+  other_edit.join();
+  ::CloseHandle(started);
+
+  HANDLE program = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(program, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(platform::CanOpenExclusively(path.c_str()));
+  ::CloseHandle(program);
 }
 
 TEST(WindowsFileLockTest, AMissingFileIsNotHeld) {

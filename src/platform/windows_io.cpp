@@ -1,0 +1,76 @@
+#include "platform/windows_io.h"
+
+#include "platform/journal_format.h"
+
+namespace fltsim::platform {
+
+Status LastErrorStatus(const std::string& what, DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return Status::NotFound(what + ": no such file");
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Status::Busy(what + ": in use by another program");
+    case ERROR_ACCESS_DENIED:
+      return Status::IoError(what + ": permission denied");
+    default:
+      return Status::IoError(what + ": system error " + std::to_string(error));
+  }
+}
+
+DWORD LastErrorOfFailure() {
+  DWORD error = ::GetLastError();
+  return error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error;
+}
+
+bool WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // WriteFile takes at most 4 GiB at once.
+    DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!SaveCalls().write_file(handle, bytes.data(), chunk, &written)) return false;
+    if (written == 0) {
+      ::SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+HANDLE OpenForWriting(const char* path) {
+  return SaveCalls().create_file(path, GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 OPEN_EXISTING);
+}
+
+std::string FullPathOf(const char* path) {
+  char full_path[MAX_PATH];
+  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  if (length == 0 || length > kMaxPathLength) return path;
+  return std::string(full_path, length);
+}
+
+SideFiles SideFilesOf(const std::string& full_path) {
+  size_t separator = full_path.find_last_of("\\/");
+  std::string directory = separator == std::string::npos ? "" : full_path.substr(0, separator + 1);
+  std::string name = full_path.substr(directory.size());
+  // One name may have 255 characters, and the whole path at most
+  // kMaxPathLength; the longer of the two side files decides for both.
+  if (directory.size() >= kMaxPathLength) return {};
+  size_t room = std::min<size_t>(255, kMaxPathLength - directory.size());
+  std::string journal = SideFileName(name, kJournalSuffix, room);
+  if (journal.empty()) return {};
+  size_t shortened = journal.size() - kJournalSuffix.size();
+  std::string stem = journal.substr(0, shortened);
+  return {directory + stem + std::string(kTemporarySuffix), directory + journal};
+}
+
+bool WriteBack(HANDLE file, std::string_view old_bytes) {
+  LARGE_INTEGER start{};
+  return ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteAll(file, old_bytes) &&
+         SaveCalls().set_end_of_file(file) && SaveCalls().flush_file_buffers(file);
+}
+
+}  // namespace fltsim::platform

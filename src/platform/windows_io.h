@@ -1,0 +1,94 @@
+// Helpers that the Windows file services share: a handle that closes itself,
+// whole writes through the fault seam, Win32 errors as Status, and the side
+// files of a save.
+#ifndef FLTSIM_PLATFORM_WINDOWS_IO_H
+#define FLTSIM_PLATFORM_WINDOWS_IO_H
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/status.h"
+#include "platform/windows_calls.h"
+
+namespace fltsim::platform {
+
+// The longest path the plain (non-"\\?\") file functions accept, NUL
+// excluded.
+inline constexpr size_t kMaxPathLength = MAX_PATH - 1;
+
+// Closes a handle on every path out of a scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  // Closes now and reports the result: a failed close can mean lost data.
+  bool Close() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return SaveCalls().close_handle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+Status LastErrorStatus(const std::string& what, DWORD error);
+
+// The last error of a call that failed; a call that failed without saying
+// why still counts as failed.
+DWORD LastErrorOfFailure();
+
+// Writes all of `bytes`, resuming after a short write.
+bool WriteAll(HANDLE handle, std::string_view bytes);
+
+// Opens `path` for writing through the fault seam, sharing everything, as a
+// rollback and the write-access check need.
+HANDLE OpenForWriting(const char* path);
+
+// The full form of `path`, or `path` itself when it has none that fits.
+std::string FullPathOf(const char* path);
+
+// The paths of a save's side files beside `full_path`: its temporary file
+// and its journal. Empty when the directory leaves no room for them within
+// the path length limit.
+struct SideFiles {
+  std::string temporary;
+  std::string journal;
+};
+SideFiles SideFilesOf(const std::string& full_path);
+
+// Under the file's lock: removes the temporary file a killed save left and
+// rolls back an in-place save that was killed part-way. An error when the
+// old bytes are due but cannot be written back: the file must then not be
+// used.
+Status RecoverSideFiles(const char* path);
+
+// While another fltsim call's edit holds the file at `path`, waits for it
+// to end, until `deadline` (of GetTickCount64). False at once when no
+// fltsim call is editing the file (another program has it open), and when
+// the deadline passed.
+bool WaitForOtherEdit(const char* path, ULONGLONG deadline);
+
+// Writes `old_bytes` over the whole file and flushes them.
+bool WriteBack(HANDLE file, std::string_view old_bytes);
+
+// Overwrites the file where it is, for a file that a rename would change
+// (several names, a link, a directory that cannot be written). With a
+// `journal` path, the old bytes are journalled there first, so that a kill
+// part-way is rolled back by the next call; without one (no room for its
+// name, or a directory this process cannot write) a kill can tear the file.
+Status WriteInPlace(const char* path, const std::vector<std::string_view>& pieces,
+                    const std::string& journal);
+
+}  // namespace fltsim::platform
+
+#endif  // FLTSIM_PLATFORM_WINDOWS_IO_H
