@@ -10,8 +10,7 @@
 #include "entries/entry_operations.h"
 #include "exit_codes.h"
 #include "file_change.h"
-#include "frame/config_file.h"
-#include "frame/profile.h"
+#include "profile/profile.h"
 #include "substitution/value_substitution.h"
 
 namespace fltsim::cli {
@@ -78,14 +77,14 @@ std::vector<OptionSpec> WithChangeOptions(std::vector<OptionSpec> options) {
 }
 
 // The record an add writes: --from's fields (or empty ones, version 1), then
-// each field option over it. Loads the cache from `path` when --from is
+// each field option over it. Loads the cache from the edit's file when --from is
 // given, as the add itself would.
-Status BuildEntry(const char* path, const Arguments& arguments, CachedEntry* built) {
+Status BuildEntry(const profile::Edit& edit, const Arguments& arguments, CachedEntry* built) {
   FltSimEntry entry;
   entry.version = "1";
   if (std::optional<std::string> from = arguments.value("from")) {
     int32_t count = 0;
-    if (Status loaded = LoadAllFltSimEntries(path, &count); !loaded.ok()) return loaded;
+    if (Status loaded = LoadAllFltSimEntries(edit, &count); !loaded.ok()) return loaded;
     const CachedEntry* source = TheEntryCache().find(*from);
     if (source == nullptr) return Status::NotFound("no variation titled \"" + *from + "\" to copy");
     *built = *source;
@@ -116,20 +115,21 @@ int RunAdd(const Words& words) {
   return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
     // Reading the source variation and adding are one edit of the file, so
     // that no other writer's change can come between them and be lost.
-    if (Status prepared = PrepareFile(file); !prepared.ok()) return prepared;
-    profile::Edit edit(file);
+    profile::Edit edit(file, profile::Checks::kWritable);
     if (!edit.status().ok()) return edit.status();
-    WritableForEdit writable(file, edit);
     CachedEntry built;
-    if (Status status = BuildEntry(file, arguments, &built); !status.ok()) return status;
+    if (Status status = BuildEntry(edit, arguments, &built); !status.ok()) return status;
     // A new title copied --from another variation also takes that
     // section's other lines; the add itself knows only the 24 fields.
     FltSimEntryCache& cache = TheEntryCache();
     if (arguments.value("from") && cache.find(std::string(built.title())) == nullptr) {
       cache.insertIfAbsent(built);
     }
-    if (Status added = AddFltSimEntry(file, built.entry()); !added.ok()) return added;
-    return edit.Commit();
+    CacheUndo undo(cache, std::string(built.title()));
+    if (Status added = AddFltSimEntry(edit, built.entry(), &undo); !added.ok()) return added;
+    if (Status committed = edit.Commit(); !committed.ok()) return committed;
+    undo.Keep();
+    return Status::Ok();
   });
 }
 

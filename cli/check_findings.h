@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/status.h"
+#include "base/status.h"
 
 namespace fltsim::cli {
 

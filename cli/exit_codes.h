@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/status.h"
+#include "base/status.h"
 
 namespace fltsim::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "arguments.h"
-#include "frame/status.h"
+#include "base/status.h"
 
 namespace fltsim::cli {
 

@@ -4,8 +4,7 @@
 
 #include "entries/entry_record.h"
 #include "entries/variation_sections.h"
-#include "frame/config_file.h"
-#include "frame/profile.h"
+#include "profile/profile.h"
 #include "platform/file_system.h"
 
 namespace fltsim::cli {
@@ -16,19 +15,18 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   // first names the reason (missing, a directory, no permission).
   std::string bytes;
   if (Status read = platform::ReadWholeFile(path, &bytes); !read.ok()) return read;
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   // One edit for all reads, never committed: the file is parsed once and
   // left alone.
-  profile::Edit edit(path);
+  profile::Edit edit(path, profile::Checks::kOpenable);
   if (!edit.status().ok()) return edit.status();
-  for (int number : ListVariationNumbers(path)) {
+  for (int number : ListVariationNumbers(edit)) {
     Variation variation;
     variation.number = number;
     variation.section = VariationSectionName(number);
-    if (!profile::SectionHasContent(path, variation.section)) continue;
-    Status read = LoadFltSimEntry(path, variation.section, &variation.entry);
+    if (!profile::SectionHasContent(edit, variation.section)) continue;
+    Status read = LoadFltSimEntry(edit, variation.section, &variation.entry);
     if (!read.ok()) return read;
-    variation.other_lines = LoadOtherSectionLines(path, variation.section);
+    variation.other_lines = LoadOtherSectionLines(edit, variation.section);
     variations->push_back(std::move(variation));
   }
   return Status::Ok();

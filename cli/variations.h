@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fltsim.h"
-#include "frame/status.h"
+#include "base/status.h"
 
 namespace fltsim::cli {
 

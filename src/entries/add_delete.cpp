@@ -4,8 +4,7 @@
 #include "entries/entry_fields.h"
 #include "entries/entry_operations.h"
 #include "entries/variation_rewrite.h"
-#include "frame/config_file.h"
-#include "frame/profile.h"
+#include "profile/profile.h"
 #include "ini/line_rules.h"
 
 namespace fltsim {
@@ -13,9 +12,9 @@ namespace {
 
 // Rewrites the file's variation sections from the cache, within the open
 // edit. The file's own fltsim.0 keeps that number where it can.
-Status RewriteVariations(const char* path, const std::optional<std::string>& previous_default) {
-  if (Status removed = RemoveVariationSections(path); !removed.ok()) return removed;
-  return WriteVariationSections(path, previous_default);
+Status RewriteVariations(profile::Edit& edit, const std::optional<std::string>& previous_default) {
+  if (Status removed = RemoveVariationSections(edit); !removed.ok()) return removed;
+  return WriteVariationSections(edit, previous_default);
 }
 
 // Every field becomes one line: a line break would smuggle further keys or
@@ -42,57 +41,58 @@ Status CheckStorable(const FltSimEntry& entry) {
   return Status::Ok();
 }
 
+// The end of a call that changed the cache and the file: the file is
+// written, and the cache, which now stands for it, is kept.
+Status Finish(profile::Edit& edit, CacheUndo* undo) {
+  if (Status committed = edit.Commit(); !committed.ok()) return committed;
+  TieCacheTo(edit);
+  undo->Keep();
+  return Status::Ok();
+}
+
 }  // namespace
 
-Status AddFltSimEntry(const char* path, const FltSimEntry& entry) {
+Status AddFltSimEntry(profile::Edit& edit, const FltSimEntry& entry, CacheUndo* undo) {
   if (Status storable = CheckStorable(entry); !storable.ok()) return storable;
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
-  profile::Edit edit(path);
-  if (!edit.status().ok()) return edit.status();
-  WritableForEdit writable(path, edit);
   FltSimEntryCache& cache = TheEntryCache();
-  CacheUndo undo(cache, entry.title);
-
-  if (Status stands = MakeCacheStandFor(path, &undo); !stands.ok()) return stands;
-  std::optional<std::string> previous_default = DefaultVariationTitle(path);
+  if (Status stands = MakeCacheStandFor(edit, undo); !stands.ok()) return stands;
+  std::optional<std::string> previous_default = DefaultVariationTitle(edit);
   if (cache.find(entry.title) != nullptr) {
     cache.assign(entry.title, entry);
   } else {
     cache.insertIfAbsent(CachedEntry(entry));
   }
-  if (Status rewritten = RewriteVariations(path, previous_default); !rewritten.ok()) {
-    return rewritten;
-  }
-  if (Status committed = edit.Commit(); !committed.ok()) return committed;
-  TieCacheTo(path);
-  undo.Keep();
-  return Status::Ok();
+  return RewriteVariations(edit, previous_default);
+}
+
+Status AddFltSimEntry(const char* path, const FltSimEntry& entry) {
+  if (Status storable = CheckStorable(entry); !storable.ok()) return storable;
+  profile::Edit edit(path, profile::Checks::kWritable);
+  if (!edit.status().ok()) return edit.status();
+  CacheUndo undo(TheEntryCache(), entry.title);
+  if (Status added = AddFltSimEntry(edit, entry, &undo); !added.ok()) return added;
+  return Finish(edit, &undo);
 }
 
 Status DeleteFltSimEntry(const char* path, const std::string& title) {
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
-  profile::Edit edit(path);
+  profile::Edit edit(path, profile::Checks::kWritable);
   if (!edit.status().ok()) return edit.status();
-  WritableForEdit writable(path, edit);
   FltSimEntryCache& cache = TheEntryCache();
   CacheUndo undo(cache, title);
 
-  if (Status stands = MakeCacheStandFor(path, &undo); !stands.ok()) return stands;
+  if (Status stands = MakeCacheStandFor(edit, &undo); !stands.ok()) return stands;
   if (cache.find(title) == nullptr) {
     // The cache stays filled from the file, as loading left it.
-    TieCacheTo(path);
+    TieCacheTo(edit);
     undo.Keep();
     return Status::NotFound("no variation titled \"" + title + "\"");
   }
-  std::optional<std::string> previous_default = DefaultVariationTitle(path);
+  std::optional<std::string> previous_default = DefaultVariationTitle(edit);
   cache.erase(title);
-  if (Status rewritten = RewriteVariations(path, previous_default); !rewritten.ok()) {
+  if (Status rewritten = RewriteVariations(edit, previous_default); !rewritten.ok()) {
     return rewritten;
   }
-  if (Status committed = edit.Commit(); !committed.ok()) return committed;
-  TieCacheTo(path);
-  undo.Keep();
-  return Status::Ok();
+  return Finish(edit, &undo);
 }
 
 }  // namespace fltsim

@@ -9,16 +9,18 @@
 #ifndef FLTSIM_ENTRIES_CACHE_ORIGIN_H
 #define FLTSIM_ENTRIES_CACHE_ORIGIN_H
 
+#include "profile/profile.h"
+
 namespace fltsim {
 
-// True when the cache stands for `path` as the open edit holds it now.
-bool CacheStandsFor(const char* path);
+// True when the cache stands for the edit's file as the edit holds it now.
+bool CacheStandsFor(const profile::Edit& edit);
 
-// Records that the cache stands for `path`, as the open edit holds it now.
-void TieCacheTo(const char* path);
+// Records that the cache stands for the edit's file, as the edit holds it now.
+void TieCacheTo(const profile::Edit& edit);
 
-// Records that the cache no longer stands for `path`, if it did.
-void UntieCacheFrom(const char* path);
+// Records that the cache no longer stands for the edit's file, if it did.
+void UntieCacheFrom(const profile::Edit& edit);
 
 }  // namespace fltsim
 

@@ -1,7 +1,8 @@
 // The operations on a file's variations, as the exports and the command line
-// call them. Each is one edit of the file (frame/profile.h): it reads the file
-// once and writes it at most once, at the end of the outermost call. A call
-// that fails leaves the file as it was and the cache as it was before it.
+// call them. Each form that takes a path is one edit of the file (profile.h):
+// it reads the file once and writes it at most once, and a call that fails
+// leaves the file as it was and the cache as it was before it. The forms
+// that take an edit are steps inside a caller's edit, which commits it.
 #ifndef FLTSIM_ENTRIES_ENTRY_OPERATIONS_H
 #define FLTSIM_ENTRIES_ENTRY_OPERATIONS_H
 
@@ -9,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+#include "entries/cache_undo.h"
 #include "entries/entry_cache.h"
 #include "fltsim.h"
-#include "frame/status.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 
@@ -19,21 +22,27 @@ namespace fltsim {
 // keeps its lowest-numbered section, and titles already cached keep their
 // values. *count is the cache's size afterwards.
 Status LoadAllFltSimEntries(const char* path, int32_t* count);
+Status LoadAllFltSimEntries(const profile::Edit& edit, int32_t* count);
 
-// Removes every non-empty variation section from the file.
+// Removes every non-empty variation section from the file. Refuses a file
+// whose variation sections share a title.
 Status DeleteAllFltSimEntries(const char* path);
 
-// Writes every cached entry as a whole section, in title order: the first
-// default variation as fltsim.0, all others as fltsim.1, fltsim.2, ...
-// *count is the cache's size.
+// Writes every cached entry as a whole section, numbered from fltsim.0
+// without a gap (variation_rewrite.h). *count is the cache's size.
 Status SaveAllFltSimEntries(const char* path, int32_t* count);
 
 // Adds `entry`, or replaces the 24 fields of the cached entry of its title,
-// then rewrites the file's variation sections from the cache.
+// then rewrites the file's variation sections from the cache, which first
+// comes to stand for the file (cache_origin.h). Refuses a field with a line
+// break, a title that would not read back as given, and a file whose
+// variation sections share a title. The edit form leaves the cache's undo
+// to the caller's `undo`, made for entry.title.
 Status AddFltSimEntry(const char* path, const FltSimEntry& entry);
+Status AddFltSimEntry(profile::Edit& edit, const FltSimEntry& entry, CacheUndo* undo);
 
 // Removes the entry of `title` and rewrites the variation sections. NotFound
-// when the title is not cached (the file is then not touched).
+// when the file has no such variation (the file is then not touched).
 Status DeleteFltSimEntry(const char* path, const std::string& title);
 
 }  // namespace fltsim

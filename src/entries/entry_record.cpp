@@ -7,7 +7,7 @@
 
 #include "entries/entry_fields.h"
 #include "entries/section_layout.h"
-#include "frame/profile.h"
+#include "profile/profile.h"
 #include "ini/line_rules.h"
 #include "ini/line_scan.h"
 
@@ -154,26 +154,32 @@ int EntryFieldIndex(std::string_view key) {
 
 bool IsEntryFieldKey(std::string_view key) { return EntryFieldIndex(key) >= 0; }
 
-std::string ReadProfileValue(std::string_view section, std::string_view key,
-                             std::string_view default_value, const char* path) {
-  std::optional<std::string> value = profile::ReadString(path, section, key);
+std::string ReadProfileValue(const profile::Edit& edit, std::string_view section,
+                             std::string_view key, std::string_view default_value) {
+  std::optional<std::string> value = profile::ReadString(edit, section, key);
   if (value && !value->empty()) return std::move(*value);
   return std::string(default_value);
 }
 
 Status LoadFltSimEntry(const char* path, std::string_view section, FltSimEntry* entry) {
   // One edit for the 24 reads: the file is parsed once.
-  profile::Edit edit(path);
+  profile::Edit edit(path, profile::Checks::kNone);
+  if (!edit.status().ok()) return edit.status();
+  return LoadFltSimEntry(edit, section, entry);
+}
+
+Status LoadFltSimEntry(const profile::Edit& edit, std::string_view section, FltSimEntry* entry) {
   for (size_t i = 0; i < kEntryFields.size(); ++i) {
     const EntryField& field = kEntryFields[i];
-    entry->*field.member = ReadProfileValue(section, kEntryKeys[i], field.default_when_read, path);
+    entry->*field.member = ReadProfileValue(edit, section, kEntryKeys[i], field.default_when_read);
   }
   return Status::Ok();
 }
 
-std::vector<std::string> LoadOtherSectionLines(const char* path, std::string_view section) {
+std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit,
+                                               std::string_view section) {
   std::vector<std::string> others;
-  for (std::string& line : profile::ReadSectionLines(path, section)) {
+  for (std::string& line : profile::ReadSectionLines(edit, section)) {
     if (ini::IsBlankLine(line) || IsLayoutCommentLine(line)) continue;
     std::string_view key;
     std::string_view value;

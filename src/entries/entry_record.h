@@ -8,24 +8,27 @@
 
 #include "entries/cached_entry.h"
 #include "fltsim.h"
-#include "frame/status.h"
+#include "base/status.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 
 // One value of the file: the key's whole value, or `default_value` when the
 // key or section is missing or the value is empty.
-std::string ReadProfileValue(std::string_view section, std::string_view key,
-                             std::string_view default_value, const char* path);
+std::string ReadProfileValue(const profile::Edit& edit, std::string_view section,
+                             std::string_view key, std::string_view default_value);
 
 // Sets all 24 fields of *entry from the section, each with its default when
 // missing. A missing file or section is not an error.
 Status LoadFltSimEntry(const char* path, std::string_view section, FltSimEntry* entry);
+Status LoadFltSimEntry(const profile::Edit& edit, std::string_view section, FltSimEntry* entry);
 
 // The lines of the section that the record does not hold, byte for byte and
 // in order: every non-blank line that is neither one of the 24 keys nor one
 // of the two comment lines of the written layout. Rewriting a variation keeps
 // them, so keys the library does not know survive every add and delete.
-std::vector<std::string> LoadOtherSectionLines(const char* path, std::string_view section);
+std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit,
+                                               std::string_view section);
 
 // Reads whole variation sections, one pass over each body (its lines as the
 // file holds them): the 24 fields as LoadFltSimEntry reads them and the other

@@ -10,17 +10,16 @@
 #include "entries/entry_record.h"
 #include "entries/variation_rewrite.h"
 #include "entries/variation_sections.h"
-#include "frame/config_file.h"
-#include "frame/profile.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 namespace {
 
 // Every non-empty variation section of the file, in number order.
-std::vector<std::pair<int, CachedEntry>> ReadNumberedVariations(const char* path) {
+std::vector<std::pair<int, CachedEntry>> ReadNumberedVariations(const profile::Edit& edit) {
   std::vector<std::pair<int, CachedEntry>> numbered;
   VariationReader reader;
-  profile::VisitSections(path, [&](std::string_view name, std::string_view body) {
+  profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
     if (!number) return;
     CachedEntry cached;
@@ -43,15 +42,15 @@ std::vector<CachedEntry> EntriesOf(std::vector<std::pair<int, CachedEntry>> numb
 
 // Adds the file's variations to the cache; true when two of them shared a
 // title (the lower number's is kept).
-bool AddFileVariationsToCache(const char* path) {
-  return TheEntryCache().insertAllIfAbsent(EntriesOf(ReadNumberedVariations(path)));
+bool AddFileVariationsToCache(const profile::Edit& edit) {
+  return TheEntryCache().insertAllIfAbsent(EntriesOf(ReadNumberedVariations(edit)));
 }
 
 }  // namespace
 
-Status RefuseSharedTitles(const char* path) {
+Status RefuseSharedTitles(const profile::Edit& edit) {
   std::map<std::string_view, std::vector<int>> numbers_by_title;
-  std::vector<std::pair<int, CachedEntry>> numbered = ReadNumberedVariations(path);
+  std::vector<std::pair<int, CachedEntry>> numbered = ReadNumberedVariations(edit);
   for (const auto& [number, cached] : numbered) numbers_by_title[cached.title()].push_back(number);
   for (const auto& [title, numbers] : numbers_by_title) {
     if (numbers.size() < 2) continue;
@@ -67,28 +66,32 @@ Status RefuseSharedTitles(const char* path) {
   return Status::Ok();
 }
 
-Status MakeCacheStandFor(const char* path, CacheUndo* undo) {
+Status MakeCacheStandFor(const profile::Edit& edit, CacheUndo* undo) {
   FltSimEntryCache& cache = TheEntryCache();
-  if (!cache.empty() && CacheStandsFor(path)) return Status::Ok();
+  if (!cache.empty() && CacheStandsFor(edit)) return Status::Ok();
   undo->EmptyForRefill();
-  if (AddFileVariationsToCache(path)) return RefuseSharedTitles(path);
+  if (AddFileVariationsToCache(edit)) return RefuseSharedTitles(edit);
   return Status::Ok();
 }
 
 Status LoadAllFltSimEntries(const char* path, int32_t* count) {
   *count = 0;
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
-  profile::Edit edit(path);
+  profile::Edit edit(path, profile::Checks::kOpenable);
   if (!edit.status().ok()) return edit.status();
+  return LoadAllFltSimEntries(edit, count);
+}
+
+Status LoadAllFltSimEntries(const profile::Edit& edit, int32_t* count) {
+  *count = 0;
 
   // Read in full before the cache changes, so that a failure part-way leaves
   // it as it was. Loading only adds titles; the cache goes on standing for
   // the file only when it did before (or was empty) and took every section.
   FltSimEntryCache& cache = TheEntryCache();
-  bool stood_for_file = cache.empty() || CacheStandsFor(path);
-  bool shared_title = AddFileVariationsToCache(path);
+  bool stood_for_file = cache.empty() || CacheStandsFor(edit);
+  bool shared_title = AddFileVariationsToCache(edit);
   if (stood_for_file && !shared_title) {
-    TieCacheTo(path);
+    TieCacheTo(edit);
   } else {
     cache.set_origin(std::nullopt);
   }

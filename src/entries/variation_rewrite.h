@@ -7,34 +7,36 @@
 #include <string>
 
 #include "entries/cache_undo.h"
-#include "frame/status.h"
+#include "base/status.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 
 // Refuses a file in which two variation sections share a title: a rewrite
 // from the cache, which holds one entry per title, would drop one of them.
 // The reason names the sections.
-Status RefuseSharedTitles(const char* path);
+Status RefuseSharedTitles(const profile::Edit& edit);
 
 // Makes the cache stand for the file (cache_origin.h): when it does not,
 // sets its entries aside in `undo` and fills it from the file. Refuses a file
 // whose variation sections share a title.
-Status MakeCacheStandFor(const char* path, CacheUndo* undo);
+Status MakeCacheStandFor(const profile::Edit& edit, CacheUndo* undo);
 
 // The title of the file's [fltsim.0] when that section has content: the
 // aircraft's default livery, which keeps that number when the file is
 // rewritten.
-std::optional<std::string> DefaultVariationTitle(const char* path);
+std::optional<std::string> DefaultVariationTitle(const profile::Edit& edit);
 
 // Removes every non-empty variation section. Refuses, changing nothing, a
 // file that holds a variation section's name twice.
-Status RemoveVariationSections(const char* path);
+Status RemoveVariationSections(profile::Edit& edit);
 
 // Writes every cached entry as a section, numbered from fltsim.0 with no
 // gap: fltsim.0 is the first default-marked entry, else the cached entry of
 // `previous_default` (the file's own fltsim.0 before the call), else the
 // first entry; the others follow in title order.
-Status WriteVariationSections(const char* path, const std::optional<std::string>& previous_default);
+Status WriteVariationSections(profile::Edit& edit,
+                              const std::optional<std::string>& previous_default);
 
 }  // namespace fltsim
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstring>
 
-#include "frame/config_file.h"
-#include "frame/profile.h"
+#include "profile/config_file.h"
+#include "profile/profile.h"
 #include "ini/line_rules.h"
 
 namespace fltsim {
@@ -27,9 +27,9 @@ std::optional<int> ParseVariationNumber(std::string_view name) {
   return static_cast<int>(number);
 }
 
-std::vector<int> ListVariationNumbers(const char* path, bool* repeated) {
+std::vector<int> ListVariationNumbers(const profile::Edit& edit, bool* repeated) {
   std::vector<int> numbers;
-  for (const std::string& name : profile::ListSectionNames(path)) {
+  for (const std::string& name : profile::ListSectionNames(edit)) {
     if (std::optional<int> number = ParseVariationNumber(name)) numbers.push_back(*number);
   }
   std::sort(numbers.begin(), numbers.end());

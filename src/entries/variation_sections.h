@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "profile/profile.h"
+
 namespace fltsim {
 
 // N when `name` is "fltsim.N" (ASCII case ignored) with N written as "%d"
@@ -17,7 +19,7 @@ std::optional<int> ParseVariationNumber(std::string_view name);
 // number of them, not only 0 to 99. *repeated, when given, tells whether a
 // number had more than one section (names equal but for ASCII case count as
 // one name).
-std::vector<int> ListVariationNumbers(const char* path, bool* repeated = nullptr);
+std::vector<int> ListVariationNumbers(const profile::Edit& edit, bool* repeated = nullptr);
 
 // "fltsim.N".
 std::string VariationSectionName(int number);

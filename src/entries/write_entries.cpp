@@ -7,8 +7,7 @@
 #include "entries/section_layout.h"
 #include "entries/variation_rewrite.h"
 #include "entries/variation_sections.h"
-#include "frame/config_file.h"
-#include "frame/profile.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 namespace {
@@ -26,40 +25,40 @@ const CachedEntry* NumberZero(const FltSimEntryCache& cache,
   return cache.empty() ? nullptr : &*cache.begin();
 }
 
-Status WriteVariation(const char* path, int number, const CachedEntry& cached) {
+Status WriteVariation(profile::Edit& edit, int number, const CachedEntry& cached) {
   // No item of a cached entry holds a line break (a loaded one is part of
   // one line of the file, an added one is refused if it holds one), and
   // every line of the text starts with a key, a layout comment or a line
   // the file held in a section's body, which was no header there either.
-  return profile::WriteSectionOfCheckedLines(path, VariationSectionName(number),
+  return profile::WriteSectionOfCheckedLines(edit, VariationSectionName(number),
                                              cached.section_text());
 }
 
 // True when the file's variation sections are exactly fltsim.0 to
 // fltsim.(count - 1), each named once.
-bool HoldsOnlyNumbersBelow(const char* path, size_t count) {
+bool HoldsOnlyNumbersBelow(const profile::Edit& edit, size_t count) {
   bool repeated = false;
-  std::vector<int> numbers = ListVariationNumbers(path, &repeated);
+  std::vector<int> numbers = ListVariationNumbers(edit, &repeated);
   return !repeated && numbers.size() == count &&
          (numbers.empty() || numbers.back() == static_cast<int>(count) - 1);
 }
 
 }  // namespace
 
-std::optional<std::string> DefaultVariationTitle(const char* path) {
+std::optional<std::string> DefaultVariationTitle(const profile::Edit& edit) {
   const std::string zero = VariationSectionName(0);
-  if (!profile::SectionHasContent(path, zero)) return std::nullopt;
+  if (!profile::SectionHasContent(edit, zero)) return std::nullopt;
   // A variation without a title is cached under the empty one.
-  return profile::ReadString(path, zero, "title").value_or(std::string());
+  return profile::ReadString(edit, zero, "title").value_or(std::string());
 }
 
-Status RemoveVariationSections(const char* path) {
+Status RemoveVariationSections(profile::Edit& edit) {
   bool repeated = false;
-  for (int number : ListVariationNumbers(path, &repeated)) {
+  for (int number : ListVariationNumbers(edit, &repeated)) {
     std::string section = VariationSectionName(number);
     // Empty sections stay: they hold nothing that was loaded.
     bool removed = false;
-    if (Status status = profile::RemoveSectionWithContent(path, section, &removed); !status.ok()) {
+    if (Status status = profile::RemoveSectionWithContent(edit, section, &removed); !status.ok()) {
       return status;
     }
     if (!removed) continue;
@@ -67,23 +66,23 @@ Status RemoveVariationSections(const char* path) {
     // a name is read), and the sections written next would replace it: its
     // variation would be lost. Refuse, and the file stays as it was. (Only
     // a file that names a section twice can hold one.)
-    if (repeated && profile::SectionHasContent(path, section)) {
-      return Status::Unsupported(std::string(path) + ": [" + section + "] appears more than once");
+    if (repeated && profile::SectionHasContent(edit, section)) {
+      return Status::Unsupported(std::string(edit.path()) + ": [" + section + "] appears more than once");
     }
   }
   return Status::Ok();
 }
 
-Status WriteVariationSections(const char* path,
+Status WriteVariationSections(profile::Edit& edit,
                               const std::optional<std::string>& previous_default) {
   const FltSimEntryCache& cache = TheEntryCache();
   const CachedEntry* zero = NumberZero(cache, previous_default);
   if (zero == nullptr) return Status::Ok();
-  if (Status written = WriteVariation(path, 0, *zero); !written.ok()) return written;
+  if (Status written = WriteVariation(edit, 0, *zero); !written.ok()) return written;
   int next_number = 1;
   for (const CachedEntry& cached : cache) {
     if (&cached == zero) continue;
-    if (Status written = WriteVariation(path, next_number++, cached); !written.ok()) {
+    if (Status written = WriteVariation(edit, next_number++, cached); !written.ok()) {
       return written;
     }
   }
@@ -91,41 +90,37 @@ Status WriteVariationSections(const char* path,
 }
 
 Status DeleteAllFltSimEntries(const char* path) {
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
-  profile::Edit edit(path);
+  profile::Edit edit(path, profile::Checks::kWritable);
   if (!edit.status().ok()) return edit.status();
-  WritableForEdit writable(path, edit);
   // Where the cache stands for the file, the library wrote it last and no
   // title is shared; anywhere else the file is checked.
-  bool stood_for_file = CacheStandsFor(path);
+  bool stood_for_file = CacheStandsFor(edit);
   if (!stood_for_file) {
-    if (Status refused = RefuseSharedTitles(path); !refused.ok()) return refused;
+    if (Status refused = RefuseSharedTitles(edit); !refused.ok()) return refused;
   }
-  if (Status removed = RemoveVariationSections(path); !removed.ok()) return removed;
+  if (Status removed = RemoveVariationSections(edit); !removed.ok()) return removed;
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
   // The cache keeps standing for the file, so that an add that follows
   // writes every cached entry back.
-  if (stood_for_file || TheEntryCache().empty()) TieCacheTo(path);
+  if (stood_for_file || TheEntryCache().empty()) TieCacheTo(edit);
   return Status::Ok();
 }
 
 Status SaveAllFltSimEntries(const char* path, int32_t* count) {
   *count = 0;
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
-  profile::Edit edit(path);
+  profile::Edit edit(path, profile::Checks::kWritable);
   if (!edit.status().ok()) return edit.status();
-  WritableForEdit writable(path, edit);
   const FltSimEntryCache& cache = TheEntryCache();
-  if (Status written = WriteVariationSections(path, DefaultVariationTitle(path)); !written.ok()) {
+  if (Status written = WriteVariationSections(edit, DefaultVariationTitle(edit)); !written.ok()) {
     return written;
   }
   if (Status committed = edit.Commit(); !committed.ok()) return committed;
   // The file now holds the cache's variations, unless sections it held
   // beyond the written ones are left.
-  if (HoldsOnlyNumbersBelow(path, cache.size())) {
-    TieCacheTo(path);
+  if (HoldsOnlyNumbersBelow(edit, cache.size())) {
+    TieCacheTo(edit);
   } else {
-    UntieCacheFrom(path);
+    UntieCacheFrom(edit);
   }
   *count = static_cast<int32_t>(cache.size());
   return Status::Ok();

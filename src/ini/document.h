@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/status.h"
+#include "base/status.h"
 #include "ini/chunk.h"
 #include "ini/line_rules.h"
 #include "ini/section_index.h"

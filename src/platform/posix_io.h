@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/status.h"
+#include "base/status.h"
 
 namespace fltsim::platform {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/status.h"
+#include "base/status.h"
 #include "platform/windows_calls.h"
 
 namespace fltsim::platform {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "frame/config_file.h"
-#include "frame/profile.h"
+#include "profile/config_file.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 namespace {
@@ -31,38 +31,44 @@ void ReplaceAllOccurrences(std::string* value, std::string_view find,
   }
 }
 
-Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
-                      std::string_view find, std::string_view replacement) {
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
-  if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
-  profile::Edit edit(path);
-  if (!edit.status().ok()) return edit.status();
-  WritableForEdit writable(path, edit);
-  std::optional<std::string> value = profile::ReadString(path, section, key);
+namespace {
+
+// The substitution in one section, inside the caller's edit.
+Status ReplaceValue(profile::Edit& edit, std::string_view section, std::string_view key,
+                    std::string_view find, std::string_view replacement) {
+  std::optional<std::string> value = profile::ReadString(edit, section, key);
   if (!value || value->empty()) {
     return Status::NotFound(std::string(section) + "/" + std::string(key) + " has no value");
   }
   ReplaceAllOccurrences(&*value, find, replacement);
-  if (Status written = profile::WriteString(path, section, key, *value); !written.ok()) {
-    return written;
+  return profile::WriteString(edit, section, key, *value);
+}
+
+}  // namespace
+
+Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
+                      std::string_view find, std::string_view replacement) {
+  if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
+  profile::Edit edit(path, profile::Checks::kWritable);
+  if (!edit.status().ok()) return edit.status();
+  if (Status replaced = ReplaceValue(edit, section, key, find, replacement); !replaced.ok()) {
+    return replaced;
   }
   return edit.Commit();
 }
 
 Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::string_view key,
                                    std::string_view find, std::string_view replacement) {
-  if (Status prepared = PrepareFile(path); !prepared.ok()) return prepared;
   if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
-  profile::Edit edit(path);
+  profile::Edit edit(path, profile::Checks::kWritable);
   if (!edit.status().ok()) return edit.status();
-  WritableForEdit writable(path, edit);
   for (int number = 0;; ++number) {
     // A name cut to fit would repeat, and the walk would never end.
     std::optional<std::string> section = FormatSectionName("%s.%i", prefix, number);
     if (!section) return Status::Unsupported("section prefix too long for its family's names");
-    if (!profile::SectionHasContent(path, *section)) break;
+    if (!profile::SectionHasContent(edit, *section)) break;
     // A section whose key is missing or empty is skipped, as in one call.
-    Status replaced = ReplaceIniItem(path, *section, key, find, replacement);
+    Status replaced = ReplaceValue(edit, *section, key, find, replacement);
     if (!replaced.ok() && replaced.code() != Status::Code::kNotFound) return replaced;
   }
   return edit.Commit();

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "frame/profile.h"
+#include "profile/profile.h"
 #include "platform/file_system.h"
 #include "reliability/reliability_support.h"
 #include "support/temp_dir.h"
@@ -29,7 +29,7 @@ TEST(FileLockTest, AnEditHoldsTheFileAgainstOtherProcessesUntilItEnds) {
   pid_t holder = ::fork();
   if (holder == 0) {
     ::close(release[1]);
-    profile::Edit edit(path.c_str());
+    profile::Edit edit(path.c_str(), profile::Checks::kNone);
     char byte = edit.status().ok() ? 1 : 0;
     (void)!::write(ready[1], &byte, 1);
     (void)!::read(release[0], &byte, 1);  // returns when the parent closes its end

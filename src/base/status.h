@@ -4,8 +4,8 @@
 // the named constructors so that each kind is spelled once. The exports map a
 // Status to their plain result in one place (export_guard.h); the command-line
 // host prints the message.
-#ifndef FLTSIM_FRAME_STATUS_H
-#define FLTSIM_FRAME_STATUS_H
+#ifndef FLTSIM_BASE_STATUS_H
+#define FLTSIM_BASE_STATUS_H
 
 #include <string>
 #include <utility>
@@ -48,4 +48,4 @@ class Status {
 
 }  // namespace fltsim
 
-#endif  // FLTSIM_FRAME_STATUS_H
+#endif  // FLTSIM_BASE_STATUS_H

@@ -1,9 +1,8 @@
-#include "frame/config_file.h"
+#include "profile/config_file.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "frame/profile.h"
 #include "platform/file_system.h"
 
 namespace fltsim {
@@ -15,25 +14,13 @@ constexpr size_t kSectionNameBuffer = 128;
 
 bool ConfigFileIsOpenable(const char* path) { return platform::CanOpenExclusively(path); }
 
-void MakeConfigFileWritable(const char* path) { (void)platform::ClearReadOnly(path); }
-
-Status PrepareFile(const char* path) {
+Status CheckOpenable(const char* path) {
   if (path == nullptr) return Status::Invalid("no file path given");
-  if (profile::EditIsOpen(path)) return Status::Ok();
   if (!ConfigFileIsOpenable(path)) {
     return Status::Busy(std::string(path) +
                         ": cannot be opened (missing, not a regular file, unreadable, or in use)");
   }
   return Status::Ok();
-}
-
-WritableForEdit::WritableForEdit(const char* path, const profile::Edit& edit)
-    : path_(path), edit_(edit) {
-  if (!edit.joined()) cleared_ = platform::ClearReadOnly(path);
-}
-
-WritableForEdit::~WritableForEdit() {
-  if (cleared_ && !edit_.wrote()) platform::RestoreReadOnly(path_);
 }
 
 std::optional<std::string> FormatSectionName(const char* format, ...) {

@@ -1,8 +1,8 @@
 // Profile access through the Windows profile functions of kernel32.
 //
-// Every operation goes to the file at once: there is no parsed copy, so an
-// Edit only records that a call is under way (nested calls then skip the
-// file checks that the outer call made) and Commit has nothing to write.
+// Every operation goes to the file at once: there is no parsed copy, so a
+// session only holds the path as the system must be given it, and Commit
+// has nothing to write.
 //
 // What this gives up, compared with the builtin engine: the system rewrites
 // the file in its own layout (untouched bytes are not kept), and a call that
@@ -16,27 +16,18 @@
 #include <vector>
 
 #include "base/fingerprint.h"
-#include "frame/profile.h"
-#include "frame/session_stack.h"
+#include "profile/profile.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
 
 namespace fltsim::profile {
 
-// The paths of the edits open on this thread, innermost last.
 struct Session {
-  std::string path;
-  const char* path_argument = nullptr;
-  int users = 0;
-  Session* outer = nullptr;
+  std::string file;  // the full path (ProfileFile)
   bool wrote = false;
 };
 
 namespace {
-
-thread_local Session* current = nullptr;
-
-Session* FindOpen(const char* path) { return FindOpenSession(current, path); }
 
 // The file as the profile functions must be given it. They look for a name
 // without a directory in the Windows directory, not in the current one, so a
@@ -105,10 +96,6 @@ Status CheckStorableSection(std::string_view section, const std::vector<std::str
   return probe.ReplaceSection(section, lines);
 }
 
-// Each write goes to the file at once: the open edit has written it.
-void NoteWrite(const char* path) {
-  if (Session* session = FindOpen(path)) session->wrote = true;
-}
 
 Status WriteFailed(const char* path) {
   return Status::IoError(std::string(path) + ": the profile write failed (system error " +
@@ -117,43 +104,24 @@ Status WriteFailed(const char* path) {
 
 }  // namespace
 
-Edit::Edit(const char* path) {
-  session_ = FindOpen(path);
-  joined_ = session_ != nullptr;
-  if (!joined_) {
-    session_ = new Session{path, path, 0, nullptr};
-    PushSession(current, session_);
-  }
-  ++session_->users;
-}
+Session* OpenSession(const char* path, Status*) { return new Session{ProfileFile(path), false}; }
 
-Edit::~Edit() {
-  if (--session_->users > 0) return;
-  UnlinkSession(current, session_);
-  delete session_;
-}
+void Edit::CloseSession::operator()(Session* session) const { delete session; }
 
-const Status& Edit::status() const {
-  static const Status ok;
-  return ok;
-}
+Status CommitSession(Session&) { return Status::Ok(); }
 
-Status Edit::Commit() { return Status::Ok(); }
+bool SessionWrote(const Session& session) { return session.wrote; }
 
-bool Edit::wrote() const { return session_->wrote; }
-
-bool EditIsOpen(const char* path) { return path != nullptr && FindOpen(path) != nullptr; }
-
-uint64_t ContentFingerprint(const char* path) {
+uint64_t ContentFingerprint(const Edit& edit) {
   // The system keeps no copy: the file is what it holds now.
   std::string text;
-  (void)platform::ReadWholeFile(path, &text);
+  (void)platform::ReadWholeFile(edit.path(), &text);
   return Fingerprint::Of(text);
 }
 
-std::optional<std::string> ReadString(const char* path, std::string_view section,
+std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
                                       std::string_view key) {
-  const std::string file = ProfileFile(path);
+  const std::string& file = edit.session().file;
   std::string section_name = Terminated(section);
   std::string key_name = Terminated(key);
   // A value never holds a line break, so this default tells a missing key
@@ -167,31 +135,31 @@ std::optional<std::string> ReadString(const char* path, std::string_view section
   return value;
 }
 
-bool SectionHasContent(const char* path, std::string_view section) {
-  const std::string file = ProfileFile(path);
+bool SectionHasContent(const Edit& edit, std::string_view section) {
+  const std::string& file = edit.session().file;
   std::string section_name = Terminated(section);
   char buffer[1024];
   return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, sizeof buffer,
                                      file.c_str()) != 0;
 }
 
-std::vector<std::string> ReadSectionLines(const char* path, std::string_view section) {
-  const std::string file = ProfileFile(path);
+std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view section) {
+  const std::string& file = edit.session().file;
   std::string section_name = Terminated(section);
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
     return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, size, file.c_str());
   }));
 }
 
-void VisitSections(const char* path,
+void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit) {
   // The listing names a duplicated section each time; the section functions
   // only ever read its first.
   std::unordered_set<std::string> visited;
-  for (const std::string& name : ListSectionNames(path)) {
+  for (const std::string& name : ListSectionNames(edit)) {
     if (!visited.insert(ini::FoldName(name)).second) continue;
     std::string body;
-    for (const std::string& line : ReadSectionLines(path, name)) {
+    for (const std::string& line : ReadSectionLines(edit, name)) {
       body += line;
       body += "\r\n";
     }
@@ -199,33 +167,37 @@ void VisitSections(const char* path,
   }
 }
 
-std::vector<std::string> ListSectionNames(const char* path) {
-  const std::string file = ProfileFile(path);
+std::vector<std::string> ListSectionNames(const Edit& edit) {
+  const std::string& file = edit.session().file;
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
     return ::GetPrivateProfileSectionNamesA(buffer, size, file.c_str());
   }));
 }
 
-Status RemoveSection(const char* path, std::string_view section) {
-  const std::string file = ProfileFile(path);
+namespace {
+
+Status RemoveSection(Edit& edit, std::string_view section) {
+  const std::string& file = edit.session().file;
   std::string section_name = Terminated(section);
-  NoteWrite(path);
+  edit.session().wrote = true;
   if (!::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str())) {
-    return WriteFailed(path);
+    return WriteFailed(edit.path());
   }
   return Status::Ok();
 }
 
-Status RemoveSectionWithContent(const char* path, std::string_view section, bool* removed) {
+}  // namespace
+
+Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed) {
   *removed = false;
-  if (!SectionHasContent(path, section)) return Status::Ok();
-  if (Status status = RemoveSection(path, section); !status.ok()) return status;
+  if (!SectionHasContent(edit, section)) return Status::Ok();
+  if (Status status = RemoveSection(edit, section); !status.ok()) return status;
   *removed = true;
   return Status::Ok();
 }
 
-Status WriteSection(const char* path, std::string_view section, std::string_view text) {
-  const std::string file = ProfileFile(path);
+Status WriteSection(Edit& edit, std::string_view section, std::string_view text) {
+  const std::string& file = edit.session().file;
   if (Status storable = CheckStorableSection(section, SplitAtCrLf(text)); !storable.ok()) {
     return storable;
   }
@@ -235,36 +207,36 @@ Status WriteSection(const char* path, std::string_view section, std::string_view
   // with them the layout's comment lines.
   std::string block(text);
   block.push_back('\0');
-  NoteWrite(path);
+  edit.session().wrote = true;
   if (!::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str())) {
-    return WriteFailed(path);
+    return WriteFailed(edit.path());
   }
   return Status::Ok();
 }
 
-Status WriteSectionOfCheckedLines(const char* path, std::string_view section,
+Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section,
                                   std::string_view text) {
   // The system's own call costs far more than the check.
-  return WriteSection(path, section, text);
+  return WriteSection(edit, section, text);
 }
 
-Status WriteString(const char* path, std::string_view section, std::string_view key,
+Status WriteString(Edit& edit, std::string_view section, std::string_view key,
                    std::string_view value) {
-  const std::string file = ProfileFile(path);
+  const std::string& file = edit.session().file;
   if (Status storable = CheckStorable(section, key, value); !storable.ok()) return storable;
   // Writing back the value a key already holds would still make the system
   // rewrite the file.
-  if (std::optional<std::string> current_value = ReadString(path, section, key);
+  if (std::optional<std::string> current_value = ReadString(edit, section, key);
       current_value && *current_value == value) {
     return Status::Ok();
   }
   std::string section_name = Terminated(section);
   std::string key_name = Terminated(key);
   std::string new_value(value);
-  NoteWrite(path);
+  edit.session().wrote = true;
   if (!::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(), new_value.c_str(),
                                     file.c_str())) {
-    return WriteFailed(path);
+    return WriteFailed(edit.path());
   }
   return Status::Ok();
 }

@@ -1,0 +1,33 @@
+// The checks that prepare the configuration file for an edit, and section
+// names.
+#ifndef FLTSIM_PROFILE_CONFIG_FILE_H
+#define FLTSIM_PROFILE_CONFIG_FILE_H
+
+#include <optional>
+#include <string>
+
+#include "base/status.h"
+
+namespace fltsim {
+
+// True when the file exists and this process can open it for reading while no
+// other process holds it (waiting a little while another fltsim call has it).
+// Nothing stays open afterwards.
+bool ConfigFileIsOpenable(const char* path);
+
+// The open check as an edit reports it: Invalid for a null path, Busy for a
+// file that cannot be opened.
+Status CheckOpenable(const char* path);
+
+// printf-style formatting of a section name of at most 127 characters (a
+// 128-byte buffer). nullopt when the name would not fit: a cut name would
+// read or edit a different section.
+std::optional<std::string> FormatSectionName(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+}  // namespace fltsim
+
+#endif  // FLTSIM_PROFILE_CONFIG_FILE_H

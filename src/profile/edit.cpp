@@ -1,0 +1,38 @@
+// What every Edit does, whichever implementation holds the file: the checks
+// before it is read and the read-only attribute around it.
+#include "platform/file_system.h"
+#include "profile/config_file.h"
+#include "profile/profile.h"
+
+namespace fltsim::profile {
+
+Edit::Edit(const char* path, Checks checks) : path_(path) {
+  if (path == nullptr) {
+    status_ = Status::Invalid("no file path given");
+    return;
+  }
+  if (checks != Checks::kNone) {
+    status_ = CheckOpenable(path);
+    if (!status_.ok()) return;
+  }
+  session_.reset(OpenSession(path, &status_));
+  // Cleared once the file is held, and set again in the destructor, still
+  // holding it, when nothing was written: a refused or idle call changes
+  // nothing about the file.
+  if (status_.ok() && checks == Checks::kWritable) {
+    cleared_read_only_ = platform::ClearReadOnly(path);
+  }
+}
+
+Edit::~Edit() {
+  if (cleared_read_only_ && !wrote()) platform::RestoreReadOnly(path_);
+}
+
+Status Edit::Commit() {
+  if (!status_.ok()) return status_;
+  return CommitSession(*session_);
+}
+
+bool Edit::wrote() const { return session_ != nullptr && SessionWrote(*session_); }
+
+}  // namespace fltsim::profile

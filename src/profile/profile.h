@@ -1,0 +1,132 @@
+// Profile access: the only way the core reads or writes the configuration
+// file.
+//
+// An operation opens one Edit of the file and passes it to every step. The
+// edit makes the operation's file checks, then reads the file once (under
+// its lock, platform/file_system.h); the steps read and change that copy;
+// Commit writes the file once, only if something changed. So an operation
+// costs one read and at most one write however many sections it touches,
+// and an edit that is not committed leaves the file as it was.
+//
+// The operations are those an INI profile offers (a value, whether a section
+// has content, a section's lines, removing a section, writing a whole
+// section, writing one value), plus a listing of section names and a walk of
+// every section's text, which loading a whole file uses. Two implementations
+// exist, chosen when building: "builtin", the project's own engine
+// (profile_builtin.cpp), and on Windows "win32", the system's profile
+// functions (profile_win32.cpp).
+#ifndef FLTSIM_PROFILE_PROFILE_H
+#define FLTSIM_PROFILE_PROFILE_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace fltsim::profile {
+
+struct Session;  // the file as one edit holds it, defined by the implementation
+
+// The checks an edit makes before it reads the file.
+enum class Checks {
+  kNone,      // reading one section: a missing file reads as empty
+  kOpenable,  // the open check (config_file.h): a missing file, a directory
+              // or a file in use fails
+  kWritable,  // the open check, then the read-only attribute cleared for
+              // the edit and set again if the edit writes nothing
+};
+
+class Edit {
+ public:
+  // `path` must stay valid, unchanged, for the edit's life.
+  Edit(const char* path, Checks checks);
+  ~Edit();
+  Edit(const Edit&) = delete;
+  Edit& operator=(const Edit&) = delete;
+
+  const char* path() const { return path_; }
+
+  // Whether the checks passed and the file could be read; no operation may
+  // be used otherwise. An edit of a file that exists but cannot be read
+  // fails here, so that nothing ever replaces what it did not see.
+  const Status& status() const { return status_; }
+
+  // Writes the file when something changed.
+  Status Commit();
+
+  // True once the file has been written in this edit (by Commit, or by any
+  // write where writes go to the file at once).
+  bool wrote() const;
+
+  Session& session() const { return *session_; }
+
+ private:
+  struct CloseSession {
+    void operator()(Session* session) const;
+  };
+
+  const char* path_;
+  Status status_;
+  std::unique_ptr<Session, CloseSession> session_;
+  bool cleared_read_only_ = false;
+};
+
+// The implementation's side of an Edit: reading the file into a new session
+// (*status says how that went), writing it back, and whether it was.
+Session* OpenSession(const char* path, Status* status);
+Status CommitSession(Session& session);
+bool SessionWrote(const Session& session);
+
+// A fingerprint (base/fingerprint.h) of the file's bytes as the edit has
+// them now: as read, with its changes so far. After a commit, the bytes
+// written.
+uint64_t ContentFingerprint(const Edit& edit);
+
+// The value of section/key, trimmed and unquoted, with no length limit;
+// nullopt when the section or key is missing.
+std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
+                                      std::string_view key);
+
+// True when the section exists and holds a line that is neither blank nor a
+// comment.
+bool SectionHasContent(const Edit& edit, std::string_view section);
+
+// The lines of the section as the file holds them; empty when it is missing.
+std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view section);
+
+// Calls `visit` with the name (as written) and the body of each section, in
+// file order; a name the file holds more than once (ASCII case ignored) only
+// for its first section, the one every lookup finds. The body is the
+// section's lines as the file holds them, each with its line ending (the
+// file's last line may have none). The views are valid only during the call.
+void VisitSections(const Edit& edit,
+                   const std::function<void(std::string_view name, std::string_view body)>& visit);
+
+// The names of the file's sections in file order, as written.
+std::vector<std::string> ListSectionNames(const Edit& edit);
+
+// Removes the whole section, its header included, when it has content
+// (SectionHasContent); *removed tells whether it did.
+Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
+
+// Replaces what the section holds with `text`, lines separated by CR LF;
+// creates the section at the end of the file when it is missing.
+Status WriteSection(Edit& edit, std::string_view section, std::string_view text);
+
+// WriteSection for text built only from parts that hold no line break, in
+// lines that cannot be headers (see ini::Document); the engine does not scan
+// it again. The system's profile functions check as WriteSection does.
+Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text);
+
+// Sets section/key to `value`, creating the key or the section when missing.
+Status WriteString(Edit& edit, std::string_view section, std::string_view key,
+                   std::string_view value);
+
+}  // namespace fltsim::profile
+
+#endif  // FLTSIM_PROFILE_PROFILE_H

@@ -1,0 +1,116 @@
+// Profile access through the project's own INI engine: a session holds the
+// parsed copy of the file for one edit.
+#include <string>
+#include <utility>
+
+#include "base/fingerprint.h"
+#include "ini/document.h"
+#include "platform/file_system.h"
+#include "profile/profile.h"
+
+namespace fltsim::profile {
+
+struct Session {
+  std::string path;
+  // Held from before the read until the session ends, after the write:
+  // another process's edit of the file waits, and sees this one's result.
+  platform::FileLock lock;
+  ini::Document document;
+  bool dirty = false;
+  bool wrote = false;
+};
+
+Session* OpenSession(const char* path, Status* status) {
+  auto* session = new Session;
+  session->path = path;
+  std::string text;
+  // A file that cannot be locked for any other reason (missing, no regular
+  // file, a file system without locks) is left to the read, as before; one
+  // that another process holds, or that a killed save left in a state the
+  // lock could not undo, is neither read nor written by this edit.
+  Status locked = session->lock.Acquire(path);
+  bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && session->lock.held());
+  Status read = refused ? locked : platform::ReadWholeFile(path, &text);
+  if (read.ok()) {
+    session->document = ini::Document::Parse(std::move(text));
+  } else if (read.code() != Status::Code::kNotFound) {
+    *status = read;  // a missing file reads as empty
+  }
+  return session;
+}
+
+void Edit::CloseSession::operator()(Session* session) const { delete session; }
+
+Status CommitSession(Session& session) {
+  if (!session.dirty) return Status::Ok();
+  Status written = platform::ReplaceFileContents(session.path.c_str(), session.document.Pieces());
+  if (written.ok()) {
+    session.dirty = false;
+    session.wrote = true;
+  }
+  return written;
+}
+
+bool SessionWrote(const Session& session) { return session.wrote; }
+
+uint64_t ContentFingerprint(const Edit& edit) {
+  return Fingerprint::Of(edit.session().document.Pieces());
+}
+
+std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
+                                      std::string_view key) {
+  return edit.session().document.GetValue(section, key);
+}
+
+bool SectionHasContent(const Edit& edit, std::string_view section) {
+  return edit.session().document.HasContent(section);
+}
+
+std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view section) {
+  return edit.session().document.SectionLines(section).value_or(std::vector<std::string>{});
+}
+
+void VisitSections(const Edit& edit,
+                   const std::function<void(std::string_view name, std::string_view body)>& visit) {
+  edit.session().document.VisitFirstSections(visit);
+}
+
+std::vector<std::string> ListSectionNames(const Edit& edit) {
+  return edit.session().document.SectionNames();
+}
+
+Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed) {
+  Session& session = edit.session();
+  *removed = session.document.RemoveSectionWithContent(section);
+  if (*removed) session.dirty = true;
+  return Status::Ok();
+}
+
+Status WriteSection(Edit& edit, std::string_view section, std::string_view text) {
+  // The engine takes the CR LF text whole: it checks and converts the lines
+  // in one scan, without splitting them out first.
+  Session& session = edit.session();
+  Status replaced = session.document.ReplaceSectionText(section, text);
+  if (replaced.ok()) session.dirty = true;
+  return replaced;
+}
+
+Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
+  Session& session = edit.session();
+  Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);
+  if (replaced.ok()) session.dirty = true;
+  return replaced;
+}
+
+Status WriteString(Edit& edit, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  Session& session = edit.session();
+  // Writing back the value a key already holds changes no byte: skip it.
+  std::optional<std::string> current_value = session.document.GetValue(section, key);
+  if (current_value && *current_value == value) return Status::Ok();
+  Status set = session.document.SetValue(section, key, value);
+  if (set.ok()) session.dirty = true;
+  return set;
+}
+
+}  // namespace fltsim::profile
