@@ -42,8 +42,9 @@ int DryRun(const std::string& path, const std::string& before, const Change& cha
     return ReportFailure(path, RenamePath(read.message(), copy.path(), path));
   }
   std::string diff = UnifiedDiff(before, after, path);
+  // (Whether the diff reached stdout is checked once all output is done.)
   std::fwrite(diff.data(), 1, diff.size(), stdout);
-  return std::fflush(stdout) == 0 ? kExitOk : ReportFailure(path, "cannot write the diff");
+  return kExitOk;
 }
 
 }  // namespace

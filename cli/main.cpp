@@ -1,5 +1,7 @@
 // fltsim: the command-line host of the fltsim core.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -36,7 +38,20 @@ std::string Overview() {
   return text;
 }
 
-int Main(int argc, char** argv) {
+// A command's output that did not reach its destination (a full disk, a
+// closed pipe) is a failure like any other: the caller would otherwise take
+// a cut listing or diff for the whole one. Checked once, after the command.
+int CheckStandardOutput(int status) {
+  errno = 0;
+  bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (written) return status;
+  // errno names the cause when the flush failed; an earlier write's is gone.
+  std::fprintf(stderr, "fltsim: cannot write the output%s%s\n", errno != 0 ? ": " : "",
+               errno != 0 ? std::strerror(errno) : "");
+  return status == kExitOk ? kExitFailed : status;
+}
+
+int RunCommandLine(int argc, char** argv) {
   UseBinaryStandardStreams();
   Words words(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (words.empty()) {
@@ -65,6 +80,8 @@ int Main(int argc, char** argv) {
   std::fprintf(stderr, "fltsim: unknown command \"%s\" (see fltsim --help)\n", first.c_str());
   return kExitUsage;
 }
+
+int Main(int argc, char** argv) { return CheckStandardOutput(RunCommandLine(argc, argv)); }
 
 }  // namespace
 

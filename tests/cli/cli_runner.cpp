@@ -18,17 +18,19 @@ std::string Program() {
   return program != nullptr ? program : "fltsim";
 }
 
-CliResult Run(const std::string& prefix, const std::vector<std::string>& arguments) {
+// `stdout_to` empty: the output is captured into CliResult::out.
+CliResult Run(const std::string& prefix, const std::vector<std::string>& arguments,
+              const std::string& stdout_to = "") {
   TempDir capture;
   std::filesystem::permissions(capture.path(), std::filesystem::perms::all);
-  std::string out = capture.File("out");
+  std::string out = stdout_to.empty() ? capture.File("out") : stdout_to;
   std::string err = capture.File("err");
   std::string command = prefix + ShellQuote(Program());
   for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
   command += " </dev/null >" + ShellQuote(out) + " 2>" + ShellQuote(err);
   CliResult result;
   result.status = RunShell(command);
-  result.out = ReadBytes(out);
+  if (stdout_to.empty()) result.out = ReadBytes(out);
   result.err = ReadBytes(err);
   return result;
 }
@@ -54,6 +56,11 @@ int RunShell(const std::string& command) {
 }
 
 CliResult RunCli(const std::vector<std::string>& arguments) { return Run("", arguments); }
+
+CliResult RunCliWithOutputTo(const std::string& destination,
+                             const std::vector<std::string>& arguments) {
+  return Run("", arguments, destination);
+}
 
 bool RunCliUnprivileged(const std::vector<std::string>& arguments, const std::string& directory,
                         CliResult* result) {

@@ -17,6 +17,11 @@ struct CliResult {
 // Runs the program named by FLTSIM_CLI with `arguments`, stdin empty.
 CliResult RunCli(const std::vector<std::string>& arguments);
 
+// The same with stdout sent to `destination` (a device such as /dev/full);
+// CliResult::out stays empty.
+CliResult RunCliWithOutputTo(const std::string& destination,
+                             const std::vector<std::string>& arguments);
+
 // The same as an unprivileged user when the tests run as root, so that file
 // permissions apply (CI runs as root). Returns false, running nothing, when
 // that is not possible here; `directory` is made accessible to that user.

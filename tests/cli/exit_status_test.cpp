@@ -110,6 +110,29 @@ TEST(ExitStatus, FailedOperationsGiveOneNamingTheFile) {
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\ntexture.club\ntexture.factory\ntexture.harbour\n");
 }
 
+TEST(ExitStatus, OutputThatCannotBeWrittenGivesOne) {
+  TempDir dir;
+  std::string file = CopyExample(dir);
+  std::string before = ReadBytes(file);
+  const std::vector<std::vector<std::string>> kWritingCommands = {
+      {"list", file},
+      {"list", file, "--json"},
+      {"show", file, kTitle},
+      {"show", file, kTitle, "--json"},
+      {"check", file, "--json"},
+      {"add", file, "--title", "A", "--dry-run"},
+      {"--help"},
+  };
+  for (const std::vector<std::string>& arguments : kWritingCommands) {
+    SCOPED_TRACE(arguments[0] + (arguments.size() > 2 ? " " + arguments.back() : ""));
+    CliResult result = RunCliWithOutputTo("/dev/full", arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+    EXPECT_NE(result.err.find("cannot write the output"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+}
+
 TEST(ExitStatus, FilesThePermissionsKeepFromUs) {
   TempDir dir;
   std::string file = CopyExample(dir);
