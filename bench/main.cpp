@@ -19,6 +19,7 @@
 #include "bench_files.h"
 #include "floor.h"
 #include "floor_reporter.h"
+#include "long_value.h"
 #include "operations.h"
 #include "peak_memory.h"
 
@@ -78,7 +79,9 @@ int Run(int argc, char** argv) {
   ScratchDirectory scratch;
   std::vector<BenchFile> files = MakeAllBenchFiles(scratch.path(), FLTSIM_BENCH_CORPUS,
                                                    kGeneratedSizes);
+  std::vector<BenchFile> long_values = MakeLongValueFiles(scratch.path());
   std::map<std::string, size_t> sizes;
+  for (const BenchFile& file : long_values) sizes[file.label] = file.pristine.size();
   std::map<std::string, int64_t> peaks;
   for (const BenchFile& file : files) {
     sizes[file.label] = file.pristine.size();
@@ -93,6 +96,16 @@ int Run(int argc, char** argv) {
       benchmark::RegisterBenchmark(name.c_str(), [&file, &operation](benchmark::State& state) {
         Measure(state, file, operation);
       })->UseRealTime()->Unit(benchmark::kMicrosecond);
+    }
+  }
+  // Substitution in one very long value: only the floor and that operation.
+  for (const BenchFile& file : long_values) {
+    for (const Operation* operation : {FindOperation("floor"), &ReplaceInLongValue()}) {
+      std::string name = std::string(operation->name) + "/" + file.label;
+      reporter.Describe(name, std::string(operation->name), file.label);
+      benchmark::RegisterBenchmark(name.c_str(), [&file, operation](benchmark::State& state) {
+        Measure(state, file, *operation);
+      })->UseRealTime()->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::RunSpecifiedBenchmarks(&reporter);

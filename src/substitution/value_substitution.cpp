@@ -1,6 +1,7 @@
 #include "substitution/value_substitution.h"
 
 #include <optional>
+#include <utility>
 
 #include "profile/config_file.h"
 #include "profile/profile.h"
@@ -24,11 +25,22 @@ Status RefuseLineBreak(std::string_view replacement) {
 void ReplaceAllOccurrences(std::string* value, std::string_view find,
                            std::string_view replacement) {
   if (find.empty()) return;
-  size_t position = 0;
-  while ((position = value->find(find, position)) != std::string::npos) {
-    value->replace(position, find.size(), replacement);
-    position += replacement.size();
-  }
+  // The result is built in one pass: replacing in place would move the rest
+  // of the value at every match, which grows with the square of its length.
+  const std::string_view source = *value;
+  size_t match = source.find(find);
+  if (match == std::string_view::npos) return;
+  std::string result;
+  result.reserve(source.size());
+  size_t copied = 0;  // source bytes before this offset are in the result
+  do {
+    result.append(source, copied, match - copied);
+    result.append(replacement);
+    copied = match + find.size();
+    match = source.find(find, copied);
+  } while (match != std::string_view::npos);
+  result.append(source, copied);
+  *value = std::move(result);
 }
 
 namespace {
