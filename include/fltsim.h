@@ -82,7 +82,9 @@ extern "C" {
 
 /* Fills *entry from the named section; missing keys take their defaults
  * (model, panel, sound: one blank; version: "1"; others empty). A missing
- * file or section is not an error. 1, or 0 when an argument is null. */
+ * file or section is not an error. 1, or 0, with *entry as it was, when an
+ * argument is null or the file exists but cannot be read (another process
+ * holds it, no permission, text the library does not read). */
 FLTSIM_API unsigned char FLTSIM_CALL LoadFltSimEntry(const char* path, const char* section,
                                                      FltSimEntry* entry);
 

@@ -162,7 +162,9 @@ std::string ReadProfileValue(const profile::Edit& edit, std::string_view section
 }
 
 Status LoadFltSimEntry(const char* path, std::string_view section, FltSimEntry* entry) {
-  // One edit for the 24 reads: the file is parsed once.
+  // One edit for the 24 reads: the file is parsed once. A file that exists
+  // but could not be read (in use, unreadable) has no fields to give: all
+  // defaults would pass for an empty variation.
   profile::Edit edit(path, profile::Checks::kNone);
   if (!edit.status().ok()) return edit.status();
   return LoadFltSimEntry(edit, section, entry);

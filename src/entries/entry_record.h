@@ -19,7 +19,8 @@ std::string ReadProfileValue(const profile::Edit& edit, std::string_view section
                              std::string_view key, std::string_view default_value);
 
 // Sets all 24 fields of *entry from the section, each with its default when
-// missing. A missing file or section is not an error.
+// missing. A missing file or section is not an error; a file that exists but
+// cannot be read is, and leaves *entry untouched.
 Status LoadFltSimEntry(const char* path, std::string_view section, FltSimEntry* entry);
 Status LoadFltSimEntry(const profile::Edit& edit, std::string_view section, FltSimEntry* entry);
 

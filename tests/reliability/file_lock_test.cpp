@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "fltsim.h"
 #include "profile/profile.h"
 #include "platform/file_system.h"
 #include "reliability/reliability_support.h"
@@ -51,6 +52,15 @@ TEST(FileLockTest, AnEditHoldsTheFileAgainstOtherProcessesUntilItEnds) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
       << "the wait is bounded";
   EXPECT_EQ(RunInChild([&] { return AddTitle(path, "Another") ? 1 : 0; }), 0);
+  // A record read from a file in use would be all defaults, not the file's.
+  EXPECT_EQ(RunInChild([&] {
+              FltSimEntry entry;
+              entry.title = "kept";
+              unsigned char loaded = ::LoadFltSimEntry(path.c_str(), "fltsim.0", &entry);
+              return loaded == 0 && entry.title == "kept" ? 1 : 0;
+            }),
+            1)
+      << "a held file must fail the load and leave the record as it was";
 
   ::close(release[1]);
   ::waitpid(holder, nullptr, 0);
