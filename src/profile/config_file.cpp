@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "ini/text_encoding.h"
 #include "platform/file_system.h"
 
 namespace fltsim {
@@ -21,6 +22,11 @@ Status CheckOpenable(const char* path) {
                         ": cannot be opened (missing, not a regular file, unreadable, or in use)");
   }
   return Status::Ok();
+}
+
+Status CheckTextEncoding(const char* path, std::string_view bytes) {
+  if (ini::DetectTextEncoding(bytes) == ini::TextEncoding::kEightBit) return Status::Ok();
+  return Status::Unsupported(std::string(path) + ": UTF-16 text, which fltsim does not edit");
 }
 
 std::optional<std::string> FormatSectionName(const char* format, ...) {

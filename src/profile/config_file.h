@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 
@@ -18,6 +19,11 @@ bool ConfigFileIsOpenable(const char* path);
 // The open check as an edit reports it: Invalid for a null path, Busy for a
 // file that cannot be opened.
 Status CheckOpenable(const char* path);
+
+// Unsupported, naming the file and the encoding, when `bytes` (the file's
+// contents) are UTF-16 text, which the engine cannot edit; else Ok. Both
+// profile implementations refuse such a file for every operation.
+Status CheckTextEncoding(const char* path, std::string_view bytes);
 
 // printf-style formatting of a section name of at most 127 characters (a
 // 128-byte buffer). nullopt when the name would not fit: a cut name would

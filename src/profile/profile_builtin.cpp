@@ -6,6 +6,7 @@
 #include "base/fingerprint.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
+#include "profile/config_file.h"
 #include "profile/profile.h"
 
 namespace fltsim::profile {
@@ -31,6 +32,8 @@ Session* OpenSession(const char* path, Status* status) {
   Status locked = session->lock.Acquire(path);
   bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && session->lock.held());
   Status read = refused ? locked : platform::ReadWholeFile(path, &text);
+  // UTF-16 text is refused: no operation reads or writes it.
+  if (read.ok()) read = CheckTextEncoding(path, text);
   if (read.ok()) {
     session->document = ini::Document::Parse(std::move(text));
   } else if (read.code() != Status::Code::kNotFound) {

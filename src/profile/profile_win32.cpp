@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/fingerprint.h"
+#include "profile/config_file.h"
 #include "profile/profile.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
@@ -104,7 +105,14 @@ Status WriteFailed(const char* path) {
 
 }  // namespace
 
-Session* OpenSession(const char* path, Status*) { return new Session{ProfileFile(path), false}; }
+Session* OpenSession(const char* path, Status* status) {
+  // The system's functions would read UTF-16 text, and write to it, but the
+  // builtin engine refuses it: the two implementations refuse alike.
+  // Whatever else stops the read is left to the system's functions.
+  std::string bytes;
+  if (platform::ReadWholeFile(path, &bytes).ok()) *status = CheckTextEncoding(path, bytes);
+  return new Session{ProfileFile(path), false};
+}
 
 void Edit::CloseSession::operator()(Session* session) const { delete session; }
 

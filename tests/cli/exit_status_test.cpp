@@ -110,6 +110,32 @@ TEST(ExitStatus, FailedOperationsGiveOneNamingTheFile) {
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\ntexture.club\ntexture.factory\ntexture.harbour\n");
 }
 
+TEST(ExitStatus, Utf16FilesAreRefusedWithTheReason) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  std::string text = "[fltsim.0]\r\ntitle=Alpha\r\ntexture=A\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : text) utf16 += std::string{c, '\0'};
+  WriteBytes(file, utf16);
+  const std::vector<std::vector<std::string>> kCommands = {
+      {"list", file},
+      {"check", file},
+      {"show", file, "Alpha"},
+      {"add", file, "--title", "A"},
+      {"add", file, "--title", "A", "--dry-run"},
+      {"replace", file, "fltsim.0", "texture", "A", "B"},
+  };
+  for (const std::vector<std::string>& arguments : kCommands) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    CliResult result = RunCli(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+    EXPECT_EQ(result.err, file + ": UTF-16 text, which fltsim does not edit\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(ReadBytes(file), utf16);
+}
+
 TEST(ExitStatus, OutputThatCannotBeWrittenGivesOne) {
   TempDir dir;
   std::string file = CopyExample(dir);
