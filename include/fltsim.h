@@ -18,13 +18,28 @@
  *    so a host must not run two calls at the same time.
  *
  * FltSimEntry crosses the boundary as 24 std::string objects, so a host that
- * calls LoadFltSimEntry must be built with the same compiler and C++ runtime.
+ * includes this header must use the library's C++ runtime and string type:
+ * see the check below the includes.
  */
 #ifndef FLTSIM_H
 #define FLTSIM_H
 
 #include <cstdint>
 #include <string>
+
+/* The library is built with libstdc++ and its C++11 std::string, GCC's
+ * default (the Windows DLLs too, against msvcrt.dll). A translation unit
+ * with another string type would hand LoadFltSimEntry records of another
+ * layout, which it would corrupt: it stops here, when it compiles, and so
+ * would a build of the library itself with another runtime. The runtimes
+ * are told apart by the macros their own headers, included above, define. */
+#if !defined(__GLIBCXX__)
+#error "fltsim.h: FltSimEntry holds libstdc++ strings; this compiler uses another C++ runtime"
+#elif !defined(_GLIBCXX_USE_CXX11_ABI) || !_GLIBCXX_USE_CXX11_ABI
+#error "fltsim.h: FltSimEntry holds libstdc++'s C++11 std::string; this code uses the old one (_GLIBCXX_USE_CXX11_ABI=0)"
+#elif defined(__MINGW32__) && defined(_UCRT)
+#error "fltsim.h: fltsim.dll allocates strings from msvcrt.dll; this code uses the UCRT, another heap"
+#endif
 
 /* Calling convention: the Windows API convention on 32-bit Windows, where
  * installers call the DLL with stdcall; nothing elsewhere. */
@@ -72,11 +87,6 @@ struct FltSimEntry {
   std::string selcal_id;
   std::string version;
 };
-
-/* A host built with a different string type or runtime would pass a record of
- * another size: catch that when the host compiles. */
-static_assert(sizeof(FltSimEntry) == 24 * sizeof(std::string),
-              "FltSimEntry must be exactly 24 std::string fields");
 
 extern "C" {
 
