@@ -65,6 +65,23 @@ Status AddFltSimEntry(profile::Edit& edit, const FltSimEntry& entry, CacheUndo* 
   return RewriteVariations(edit, previous_default);
 }
 
+Status AddWholeFltSimEntry(profile::Edit& edit, const CachedEntry& entry, CacheUndo* undo) {
+  if (Status storable = CheckStorable(entry.entry()); !storable.ok()) return storable;
+  // The rewrite writes these lines unchecked (WriteSectionOfCheckedLines).
+  for (std::string_view line : entry.other_lines()) {
+    if (ini::HasLineBreak(line)) return Status::Invalid("a line of the variation holds a line break");
+    std::string_view header;
+    if (ini::ParseHeader(line, &header)) {
+      return Status::Invalid("the line \"" + std::string(line) + "\" would read as a section header");
+    }
+  }
+  FltSimEntryCache& cache = TheEntryCache();
+  if (Status stands = MakeCacheStandFor(edit, undo); !stands.ok()) return stands;
+  std::optional<std::string> previous_default = DefaultVariationTitle(edit);
+  cache.put(entry);
+  return RewriteVariations(edit, previous_default);
+}
+
 Status AddFltSimEntry(const char* path, const FltSimEntry& entry) {
   if (Status storable = CheckStorable(entry); !storable.ok()) return storable;
   profile::Edit edit(path, profile::Checks::kWritable);

@@ -64,8 +64,9 @@ class FltSimEntryCache {
   const std::optional<Origin>& origin() const { return origin_; }
   void set_origin(std::optional<Origin> origin) { origin_ = std::move(origin); }
 
-  // Only for refilling the cache from a file and for undoing a failed call
-  // (cache_undo.h); nothing else empties the cache or overwrites an entry.
+  // Only for refilling the cache from a file, for undoing a failed call
+  // (cache_undo.h) and, put, for adding a whole variation; nothing else
+  // empties the cache or overwrites an entry.
   Entries TakeEntries();
   void RestoreEntries(Entries entries) { entries_ = std::move(entries); }
   // Forgets every entry and the origin, as a newly loaded library has none.

@@ -7,6 +7,7 @@
 #define FLTSIM_ENTRIES_ENTRY_OPERATIONS_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,19 @@ Status SaveAllFltSimEntries(const char* path, int32_t* count);
 // to the caller's `undo`, made for entry.title.
 Status AddFltSimEntry(const char* path, const FltSimEntry& entry);
 Status AddFltSimEntry(profile::Edit& edit, const FltSimEntry& entry, CacheUndo* undo);
+
+// The same for a whole variation, its other lines included (an imported
+// block): it replaces the whole cached entry of its title, not only the 24
+// fields. Also refuses an other line that holds a line break or would read
+// as a header. A step inside the caller's edit, as above.
+Status AddWholeFltSimEntry(profile::Edit& edit, const CachedEntry& entry, CacheUndo* undo);
+
+// Rewrites the file's variation sections numbered from fltsim.0 without a
+// gap: with the variation titled *zero_title as fltsim.0 when given (its
+// ui_variation is not changed), else by the usual rule. A step inside the
+// caller's edit; `undo` is made for *zero_title, or any title.
+Status RenumberFltSimEntries(profile::Edit& edit, const std::optional<std::string>& zero_title,
+                             CacheUndo* undo);
 
 // Removes the entry of `title` and rewrites the variation sections. NotFound
 // when the file has no such variation (the file is then not touched).

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "entries/cache_undo.h"
 #include "base/status.h"
@@ -37,6 +38,10 @@ Status RemoveVariationSections(profile::Edit& edit);
 // first entry; the others follow in title order.
 Status WriteVariationSections(profile::Edit& edit,
                               const std::optional<std::string>& previous_default);
+
+// The same with the cached entry of `zero_title` (which must be cached) as
+// fltsim.0, whatever the rule would choose.
+Status WriteVariationSectionsFrom(profile::Edit& edit, std::string_view zero_title);
 
 }  // namespace fltsim
 

@@ -73,10 +73,11 @@ Status RemoveVariationSections(profile::Edit& edit) {
   return Status::Ok();
 }
 
-Status WriteVariationSections(profile::Edit& edit,
-                              const std::optional<std::string>& previous_default) {
+namespace {
+
+// fltsim.0 is `zero`, the others follow in title order.
+Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   const FltSimEntryCache& cache = TheEntryCache();
-  const CachedEntry* zero = NumberZero(cache, previous_default);
   if (zero == nullptr) return Status::Ok();
   if (Status written = WriteVariation(edit, 0, *zero); !written.ok()) return written;
   int next_number = 1;
@@ -87,6 +88,17 @@ Status WriteVariationSections(profile::Edit& edit,
     }
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteVariationSections(profile::Edit& edit,
+                              const std::optional<std::string>& previous_default) {
+  return WriteNumberedFrom(edit, NumberZero(TheEntryCache(), previous_default));
+}
+
+Status WriteVariationSectionsFrom(profile::Edit& edit, std::string_view zero_title) {
+  return WriteNumberedFrom(edit, TheEntryCache().find(zero_title));
 }
 
 Status DeleteAllFltSimEntries(const char* path) {
