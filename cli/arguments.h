@@ -39,6 +39,8 @@ class Arguments {
   // The positional values, after checking that there are exactly as many as
   // `names` lists (e.g. {"FILE", "TITLE"}); throws UsageError otherwise.
   const std::vector<std::string>& Positional(const std::vector<std::string>& names) const;
+  // All positional values, for a command that takes a variable number.
+  const std::vector<std::string>& positional() const { return positional_; }
 
  private:
   std::vector<std::string> positional_;

@@ -10,8 +10,10 @@
 #include "entries/entry_operations.h"
 #include "exit_codes.h"
 #include "file_change.h"
+#include "json_writer.h"
 #include "profile/profile.h"
 #include "substitution/value_substitution.h"
+#include "variations.h"
 
 namespace fltsim::cli {
 namespace {
@@ -70,12 +72,6 @@ const char kReplaceAllHelp[] =
     "the first gap). Sections whose KEY is missing or empty are skipped.\n"
     "\n";
 
-std::vector<OptionSpec> WithChangeOptions(std::vector<OptionSpec> options) {
-  options.push_back(kDryRunOption);
-  options.push_back(kBackupOption);
-  return options;
-}
-
 // The record an add writes: --from's fields (or empty ones, version 1), then
 // each field option over it. Loads the cache from the edit's file when --from is
 // given, as the add itself would.
@@ -99,6 +95,29 @@ Status BuildEntry(const profile::Edit& edit, const Arguments& arguments, CachedE
   return Status::Ok();
 }
 
+// The section that holds `title` in the edit's file now, for the report.
+std::string SectionOf(const profile::Edit& edit, const std::string& title) {
+  std::vector<Variation> variations;
+  if (!ReadVariations(edit, &variations).ok()) return "";
+  const Variation* found = FindByTitle(variations, title);
+  return found != nullptr ? found->section : "";
+}
+
+bool TitleIsIn(const profile::Edit& edit, const std::string& title) {
+  return !SectionOf(edit, title).empty();
+}
+
+ChangeReport ReplaceReport(const std::string& section, const std::string& key,
+                           const std::string& find, const std::string& replacement) {
+  return {"replaced " + JsonQuote(find) + " with " + JsonQuote(replacement) + " in " + key +
+              " of [" + section + "]",
+          [=](JsonWriter& json) {
+            json.Member("action", "replaced text");
+            json.Member("section", section);
+            json.Member("key", key);
+          }};
+}
+
 }  // namespace
 
 int RunAdd(const Words& words) {
@@ -112,6 +131,8 @@ int RunAdd(const Words& words) {
   const std::string& path = arguments.Positional({"FILE"})[0];
   if (!arguments.value("title")) throw UsageError("--title is required");
 
+  const std::string title = *arguments.value("title");
+  ChangeReport report;
   return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
     // Reading the source variation and adding are one edit of the file, so
     // that no other writer's change can come between them and be lost.
@@ -119,6 +140,7 @@ int RunAdd(const Words& words) {
     if (!edit.status().ok()) return edit.status();
     CachedEntry built;
     if (Status status = BuildEntry(edit, arguments, &built); !status.ok()) return status;
+    bool existed = TitleIsIn(edit, title);
     // A new title copied --from another variation also takes that
     // section's other lines; the add itself knows only the 24 fields.
     FltSimEntryCache& cache = TheEntryCache();
@@ -129,8 +151,16 @@ int RunAdd(const Words& words) {
     if (Status added = AddFltSimEntry(edit, built.entry(), &undo); !added.ok()) return added;
     if (Status committed = edit.Commit(); !committed.ok()) return committed;
     undo.Keep();
+    std::string section = SectionOf(edit, title);
+    report.line = std::string(existed ? "replaced " : "added ") + JsonQuote(title) +
+                  (existed ? " in [" : " as [") + section + "]";
+    report.members = [existed, title, section](JsonWriter& json) {
+      json.Member("action", existed ? "replaced" : "added");
+      json.Member("title", title);
+      json.Member("section", section);
+    };
     return Status::Ok();
-  });
+  }, &report);
 }
 
 int RunDelete(const Words& words) {
@@ -141,8 +171,21 @@ int RunDelete(const Words& words) {
   }
   const std::vector<std::string>& positional = arguments.Positional({"FILE", "TITLE"});
   const std::string& title = positional[1];
-  return RunChange(positional[0], ChangeOptions::From(arguments),
-                   [&](const char* file) { return DeleteFltSimEntry(file, title); });
+  ChangeReport report;
+  return RunChange(positional[0], ChangeOptions::From(arguments), [&](const char* file) {
+    std::vector<Variation> variations;
+    (void)ReadVariations(file, &variations);  // only for the report; the delete says why it fails
+    const Variation* deleted = FindByTitle(variations, title);
+    std::string section = deleted != nullptr ? deleted->section : "";
+    if (Status status = DeleteFltSimEntry(file, title); !status.ok()) return status;
+    report.line = "deleted " + JsonQuote(title) + " from [" + section + "]";
+    report.members = [title, section](JsonWriter& json) {
+      json.Member("action", "deleted");
+      json.Member("title", title);
+      json.Member("section", section);
+    };
+    return Status::Ok();
+  }, &report);
 }
 
 int RunReplace(const Words& words) {
@@ -153,9 +196,10 @@ int RunReplace(const Words& words) {
   }
   const std::vector<std::string>& p =
       arguments.Positional({"FILE", "SECTION", "KEY", "FIND", "REPLACEMENT"});
+  ChangeReport report = ReplaceReport(p[1], p[2], p[3], p[4]);
   return RunChange(p[0], ChangeOptions::From(arguments), [&](const char* file) {
     return ReplaceIniItem(file, p[1], p[2], p[3], p[4]);
-  });
+  }, &report);
 }
 
 int RunReplaceAll(const Words& words) {
@@ -166,9 +210,10 @@ int RunReplaceAll(const Words& words) {
   }
   const std::vector<std::string>& p =
       arguments.Positional({"FILE", "PREFIX", "KEY", "FIND", "REPLACEMENT"});
+  ChangeReport report = ReplaceReport(p[1] + ".*", p[2], p[3], p[4]);
   return RunChange(p[0], ChangeOptions::From(arguments), [&](const char* file) {
     return ReplaceIniItemInAllSections(file, p[1].c_str(), p[2], p[3], p[4]);
-  });
+  }, &report);
 }
 
 }  // namespace fltsim::cli

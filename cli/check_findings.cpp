@@ -119,7 +119,8 @@ void CheckNumbering(const std::vector<Variation>& variations,
                                    " are missing or empty";
       findings->push_back({"numbering-gap", first, HeaderLine(sections, first),
                            what + ": the simulator stops there and does not see " +
-                               VariationSectionName(number) + " and after"});
+                               VariationSectionName(number) +
+                               " and after (fltsim renumber mends it)"});
     }
     expected = number + 1;
   }

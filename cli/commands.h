@@ -17,6 +17,11 @@ int RunDelete(const Words& words);
 int RunReplace(const Words& words);
 int RunReplaceAll(const Words& words);
 int RunCheck(const Words& words);
+int RunImport(const Words& words);
+int RunSet(const Words& words);
+int RunGet(const Words& words);
+int RunRename(const Words& words);
+int RunRenumber(const Words& words);
 
 struct Command {
   const char* name;

@@ -11,13 +11,28 @@ namespace fltsim::cli {
 
 const OptionSpec kDryRunOption{"dry-run", false};
 const OptionSpec kBackupOption{"backup", false};
+const OptionSpec kJsonReportOption{"json", false};
+const OptionSpec kQuietOption{"quiet", false};
 const char* const kChangeOptionsHelp =
     "  --dry-run   print what would change as a unified diff (for patch); change nothing\n"
     "  --backup    keep the file as it was before the change in FILE.bak (a dry run\n"
-    "              writes no backup: it writes nothing)\n";
+    "              writes no backup: it writes nothing)\n"
+    "  --json      say what changed as one JSON object {\"file\", ..., \"message\"}\n"
+    "  --quiet     say nothing when the change succeeds\n";
+
+std::vector<OptionSpec> WithChangeOptions(std::vector<OptionSpec> options) {
+  options.insert(options.end(), {kDryRunOption, kBackupOption, kJsonReportOption, kQuietOption});
+  return options;
+}
 
 ChangeOptions ChangeOptions::From(const Arguments& arguments) {
-  return ChangeOptions{arguments.flag(kDryRunOption.name), arguments.flag(kBackupOption.name)};
+  ChangeOptions options{arguments.flag(kDryRunOption.name), arguments.flag(kBackupOption.name)};
+  bool json = arguments.flag(kJsonReportOption.name);
+  bool quiet = arguments.flag(kQuietOption.name);
+  if (json && quiet) throw UsageError("--json and --quiet cannot be given together");
+  if (json) options.report = ReportStyle::kJson;
+  if (quiet) options.report = ReportStyle::kQuiet;
+  return options;
 }
 
 namespace {
@@ -49,7 +64,8 @@ int DryRun(const std::string& path, const std::string& before, const Change& cha
 
 }  // namespace
 
-int RunChange(const std::string& path, const ChangeOptions& options, const Change& change) {
+int RunChange(const std::string& path, const ChangeOptions& options, const Change& change,
+              const ChangeReport* report) {
   // Read first: a missing or unreadable file is reported as such, and a
   // backup or a dry run needs the bytes anyway.
   std::string before;
@@ -64,6 +80,9 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
     }
   }
   if (Status changed = change(path.c_str()); !changed.ok()) return ReportFailure(path, changed);
+  if (report != nullptr && !PrintReport(options.report, path, *report)) {
+    return ReportFailure(path, "changed, but cannot write the report");
+  }
   return kExitOk;
 }
 

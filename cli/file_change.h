@@ -1,13 +1,16 @@
-// Running one changing command on a file, with the two options every changing
+// Running one changing command on a file, with the options every changing
 // command shares: --dry-run (show the change as a unified diff, change
-// nothing) and --backup (keep the previous bytes as FILE.bak).
+// nothing), --backup (keep the previous bytes as FILE.bak), and --json or
+// --quiet for what it says when it succeeds (change_report.h).
 #ifndef FLTSIM_CLI_FILE_CHANGE_H
 #define FLTSIM_CLI_FILE_CHANGE_H
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
+#include "change_report.h"
 #include "base/status.h"
 
 namespace fltsim::cli {
@@ -17,9 +20,14 @@ extern const OptionSpec kDryRunOption;
 extern const OptionSpec kBackupOption;
 extern const char* const kChangeOptionsHelp;
 
+// `options` with the shared ones added.
+std::vector<OptionSpec> WithChangeOptions(std::vector<OptionSpec> options);
+
 struct ChangeOptions {
   bool dry_run = false;
   bool backup = false;
+  ReportStyle report = ReportStyle::kLine;
+  // Throws UsageError for --json with --quiet.
   static ChangeOptions From(const Arguments& arguments);
 };
 
@@ -31,7 +39,10 @@ using Change = std::function<Status(const char* path)>;
 // failure is reported on stderr naming `path` (never the scratch copy). The
 // backup is written before the file is changed, so a failure to keep it
 // leaves the file untouched.
-int RunChange(const std::string& path, const ChangeOptions& options, const Change& change);
+// When `report` is given, the change fills it in, and it is printed after
+// a change that succeeded (a dry run prints its diff instead).
+int RunChange(const std::string& path, const ChangeOptions& options, const Change& change,
+              const ChangeReport* report = nullptr);
 
 }  // namespace fltsim::cli
 

@@ -75,6 +75,23 @@ std::string JsonQuote(std::string_view text) {
   return out;
 }
 
+std::string AsJsonReadsBack(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t length = c >= 0x80 ? Utf8SequenceLength(text.substr(i)) : 1;
+    if (length == 0) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
 void JsonWriter::BeforeValue() {
   if (after_key_) {
     after_key_ = false;

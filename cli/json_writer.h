@@ -49,6 +49,11 @@ class JsonWriter {
 // `text` as a JSON string literal, quotes included.
 std::string JsonQuote(std::string_view text);
 
+// The text a JSON reader gets back from JsonQuote(text), as UTF-8: `text`
+// with each byte that is not part of valid UTF-8 turned into the character
+// of that number. A title copied from JSON output is matched through it.
+std::string AsJsonReadsBack(std::string_view text);
+
 }  // namespace fltsim::cli
 
 #endif  // FLTSIM_CLI_JSON_WRITER_H

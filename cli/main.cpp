@@ -89,8 +89,13 @@ const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {
       {"list", "list the variations in title order (a table, or --json)", RunList},
       {"show", "show the fields and other lines of one variation", RunShow},
+      {"import", "install repaints: variation blocks from text, a folder or a .zip", RunImport},
       {"add", "add a variation, or replace the one with its title", RunAdd},
       {"delete", "delete the variation with a title", RunDelete},
+      {"set", "set some keys of one variation, in place", RunSet},
+      {"get", "print values of one variation", RunGet},
+      {"rename", "change the title of one variation, in place", RunRename},
+      {"renumber", "number the variations from fltsim.0 without a gap", RunRenumber},
       {"replace", "replace text in the value of one key of one section", RunReplace},
       {"replace-all", "the same in every section PREFIX.0, PREFIX.1, ...", RunReplaceAll},
       {"check", "report duplicate titles, numbering gaps, unread sections, ...", RunCheck},

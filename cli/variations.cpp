@@ -19,6 +19,11 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   // left alone.
   profile::Edit edit(path, profile::Checks::kOpenable);
   if (!edit.status().ok()) return edit.status();
+  return ReadVariations(edit, variations);
+}
+
+Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variations) {
+  variations->clear();
   for (int number : ListVariationNumbers(edit)) {
     Variation variation;
     variation.number = number;

@@ -8,6 +8,7 @@
 
 #include "fltsim.h"
 #include "base/status.h"
+#include "profile/profile.h"
 
 namespace fltsim::cli {
 
@@ -21,6 +22,8 @@ struct Variation {
 // Every variation section with content, in section order, read exactly as
 // loading the cache reads it. Nothing is written.
 Status ReadVariations(const char* path, std::vector<Variation>* variations);
+// The same within an edit that has read the file, as it holds it now.
+Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variations);
 
 // The variations the cache keeps, in title order: for a title in several
 // sections, the lowest-numbered one.

@@ -1,0 +1,244 @@
+#include "import_sources.h"
+
+#include <map>
+#include <random>
+#include <system_error>
+
+#include "entries/entry_fields.h"
+#include "ini/line_rules.h"
+#include "json_writer.h"
+#include "platform/file_system.h"
+#include "zip_archive.h"
+
+namespace fltsim::cli {
+
+namespace fs = std::filesystem;
+
+class UnpackedArchive {
+ public:
+  ~UnpackedArchive() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  Status Create() {
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    if (error) return Status::IoError("no temporary directory: " + error.message());
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      fs::path candidate = base / ("fltsim-import-" + std::to_string(random()));
+      if (fs::create_directory(candidate, error)) {
+        path_ = candidate;
+        return Status::Ok();
+      }
+      if (error) return Status::IoError("cannot create a temporary directory: " + error.message());
+    }
+    return Status::IoError("cannot create a temporary directory");
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+ImportSources::ImportSources() = default;
+ImportSources::~ImportSources() = default;
+
+namespace {
+
+constexpr uintmax_t kMaxTextBytes = uintmax_t{16} << 20;  // a readme, not a texture
+constexpr int kMaxDepth = 8;
+
+std::string Folded(const fs::path& path) { return ini::FoldName(path.filename().string()); }
+
+bool IsTextSource(const fs::path& path) {
+  std::string extension = ini::FoldName(path.extension().string());
+  return extension == ".cfg" || extension == ".txt" || extension == ".ini";
+}
+
+bool IsAssetFolder(const fs::path& path) {
+  std::string name = Folded(path);
+  return name.rfind("texture.", 0) == 0 || name.rfind("model.", 0) == 0;
+}
+
+// One folder source: the text files read, and every folder by folded name.
+struct FolderTree {
+  fs::path root;
+  std::string shown;  // the source as the user gave it
+  std::multimap<std::string, fs::path> folders;
+};
+
+std::string Shown(const FolderTree& tree, const fs::path& path) {
+  const char* separator = tree.shown.back() == ':' ? "" : "/";  // an archive's entries
+  return tree.shown + separator + path.lexically_relative(tree.root).generic_string();
+}
+
+Status ReadText(const fs::path& path, const std::string& shown, std::vector<SnippetBlock>* blocks) {
+  std::error_code error;
+  uintmax_t size = fs::file_size(path, error);
+  if (!error && size > kMaxTextBytes) {
+    return Status::Invalid(shown + ": larger than a readme or aircraft.cfg can be");
+  }
+  std::string text;
+  if (Status read = platform::ReadWholeFile(path.string().c_str(), &text); !read.ok()) {
+    return Status::IoError(shown + ": " + read.message());
+  }
+  return FindBlocks(text, shown, blocks);
+}
+
+// Reads the text files of the tree; (*block_folders)[i] is the folder of
+// the file that held block i.
+Status WalkTree(FolderTree* tree, std::vector<SnippetBlock>* blocks,
+                std::vector<fs::path>* block_folders) {
+  std::error_code error;
+  fs::recursive_directory_iterator it(tree->root, error);
+  if (error) return Status::IoError(tree->shown + ": " + error.message());
+  for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (error) return Status::IoError(tree->shown + ": " + error.message());
+    const fs::path& path = it->path();
+    fs::file_status status = it->symlink_status(error);
+    if (fs::is_directory(status)) {
+      tree->folders.emplace(Folded(path), path);
+      if (IsAssetFolder(path) || it.depth() >= kMaxDepth) it.disable_recursion_pending();
+      continue;
+    }
+    if (!fs::is_regular_file(status) || !IsTextSource(path)) continue;
+    if (Status read = ReadText(path, Shown(*tree, path), blocks); !read.ok()) return read;
+    block_folders->resize(blocks->size(), path.parent_path());
+  }
+  return Status::Ok();
+}
+
+// A texture or model value names one folder beside aircraft.cfg.
+bool NamesOneFolder(std::string_view value) {
+  return !value.empty() && value != "." && value != ".." &&
+         value.find_first_of("/\\:") == std::string_view::npos &&
+         value.find('\0') == std::string_view::npos;
+}
+
+// The folder `name` beside `near`, else the only one in the tree; empty when
+// there is none. Ambiguous is a failure.
+Status FindFolder(const FolderTree& tree, const fs::path& near, const std::string& name,
+                  fs::path* found) {
+  std::string folded = ini::FoldName(name);
+  auto [begin, end] = tree.folders.equal_range(folded);
+  std::vector<fs::path> candidates;
+  for (auto it = begin; it != end; ++it) {
+    if (it->second.parent_path() == near) {
+      *found = it->second;
+      return Status::Ok();
+    }
+    candidates.push_back(it->second);
+  }
+  if (candidates.size() > 1) {
+    return Status::Invalid(tree.shown + ": several folders " + name + " (" +
+                           Shown(tree, candidates[0]) + ", " + Shown(tree, candidates[1]) +
+                           "); keep one");
+  }
+  *found = candidates.empty() ? fs::path() : candidates[0];
+  return Status::Ok();
+}
+
+// Nothing in a folder to copy may be a link: copied, it could point outside
+// the aircraft's folder.
+Status RefuseLinks(const FolderTree& tree, const fs::path& folder) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    fs::file_status status = it->symlink_status(error);
+    if (error) break;
+    if (!fs::is_regular_file(status) && !fs::is_directory(status)) {
+      return Status::Invalid(Shown(tree, it->path()) +
+                             ": a symbolic link or special file; only files and folders are copied");
+    }
+  }
+  if (error) return Status::IoError(Shown(tree, folder) + ": " + error.message());
+  return Status::Ok();
+}
+
+Status AddFolder(const FolderTree& tree, const fs::path& from, const std::string& name,
+                 ImportSources* gathered) {
+  for (const FolderCopy& copy : gathered->folders) {
+    if (ini::NamesEqual(copy.name, name)) return Status::Ok();  // another block's
+  }
+  if (Status links = RefuseLinks(tree, from); !links.ok()) return links;
+  gathered->folders.push_back({from, name, Shown(tree, from)});
+  return Status::Ok();
+}
+
+Status GatherFolder(FolderTree tree, ImportSources* gathered) {
+  std::vector<SnippetBlock> blocks;
+  std::vector<fs::path> near;
+  if (Status walked = WalkTree(&tree, &blocks, &near); !walked.ok()) return walked;
+  if (blocks.empty()) return Status::Invalid(tree.shown + ": no [fltsim.N] block in any .cfg, .txt or .ini file");
+  constexpr size_t kTexture = EntryFieldIndex(&FltSimEntry::texture);
+  constexpr size_t kModel = EntryFieldIndex(&FltSimEntry::model);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const SnippetBlock& block = blocks[i];
+    for (size_t field : {kTexture, kModel}) {
+      std::string value(block.entry.value(field));
+      if (value.empty()) continue;
+      const char* kind = field == kTexture ? "texture" : "model";
+      if (!NamesOneFolder(value)) {
+        return Status::Invalid(block.where() + ": " + kind + "=" + value +
+                               " does not name one folder beside aircraft.cfg");
+      }
+      std::string name = std::string(kind) + "." + value;
+      fs::path from;
+      if (Status found = FindFolder(tree, near[i], name, &from); !found.ok()) return found;
+      if (from.empty()) {
+        if (field == kModel) continue;  // the aircraft's own model
+        return Status::NotFound(block.where() + ": no folder " + name + " in " + tree.shown);
+      }
+      if (Status added = AddFolder(tree, from, name, gathered); !added.ok()) return added;
+    }
+  }
+  for (SnippetBlock& block : blocks) gathered->blocks.push_back(std::move(block));
+  return Status::Ok();
+}
+
+bool IsZip(const fs::path& path) { return ini::FoldName(path.extension().string()) == ".zip"; }
+
+Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
+  std::map<std::string_view, const SnippetBlock*> first;
+  for (const SnippetBlock& block : blocks) {
+    auto [it, inserted] = first.emplace(block.entry.title(), &block);
+    if (!inserted) {
+      return Status::Invalid(block.where() + ": the title " + JsonQuote(block.entry.title()) +
+                             " is also the title of the block at " + it->second->where());
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status GatherSources(const std::vector<std::string>& sources, ImportSources* gathered) {
+  for (const std::string& source : sources) {
+    fs::path path(source);
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) {
+      if (Status read = GatherFolder({path, source, {}}, gathered); !read.ok()) return read;
+    } else if (fs::is_regular_file(status) && IsZip(path)) {
+      auto unpacked = std::make_unique<UnpackedArchive>();
+      if (Status made = unpacked->Create(); !made.ok()) return made;
+      if (Status opened = UnpackZip(source, unpacked->path()); !opened.ok()) return opened;
+      FolderTree tree{unpacked->path(), source + ":", {}};
+      gathered->unpacked.push_back(std::move(unpacked));
+      if (Status read = GatherFolder(std::move(tree), gathered); !read.ok()) return read;
+    } else if (fs::exists(status)) {
+      size_t before = gathered->blocks.size();
+      if (Status read = ReadText(path, source, &gathered->blocks); !read.ok()) return read;
+      if (gathered->blocks.size() == before) {
+        return Status::Invalid(source + ": no [fltsim.N] block in it");
+      }
+    } else {
+      return Status::NotFound(source + ": no such file or folder");
+    }
+  }
+  return RefuseSharedTitles(gathered->blocks);
+}
+
+}  // namespace fltsim::cli

@@ -1,0 +1,47 @@
+// What `fltsim import` takes from its sources: the variation blocks, and the
+// texture and model folders that go with them.
+//
+// A source is a text file (its blocks only), a folder, or a .zip archive,
+// which is unpacked into a private temporary folder and read as a folder.
+// In a folder, every .cfg, .txt and .ini file outside texture.* and model.*
+// folders is read for blocks. A block's texture.T folder (T its texture) is
+// the one beside the file that held it, else the only one of that name in
+// the source; it must exist. Its model.M folder is copied when the source
+// has one.
+#ifndef FLTSIM_CLI_IMPORT_SOURCES_H
+#define FLTSIM_CLI_IMPORT_SOURCES_H
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "snippet_blocks.h"
+
+namespace fltsim::cli {
+
+struct FolderCopy {
+  std::filesystem::path from;
+  std::string name;   // texture.T or model.M: one name, checked to stay beside the file
+  std::string shown;  // where it comes from, for messages
+};
+
+class UnpackedArchive;  // a temporary folder, removed with the object
+
+struct ImportSources {
+  ImportSources();
+  ~ImportSources();
+  std::vector<SnippetBlock> blocks;
+  std::vector<FolderCopy> folders;  // each name once
+  std::vector<std::unique_ptr<UnpackedArchive>> unpacked;
+};
+
+// Reads every source. Fails, naming the source and line, on a bad block, a
+// texture or model value that names no single folder, a missing texture
+// folder, a folder holding a symbolic link, or two blocks with one title.
+Status GatherSources(const std::vector<std::string>& sources, ImportSources* gathered);
+
+}  // namespace fltsim::cli
+
+#endif  // FLTSIM_CLI_IMPORT_SOURCES_H

@@ -1,0 +1,82 @@
+// renumber: the variation sections numbered from fltsim.0 without a gap.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "change_report.h"
+#include "commands.h"
+#include "entries/cache_undo.h"
+#include "entries/entry_cache.h"
+#include "entries/entry_operations.h"
+#include "exit_codes.h"
+#include "file_change.h"
+#include "profile/profile.h"
+#include "variation_choice.h"
+#include "variations.h"
+
+namespace fltsim::cli {
+namespace {
+
+const char kRenumberHelp[] =
+    "usage: fltsim renumber FILE [--default VARIATION | --default-section fltsim.N] ...\n"
+    "\n"
+    "Rewrites the variation sections of FILE numbered from fltsim.0 without a gap, the\n"
+    "others in title order, as every add and delete does; it mends a numbering gap\n"
+    "(which the simulator stops at). fltsim.0 is the variation chosen with --default\n"
+    "(its title, matched as other commands match it) or --default-section; without\n"
+    "them, the one marked default, else the present fltsim.0. ui_variation is not\n"
+    "changed.\n"
+    "\n";
+
+}  // namespace
+
+int RunRenumber(const Words& words) {
+  Arguments arguments = Arguments::Parse(
+      words, WithChangeOptions({{"default", true}, {"default-section", true}}));
+  if (arguments.help()) {
+    std::string help = std::string(kRenumberHelp) + kChangeOptionsHelp;
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return kExitOk;
+  }
+  const std::string& path = arguments.Positional({"FILE"})[0];
+  std::optional<VariationChoice> zero;
+  if (std::optional<std::string> title = arguments.value("default")) zero = {title, std::nullopt};
+  if (std::optional<std::string> section = arguments.value("default-section")) {
+    if (zero) throw UsageError("give --default or --default-section, not both");
+    zero = VariationChoice{std::nullopt, section};
+  }
+  ChangeReport report;
+  return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
+    profile::Edit edit(file, profile::Checks::kWritable);
+    if (!edit.status().ok()) return edit.status();
+    std::vector<Variation> variations;
+    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
+    std::optional<std::string> zero_title;
+    if (zero) {
+      const Variation* chosen = nullptr;
+      if (Status found = ChooseVariation(variations, *zero, &chosen); !found.ok()) return found;
+      zero_title = chosen->entry.title;
+    }
+    CacheUndo undo(TheEntryCache(), zero_title.value_or(std::string()));
+    if (Status renumbered = RenumberFltSimEntries(edit, zero_title, &undo); !renumbered.ok()) {
+      return renumbered;
+    }
+    if (Status committed = edit.Commit(); !committed.ok()) return committed;
+    undo.Keep();
+    std::vector<Variation> after;
+    if (Status read = ReadVariations(edit, &after); !read.ok()) return read;
+    std::string first = after.empty() ? "" : after.front().entry.title;
+    report.line = "renumbered " + Counted(after.size(), "variation", "variations") +
+                  " from [fltsim.0]" + (after.empty() ? "" : " (" + JsonQuote(first) + ")");
+    report.members = [count = after.size(), first](JsonWriter& json) {
+      json.Member("action", "renumbered");
+      json.Key("variations");
+      json.Integer(static_cast<long long>(count));
+      json.Member("default", first);
+    };
+    return Status::Ok();
+  }, &report);
+}
+
+}  // namespace fltsim::cli

@@ -1,0 +1,65 @@
+#include "snippet_blocks.h"
+
+#include "entries/entry_record.h"
+#include "ini/line_rules.h"
+
+namespace fltsim::cli {
+namespace {
+
+bool IsVariationHeader(std::string_view line) {
+  std::string_view name;
+  return ini::ParseHeader(ini::TrimBlanks(line), &name) &&
+         ini::FoldName(name).rfind("fltsim.", 0) == 0;
+}
+
+Status Refused(const std::string& source, size_t line, const std::string& reason) {
+  return Status::Invalid(source + ":" + std::to_string(line) + ": " + reason);
+}
+
+}  // namespace
+
+Status FindBlocks(std::string_view text, const std::string& source,
+                  std::vector<SnippetBlock>* blocks) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
+  VariationReader reader;
+  size_t number = 0;
+  std::string_view line;
+  bool have_line = false;  // `line` is a header still to be handled
+  while (have_line || !text.empty()) {
+    if (!have_line) {
+      line = ini::NextLine(&text);
+      ++number;
+    }
+    have_line = false;
+    if (!IsVariationHeader(line)) continue;
+    SnippetBlock block{source, number, {}};
+    std::string body;  // the key lines, CR LF between them, as a section holds them
+    while (!text.empty()) {
+      std::string_view next = ini::NextLine(&text);
+      ++number;
+      if (ini::IsBlankLine(next) || ini::IsCommentLine(next)) continue;
+      std::string_view key;
+      std::string_view value;
+      if (!ini::ParseKeyLine(next, &key, &value)) {
+        line = next;  // a header starts the next block; prose ends this one
+        have_line = true;
+        break;
+      }
+      if (key.empty()) return Refused(source, number, "a line with no key before the \"=\"");
+      if (key.front() == '[') {
+        return Refused(source, number, "the key \"" + std::string(key) + "\" cannot be stored");
+      }
+      if (!body.empty()) body += "\r\n";
+      body += ini::TrimBlanks(next);
+    }
+    if (body.empty() || !reader.Read(body, &block.entry)) {
+      return Refused(source, block.line, "the block holds no key=value line");
+    }
+    if (block.entry.title().empty()) return Refused(source, block.line, "the block has no title");
+    blocks->push_back(std::move(block));
+  }
+  return Status::Ok();
+}
+
+}  // namespace fltsim::cli

@@ -1,0 +1,36 @@
+// Finding variation blocks in text: a repaint's readme, an aircraft.cfg
+// fragment, or a whole aircraft.cfg.
+//
+// A block starts at a header named "fltsim." and anything ([fltsim.x],
+// [fltsim.XX], [fltsim.?], [FLTSIM.12]) and holds the key=value lines that
+// follow, with comments and blank lines between them left out. It ends at
+// the next header or at the first line that is neither key=value, a comment
+// nor blank: the prose of a readme that goes on after it.
+#ifndef FLTSIM_CLI_SNIPPET_BLOCKS_H
+#define FLTSIM_CLI_SNIPPET_BLOCKS_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "entries/cached_entry.h"
+
+namespace fltsim::cli {
+
+struct SnippetBlock {
+  std::string source;  // the file it came from, as the user knows it
+  size_t line = 0;     // of its header, 1-based
+  CachedEntry entry;   // its 24 fields and every other key line
+  std::string where() const { return source + ":" + std::to_string(line); }
+};
+
+// Appends the blocks of `text` to *blocks. Fails, naming the source line, on
+// a block with no keys, no title, or a line whose key the file could not
+// store (none before the "=", or one that starts with "[").
+Status FindBlocks(std::string_view text, const std::string& source,
+                  std::vector<SnippetBlock>* blocks);
+
+}  // namespace fltsim::cli
+
+#endif  // FLTSIM_CLI_SNIPPET_BLOCKS_H

@@ -1,0 +1,140 @@
+#include "variation_choice.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+
+#include "ini/line_rules.h"
+#include "json_writer.h"
+
+namespace fltsim::cli {
+namespace {
+
+// Letters folded, so that the nearest titles are found whatever the case.
+std::string Folded(const std::string& text) { return ini::FoldName(text); }
+
+// The edit distance between two texts (insert, delete, replace one byte).
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string NearestTitles(const std::vector<Variation>& variations, const std::string& title) {
+  constexpr size_t kShown = 3;
+  std::string wanted = Folded(LenientTitle(title));
+  std::vector<std::pair<size_t, std::string>> ranked;
+  std::set<std::string> seen;
+  for (const Variation& variation : variations) {
+    const std::string& candidate = variation.entry.title;
+    if (!seen.insert(candidate).second) continue;
+    ranked.emplace_back(Distance(wanted, Folded(LenientTitle(candidate))), candidate);
+  }
+  std::sort(ranked.begin(), ranked.end());
+  std::string out;
+  for (size_t i = 0; i < ranked.size() && i < kShown; ++i) {
+    out += (i == 0 ? "" : ", ") + JsonQuote(ranked[i].second);
+  }
+  return out;
+}
+
+// The variations for which `same(file's title)` holds, each title once.
+template <typename Same>
+std::vector<const Variation*> Matching(const std::vector<Variation>& variations, Same same) {
+  std::vector<const Variation*> found;
+  std::set<std::string> titles;
+  for (const Variation& variation : variations) {
+    const std::string& title = variation.entry.title;
+    if (same(title) && titles.insert(title).second) found.push_back(&variation);
+  }
+  return found;
+}
+
+Status ChooseBySection(const std::vector<Variation>& variations, std::string section,
+                       const Variation** chosen) {
+  if (section.size() >= 2 && section.front() == '[' && section.back() == ']') {
+    section = section.substr(1, section.size() - 2);
+  }
+  for (const Variation& variation : variations) {
+    if (ini::NamesEqual(variation.section, section)) {
+      *chosen = &variation;
+      return Status::Ok();
+    }
+  }
+  return Status::NotFound("no variation in a section [" + section + "]");
+}
+
+}  // namespace
+
+const OptionSpec kSectionOption{"section", true};
+
+std::string LenientTitle(const std::string& title) {
+  std::string_view text = ini::TrimBlanks(title);
+  // The comment starts after the closing quote of a quoted title, else at
+  // the first semicolon.
+  size_t from = 0;
+  if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
+    size_t close = text.find(text[0], 1);
+    if (close != std::string_view::npos) from = close + 1;
+  }
+  if (size_t semicolon = text.find(';', from); semicolon != std::string_view::npos) {
+    text = ini::TrimBlanks(text.substr(0, semicolon));
+  }
+  return std::string(ini::TrimBlanks(ini::Unquote(text)));
+}
+
+VariationChoice ChoiceFrom(const Arguments& arguments, std::vector<std::string>* rest) {
+  VariationChoice choice;
+  if (std::optional<std::string> section = arguments.value(kSectionOption.name)) {
+    choice.section = *section;
+    return choice;
+  }
+  if (rest->empty()) throw UsageError("expects a variation: its TITLE, or --section fltsim.N");
+  choice.title = rest->front();
+  rest->erase(rest->begin());
+  return choice;
+}
+
+Status ChooseVariation(const std::vector<Variation>& variations, const VariationChoice& choice,
+                       const Variation** chosen) {
+  *chosen = nullptr;
+  if (choice.section) return ChooseBySection(variations, *choice.section, chosen);
+  const std::string& wanted = *choice.title;
+  // Variations come in section order, so of two sections with one title the
+  // lower-numbered one, which the library reads, is found first.
+  std::vector<const Variation*> found = Matching(variations, [&](const std::string& title) {
+    return title == wanted || AsJsonReadsBack(title) == wanted;
+  });
+  if (found.empty()) {
+    std::string lenient = LenientTitle(wanted);
+    found = Matching(variations, [&](const std::string& title) {
+      return LenientTitle(title) == lenient || LenientTitle(AsJsonReadsBack(title)) == lenient;
+    });
+  }
+  if (found.size() == 1) {
+    *chosen = found.front();
+    return Status::Ok();
+  }
+  if (found.empty()) {
+    std::string message = "no variation titled " + JsonQuote(wanted);
+    if (!variations.empty()) message += "; nearest: " + NearestTitles(variations, wanted);
+    return Status::NotFound(message);
+  }
+  std::string sections;
+  for (const Variation* variation : found) {
+    sections += (sections.empty() ? "[" : ", [") + variation->section + "]";
+  }
+  return Status::Invalid("the title " + JsonQuote(wanted) + " matches several variations (" +
+                         sections + "): give the exact title or --section");
+}
+
+}  // namespace fltsim::cli
