@@ -31,7 +31,7 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders) {
   for (const FolderCopy& folder : folders) {
     fs::path existing = Existing(folder.name);
     if (!existing.empty() && !replace_) {
-      return Status::Invalid((aircraft_folder_ / existing.filename()).string() +
+      return Status::Invalid((aircraft_folder_ / existing.filename()).generic_string() +
                              " exists; --replace replaces it");
     }
   }

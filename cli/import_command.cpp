@@ -155,7 +155,8 @@ int RunImport(const Words& words) {
   }, &report);
   if (status == kExitOk && options.dry_run) {
     for (const FolderCopy& copy : sources.folders) {
-      std::string line = "would copy " + copy.shown + " to " + (folder / copy.name).string() + "\n";
+      std::string line =
+          "would copy " + copy.shown + " to " + (folder / copy.name).generic_string() + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
   }

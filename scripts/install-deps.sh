@@ -6,7 +6,7 @@
 set -euo pipefail
 
 declare -A PACKAGES=(
-  [native]="cmake g++ make ninja-build libgtest-dev"
+  [native]="cmake g++ make ninja-build libgtest-dev pkg-config libzip-dev"
   [cli]="patch diffutils pkg-config"
   [bench]="libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"

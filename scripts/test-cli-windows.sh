@@ -69,6 +69,14 @@ for corpus in 02 08 10; do
   sources+=("$dir")
 done
 
+# A repaint for import: a readme with a block beyond the 24 fields, and its
+# texture folder (the Windows program has no .zip import).
+repaint=$work/repaint
+mkdir -p "$repaint/texture.zz"
+echo texture >"$repaint/texture.zz/zz.dds"
+printf 'Paste this:\r\n[fltsim.x]\r\ntitle=Zz repaint\r\ntexture=zz\r\nisUserSelectable=1\r\nThanks!\r\n' \
+  >"$repaint/readme.txt"
+
 for source in "${sources[@]}"; do
   # The first title, unless JSON escapes in it would need decoding.
   first_title=$("$linux" list "$source/aircraft.cfg" --json | grep -o '"title":"[^"]*"' | head -1 |
@@ -82,6 +90,12 @@ for source in "${sources[@]}"; do
   compare "$source" replace-all aircraft.cfg fltsim title e E --dry-run
   compare "$source" add aircraft.cfg --title "Zz livery" --texture zz --backup
   compare "$source" delete aircraft.cfg "No such livery"
+  compare "$source" import aircraft.cfg "$repaint" --json
+  compare "$source" import aircraft.cfg "$repaint/readme.txt" --dry-run
+  compare "$source" set aircraft.cfg --section fltsim.0 atc_id=N1 zz_key=2
+  compare "$source" get aircraft.cfg --section fltsim.0 --json
+  compare "$source" rename aircraft.cfg --section fltsim.0 "Zz renamed"
+  compare "$source" renumber aircraft.cfg --json
 done
 
 [ $failures -eq 0 ] || { echo "test-cli-windows: $failures differences" >&2; exit 1; }
