@@ -68,4 +68,9 @@ const std::vector<std::string>& Arguments::Positional(const std::vector<std::str
   return positional_;
 }
 
+const std::vector<std::string>& Arguments::OneOrMore(const std::string& name) const {
+  if (positional_.empty()) throw UsageError("expects " + name + "...");
+  return positional_;
+}
+
 }  // namespace fltsim::cli

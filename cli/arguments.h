@@ -42,6 +42,10 @@ class Arguments {
   // All positional values, for a command that takes a variable number.
   const std::vector<std::string>& positional() const { return positional_; }
 
+  // One or more positional values, all of the kind `name` (e.g. "PATH");
+  // throws UsageError when there is none.
+  const std::vector<std::string>& OneOrMore(const std::string& name) const;
+
  private:
   std::vector<std::string> positional_;
   std::map<std::string, std::string> values_;

@@ -130,14 +130,15 @@ int RunAdd(const Words& words) {
   }
   const std::string& path = arguments.Positional({"FILE"})[0];
   if (!arguments.value("title")) throw UsageError("--title is required");
-
   const std::string title = *arguments.value("title");
+  // The simulator lists a variation by its title: an empty one cannot be
+  // chosen, and every later add of an untitled variation would replace it.
+  if (title.empty()) throw UsageError("--title must not be empty");
+
   ChangeReport report;
-  return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
+  return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
     // Reading the source variation and adding are one edit of the file, so
     // that no other writer's change can come between them and be lost.
-    profile::Edit edit(file, profile::Checks::kWritable);
-    if (!edit.status().ok()) return edit.status();
     CachedEntry built;
     if (Status status = BuildEntry(edit, arguments, &built); !status.ok()) return status;
     bool existed = TitleIsIn(edit, title);
@@ -172,12 +173,14 @@ int RunDelete(const Words& words) {
   const std::vector<std::string>& positional = arguments.Positional({"FILE", "TITLE"});
   const std::string& title = positional[1];
   ChangeReport report;
-  return RunChange(positional[0], ChangeOptions::From(arguments), [&](const char* file) {
+  return RunChange(positional[0], ChangeOptions::From(arguments), [&](profile::Edit& edit) {
     std::vector<Variation> variations;
-    (void)ReadVariations(file, &variations);  // only for the report; the delete says why it fails
+    (void)ReadVariations(edit, &variations);  // only for the report; the delete says why it fails
     const Variation* deleted = FindByTitle(variations, title);
     std::string section = deleted != nullptr ? deleted->section : "";
-    if (Status status = DeleteFltSimEntry(file, title); !status.ok()) return status;
+    CacheUndo undo(TheEntryCache(), title);
+    if (Status status = DeleteFltSimEntry(edit, title, &undo); !status.ok()) return status;
+    undo.Keep();  // the program ends after this one change
     report.line = "deleted " + JsonQuote(title) + " from [" + section + "]";
     report.members = [title, section](JsonWriter& json) {
       json.Member("action", "deleted");
@@ -197,8 +200,8 @@ int RunReplace(const Words& words) {
   const std::vector<std::string>& p =
       arguments.Positional({"FILE", "SECTION", "KEY", "FIND", "REPLACEMENT"});
   ChangeReport report = ReplaceReport(p[1], p[2], p[3], p[4]);
-  return RunChange(p[0], ChangeOptions::From(arguments), [&](const char* file) {
-    return ReplaceIniItem(file, p[1], p[2], p[3], p[4]);
+  return RunChange(p[0], ChangeOptions::From(arguments), [&](profile::Edit& edit) {
+    return ReplaceIniItem(edit, p[1], p[2], p[3], p[4]);
   }, &report);
 }
 
@@ -211,8 +214,8 @@ int RunReplaceAll(const Words& words) {
   const std::vector<std::string>& p =
       arguments.Positional({"FILE", "PREFIX", "KEY", "FIND", "REPLACEMENT"});
   ChangeReport report = ReplaceReport(p[1] + ".*", p[2], p[3], p[4]);
-  return RunChange(p[0], ChangeOptions::From(arguments), [&](const char* file) {
-    return ReplaceIniItemInAllSections(file, p[1].c_str(), p[2], p[3], p[4]);
+  return RunChange(p[0], ChangeOptions::From(arguments), [&](profile::Edit& edit) {
+    return ReplaceIniItemInAllSections(edit, p[1].c_str(), p[2], p[3], p[4]);
   }, &report);
 }
 

@@ -1,52 +1,77 @@
-// check: reports what in a file would trip the library or the simulator.
+// check: reports what in files or whole trees would trip the library or the
+// simulator.
 #include <cstdio>
 #include <string>
 
 #include "arguments.h"
 #include "check_findings.h"
 #include "commands.h"
+#include "config_tree.h"
 #include "exit_codes.h"
 #include "json_writer.h"
+#include "progress_line.h"
 
 namespace fltsim::cli {
 namespace {
 
 const char kCheckHelp[] =
-    "usage: fltsim check FILE [--json]\n"
+    "usage: fltsim check PATH... [--json]\n"
     "\n"
-    "Looks for what users of livery tools are bitten by:\n"
+    "Checks each file PATH, and every aircraft.cfg and sim.cfg in each folder PATH\n"
+    "and its subfolders (a whole SimObjects folder, say), for what users of livery\n"
+    "tools are bitten by. Folder names match ignoring letter case, as on Windows.\n"
     "  duplicate-title   a title in several variation sections (only the first is kept)\n"
-    "  numbering-gap     fltsim.N missing or empty (the simulator stops at the first gap)\n"
+    "  numbering-gap     fltsim.N missing or empty: the simulator stops at the first gap\n"
+    "                    (fltsim renumber FILE numbers them from fltsim.0)\n"
     "  unread-section    a section named like a variation that is not read as one\n"
     "                    ([fltsim.01], [fltsim.x], or a repeated section)\n"
     "  duplicate-key     a key repeated in one section (readers use the first)\n"
+    "  empty-title       a variation without a title\n"
+    "  empty-sim         a variation without a sim\n"
     "  missing-texture   texture=X with no folder texture.X beside the file\n"
-    "One finding a line, FILE:LINE: [SECTION] message. Exit status 0 when there is\n"
-    "nothing to report, 1 when there is (or the file cannot be read).\n"
+    "  unused-texture    a folder texture.X that no variation names\n"
+    "  missing-model     model=X with no folder model.X (model for an empty value)\n"
+    "  missing-panel     panel=X with no folder panel.X\n"
+    "  missing-sound     sound=X with no folder sound.X\n"
     "\n"
-    "  --json   one JSON object: {\"file\", \"clean\", \"findings\": [{\"kind\", \"section\",\n"
-    "           \"line\" (absent for a missing section), \"message\"}]}\n";
+    "One finding a line, FILE:LINE: [SECTION] KIND: MESSAGE, grouped by file, then\n"
+    "a count. Exit status 0 when there is nothing to report, 1 when there is, 3\n"
+    "when a file or folder could not be read.\n"
+    "\n"
+    "  --json   one JSON object a line for each file: {\"file\", \"clean\",\n"
+    "           \"findings\": [{\"kind\", \"section\", \"line\" (absent when there is\n"
+    "           none), \"message\", and \"title\", \"key\", \"folder\" or \"fix\"}]};\n"
+    "           for a file that could not be read, also \"error\"\n";
 
-std::string FindingsText(const std::string& path, const std::vector<Finding>& findings) {
-  if (findings.empty()) return path + ": no problems found\n";
+struct FileReport {
+  std::string path;
+  Status unreadable;
+  std::vector<Finding> findings;
+};
+
+std::string FindingsText(const FileReport& report, bool only_file) {
+  const std::string& path = report.path;
+  if (report.findings.empty()) return only_file ? path + ": no problems found\n" : "";
   std::string out;
-  for (const Finding& finding : findings) {
-    out += path + ":" + (finding.line > 0 ? std::to_string(finding.line) + ":" : "") + " [" +
-           finding.section + "] " + finding.kind + ": " + finding.message + "\n";
+  for (const Finding& finding : report.findings) {
+    out += path + ":" + (finding.line > 0 ? std::to_string(finding.line) + ":" : "") +
+           (finding.section.empty() ? "" : " [" + finding.section + "]") + " " + finding.kind +
+           ": " + finding.message + "\n";
   }
-  out += path + ": " + std::to_string(findings.size()) +
-         (findings.size() == 1 ? " problem" : " problems") + " found\n";
-  return out;
+  size_t count = report.findings.size();
+  return out + path + ": " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
+         " found\n";
 }
 
-std::string FindingsJson(const std::string& path, const std::vector<Finding>& findings) {
+std::string FindingsJson(const FileReport& report) {
   JsonWriter json;
   json.BeginObject();
-  json.Member("file", path);
-  json.Member("clean", findings.empty());
+  json.Member("file", report.path);
+  json.Member("clean", report.unreadable.ok() && report.findings.empty());
+  if (!report.unreadable.ok()) json.Member("error", FailureLine(report.path, report.unreadable.message()));
   json.Key("findings");
   json.BeginArray();
-  for (const Finding& finding : findings) {
+  for (const Finding& finding : report.findings) {
     json.BeginObject();
     json.Member("kind", finding.kind);
     json.Member("section", finding.section);
@@ -55,6 +80,7 @@ std::string FindingsJson(const std::string& path, const std::vector<Finding>& fi
       json.Integer(static_cast<long long>(finding.line));
     }
     json.Member("message", finding.message);
+    for (const auto& [name, value] : finding.details) json.Member(name, value);
     json.EndObject();
   }
   json.EndArray();
@@ -62,23 +88,61 @@ std::string FindingsJson(const std::string& path, const std::vector<Finding>& fi
   return json.Finish();
 }
 
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+std::string Plural(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace
 
 int RunCheck(const Words& words) {
   Arguments arguments = Arguments::Parse(words, {{"json", false}});
   if (arguments.help()) {
-    std::fputs(kCheckHelp, stdout);
+    Print(kCheckHelp);
     return kExitOk;
   }
-  const std::string& path = arguments.Positional({"FILE"})[0];
-  std::vector<Finding> findings;
-  if (Status checked = CheckFile(path.c_str(), &findings); !checked.ok()) {
-    return ReportFailure(path, checked);
+  const std::vector<std::string>& paths = arguments.OneOrMore("PATH");
+  const bool json = arguments.flag("json");
+  std::vector<FoundFile> files = FindConfigFiles(paths);
+  // A single file named on the command line is reported even when clean;
+  // in a tree only the files with something to say are.
+  const bool only_file = files.size() == 1 && paths.size() == 1 && files[0].path == paths[0];
+
+  size_t with_findings = 0;
+  size_t unreadable = 0;
+  size_t total_findings = 0;
+  {
+    ProgressLine progress(files.size());
+    for (const FoundFile& file : files) {
+      FileReport report{file.path, file.unreadable, {}};
+      if (report.unreadable.ok()) report.unreadable = CheckFile(file.path.c_str(), &report.findings);
+      progress.Step();
+      if (!report.unreadable.ok()) {
+        ++unreadable;
+        if (json) {
+          Print(FindingsJson(report));
+        } else {
+          ReportFailure(report.path, report.unreadable);
+        }
+        continue;
+      }
+      if (!report.findings.empty()) ++with_findings;
+      total_findings += report.findings.size();
+      Print(json ? FindingsJson(report) : FindingsText(report, only_file));
+    }
   }
-  std::string report = arguments.flag("json") ? FindingsJson(path, findings)
-                                              : FindingsText(path, findings);
-  std::fwrite(report.data(), 1, report.size(), stdout);
-  return findings.empty() ? kExitOk : kExitFailed;
+  if (!json && !only_file) {
+    std::string summary = "checked " + Plural(files.size() - unreadable, "file", "files") + ": ";
+    summary += with_findings == 0 ? "no problems found"
+                                  : Plural(total_findings, "problem", "problems") + " in " +
+                                        Plural(with_findings, "file", "files");
+    if (unreadable > 0) summary += "; " + Plural(unreadable, "path", "paths") + " could not be read";
+    Print(summary + "\n");
+  }
+  std::fflush(stdout);
+  if (unreadable > 0) return kExitUnreadable;
+  return with_findings > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace fltsim::cli

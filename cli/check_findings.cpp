@@ -42,7 +42,8 @@ std::vector<SectionScan> ScanSections(std::string_view text, std::vector<Finding
       if (!inserted) {
         findings->push_back({"duplicate-key", sections.back().name, number,
                              "key \"" + std::string(key) + "\" repeats line " +
-                                 std::to_string(first->second) + "; readers use that one"});
+                                 std::to_string(first->second) + "; readers use that one",
+                             {{"key", std::string(key)}}});
       }
     }
   }
@@ -59,11 +60,11 @@ void CheckSectionNames(const std::vector<SectionScan>& sections, std::vector<Fin
     if (!ParseVariationNumber(section.name)) {
       findings->push_back({"unread-section", section.name, section.line,
                            "not read as a variation: the number after \"fltsim.\" must be "
-                           "decimal digits without a sign or a leading zero"});
+                           "decimal digits without a sign or a leading zero", {}});
     } else if (!inserted) {
       findings->push_back({"unread-section", section.name, section.line,
                            "repeats the section on line " + std::to_string(first->second) +
-                               "; only that one is read"});
+                               "; only that one is read", {}});
     }
   }
 }
@@ -100,12 +101,25 @@ void CheckTitles(const std::vector<Variation>& variations, const std::vector<Sec
     findings->push_back({"duplicate-title", variation.section,
                          KeyLine(sections, variation.section, "title"),
                          "title \"" + title + "\" is also the title of " + first->second->section +
-                             "; add and delete refuse the file until each has its own title"});
+                             "; add and delete refuse the file until each has its own title",
+                         {{"title", title}}});
   }
 }
 
-void CheckNumbering(const std::vector<Variation>& variations,
+// `path` as a shell word, for a command a finding suggests.
+std::string ShellWord(const std::string& path) {
+  if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789._/-+:,@") == std::string::npos) {
+    return path;
+  }
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+void CheckNumbering(const char* path, const std::vector<Variation>& variations,
                     const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
+  const std::string fix = "fltsim renumber " + ShellWord(path);
   std::set<int> present;
   for (const Variation& variation : variations) present.insert(variation.number);
   if (present.empty()) return;
@@ -119,50 +133,105 @@ void CheckNumbering(const std::vector<Variation>& variations,
                                    " are missing or empty";
       findings->push_back({"numbering-gap", first, HeaderLine(sections, first),
                            what + ": the simulator stops there and does not see " +
-                               VariationSectionName(number) +
-                               " and after (fltsim renumber mends it)"});
+                               VariationSectionName(number) + " and after; " + fix +
+                               " numbers them from fltsim.0",
+                           {{"fix", fix}}});
     }
     expected = number + 1;
   }
 }
 
-// The entry of `directory` whose name equals `name` ignoring ASCII case and
-// that is a directory.
-bool HasFolder(const std::filesystem::path& directory, const std::string& name) {
-  std::error_code error;
-  if (std::filesystem::is_directory(directory / name, error)) return true;
-  std::string folded = ini::FoldName(name);
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
-    if (ini::FoldName(it->path().filename().string()) == folded && it->is_directory(error)) {
-      return true;
+// The folders beside the file, by name folded to lower case, as the
+// simulator on Windows finds them; listed once per file.
+class FolderIndex {
+ public:
+  explicit FolderIndex(const std::filesystem::path& directory) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+      std::error_code type_error;
+      if (it->is_directory(type_error)) {
+        std::string name = it->path().filename().string();
+        folded_.emplace(ini::FoldName(name), name);
+      }
     }
   }
-  return false;
-}
+  bool Has(const std::string& name) const { return folded_.count(ini::FoldName(name)) != 0; }
+  // Folded name -> name as written.
+  const std::map<std::string, std::string>& all() const { return folded_; }
 
-// The folder name a texture value stands for. Files in the newer style write
-// `texture = "Blue" ; a comment`; the profile rules keep the comment and the
-// quotes in the value, but the simulator reading such a file takes the name
-// without them, and so does the folder the user has to create.
-std::string TextureFolderName(std::string_view value) {
+ private:
+  std::map<std::string, std::string> folded_;
+};
+
+// The folder name a value stands for: `kind` for an empty value, else
+// `kind.VALUE`. Files in the newer style write `texture = "Blue" ; a
+// comment`; the profile rules keep the comment and the quotes in the value,
+// but the simulator takes the name without them, and so does the folder the
+// user has to create.
+std::string FolderName(std::string_view kind, std::string_view value) {
   value = value.substr(0, value.find(';'));
-  return "texture." + std::string(ini::Unquote(ini::TrimBlanks(value)));
+  value = ini::Unquote(ini::TrimBlanks(value));
+  if (value.empty()) return std::string(kind);
+  return std::string(kind) + "." + std::string(value);
 }
 
-void CheckTextures(const char* path, const std::vector<Variation>& variations,
-                   const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
+void CheckEmptyFields(const std::vector<Variation>& variations,
+                      const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
+  for (const Variation& variation : variations) {
+    const std::pair<const char*, const std::string*> fields[] = {{"title", &variation.entry.title},
+                                                                {"sim", &variation.entry.sim}};
+    for (const auto& [key, value] : fields) {
+      if (!ini::TrimBlanks(*value).empty()) continue;
+      std::string what = std::string(key) == "title" ? "the simulator cannot list it"
+                                                     : "the simulator cannot load its aircraft";
+      findings->push_back({std::string("empty-") + key, variation.section,
+                           KeyLine(sections, variation.section, key),
+                           std::string(key) + " is empty: " + what, {{"key", key}}});
+    }
+  }
+}
+
+// A folder a variation names that is not beside the file. `skip_empty`: an
+// empty value names no folder of its own (texture: the aircraft's own
+// textures; panel, sound: the aircraft may have none).
+void CheckFolder(const Variation& variation, const std::vector<SectionScan>& sections,
+                 const FolderIndex& folders, const char* key, const std::string& value,
+                 bool skip_empty, std::vector<Finding>* findings) {
+  std::string folder = FolderName(key, value);
+  if (skip_empty && folder == key) return;
+  // A name the value spells exactly, comment and all, is found too.
+  if (folders.Has(folder) || folders.Has(std::string(key) + "." + std::string(ini::TrimBlanks(value)))) {
+    return;
+  }
+  findings->push_back({std::string("missing-") + key, variation.section,
+                       KeyLine(sections, variation.section, key),
+                       std::string(key) + "=" + std::string(ini::TrimBlanks(value)) +
+                           " names the folder " + folder + ", which is not beside the file",
+                       {{"folder", folder}}});
+}
+
+void CheckFolders(const char* path, const std::vector<Variation>& variations,
+                  const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
   std::filesystem::path directory = std::filesystem::path(path).parent_path();
   if (directory.empty()) directory = ".";
+  FolderIndex folders(directory);
+  std::set<std::string> used_textures;  // folded
   for (const Variation& variation : variations) {
-    const std::string& texture = variation.entry.texture;
-    if (texture.empty()) continue;  // the aircraft's own texture folder
-    std::string folder = TextureFolderName(texture);
-    if (HasFolder(directory, folder) || HasFolder(directory, "texture." + texture)) continue;
-    findings->push_back({"missing-texture", variation.section,
-                         KeyLine(sections, variation.section, "texture"),
-                         "texture=" + texture + " names the folder " + folder +
-                             ", which is not beside the file"});
+    const FltSimEntry& entry = variation.entry;
+    used_textures.insert(ini::FoldName(FolderName("texture", entry.texture)));
+    CheckFolder(variation, sections, folders, "texture", entry.texture, true, findings);
+    CheckFolder(variation, sections, folders, "model", entry.model, false, findings);
+    CheckFolder(variation, sections, folders, "panel", entry.panel, true, findings);
+    CheckFolder(variation, sections, folders, "sound", entry.sound, true, findings);
+  }
+  constexpr std::string_view kTexturePrefix = "texture.";
+  for (const auto& [folded, name] : folders.all()) {
+    if (folded.compare(0, kTexturePrefix.size(), kTexturePrefix) != 0) continue;
+    if (used_textures.count(folded) != 0) continue;
+    findings->push_back({"unused-texture", "", 0,
+                         "the folder " + name + " is named by no variation's texture=",
+                         {{"folder", name}}});
   }
 }
 
@@ -178,8 +247,9 @@ Status CheckFile(const char* path, std::vector<Finding>* findings) {
   std::vector<SectionScan> sections = ScanSections(text, findings);
   CheckSectionNames(sections, findings);
   CheckTitles(variations, sections, findings);
-  CheckNumbering(variations, sections, findings);
-  CheckTextures(path, variations, sections, findings);
+  CheckNumbering(path, variations, sections, findings);
+  CheckEmptyFields(variations, sections, findings);
+  CheckFolders(path, variations, sections, findings);
 
   std::stable_sort(findings->begin(), findings->end(), [](const Finding& a, const Finding& b) {
     size_t a_line = a.line == 0 ? SIZE_MAX : a.line;

@@ -9,6 +9,9 @@ namespace fltsim::cli {
 // turns every LF into CR LF, is switched off.
 void UseBinaryStandardStreams();
 
+// True when stderr is a terminal, where a person watches progress.
+bool StandardErrorIsTerminal();
+
 }  // namespace fltsim::cli
 
 #endif  // FLTSIM_CLI_CONSOLE_H

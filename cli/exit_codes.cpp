@@ -4,7 +4,7 @@
 
 namespace fltsim::cli {
 
-int ReportFailure(std::string_view path, std::string_view reason) {
+std::string FailureLine(std::string_view path, std::string_view reason) {
   std::string line;
   std::string prefix = std::string(path) + ":";
   if (reason.substr(0, prefix.size()) != prefix) line = prefix + " ";
@@ -13,13 +13,22 @@ int ReportFailure(std::string_view path, std::string_view reason) {
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  line.push_back('\n');
-  std::fputs(line.c_str(), stderr);
+  return line;
+}
+
+int ReportFailure(std::string_view path, std::string_view reason) {
+  std::string line = FailureLine(path, reason) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   return kExitFailed;
 }
 
 int ReportFailure(std::string_view path, const Status& status) {
   return ReportFailure(path, status.message().empty() ? "failed" : status.message());
+}
+
+int ReportUnreadable(std::string_view path, const Status& status) {
+  ReportFailure(path, status.message().empty() ? "cannot be read" : status.message());
+  return kExitUnreadable;
 }
 
 }  // namespace fltsim::cli

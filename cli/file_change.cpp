@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "backup.h"
 #include "exit_codes.h"
 #include "platform/file_system.h"
 #include "scratch_copy.h"
@@ -15,8 +16,8 @@ const OptionSpec kJsonReportOption{"json", false};
 const OptionSpec kQuietOption{"quiet", false};
 const char* const kChangeOptionsHelp =
     "  --dry-run   print what would change as a unified diff (for patch); change nothing\n"
-    "  --backup    keep the file as it was before the change in FILE.bak (a dry run\n"
-    "              writes no backup: it writes nothing)\n"
+    "  --backup    keep the file as it was in FILE.bak, or FILE.bak.1, FILE.bak.2, ...\n"
+    "              when that is taken (never overwritten); only when the file changes\n"
     "  --json      say what changed as one JSON object {\"file\", ..., \"message\"}\n"
     "  --quiet     say nothing when the change succeeds\n";
 
@@ -46,10 +47,20 @@ std::string RenamePath(std::string message, const std::string& from, const std::
   return message;
 }
 
+// The change in one edit of `file`, committed.
+Status ChangeInOneEdit(const char* file, const Change& change,
+                       std::function<Status()> before_change) {
+  profile::Edit edit(file, profile::Checks::kWritable);
+  if (!edit.status().ok()) return edit.status();
+  if (before_change) edit.set_before_change(std::move(before_change));
+  if (Status changed = change(edit); !changed.ok()) return changed;
+  return edit.Commit();
+}
+
 int DryRun(const std::string& path, const std::string& before, const Change& change) {
   ScratchCopy copy;
   if (Status created = copy.Create(before); !created.ok()) return ReportFailure(path, created);
-  if (Status changed = change(copy.path().c_str()); !changed.ok()) {
+  if (Status changed = ChangeInOneEdit(copy.path().c_str(), change, nullptr); !changed.ok()) {
     return ReportFailure(path, RenamePath(changed.message(), copy.path(), path));
   }
   std::string after;
@@ -70,16 +81,22 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
   // backup or a dry run needs the bytes anyway.
   std::string before;
   if (Status read = platform::ReadWholeFile(path.c_str(), &before); !read.ok()) {
-    return ReportFailure(path, read);
+    return ReportUnreadable(path, read);
   }
   if (options.dry_run) return DryRun(path, before, change);
+  std::function<Status()> keep_backup;
   if (options.backup) {
-    std::string backup = path + ".bak";
-    if (Status kept = platform::ReplaceFileContents(backup.c_str(), {before}); !kept.ok()) {
-      return ReportFailure(path, "cannot keep the backup: " + kept.message());
-    }
+    keep_backup = [&path]() {
+      std::string kept_as;
+      Status kept = KeepBackup(path, &kept_as);
+      if (kept.ok()) return kept;
+      return Status::IoError("cannot keep the backup: " + kept.message());
+    };
   }
-  if (Status changed = change(path.c_str()); !changed.ok()) return ReportFailure(path, changed);
+  if (Status changed = ChangeInOneEdit(path.c_str(), change, std::move(keep_backup));
+      !changed.ok()) {
+    return ReportFailure(path, changed);
+  }
   if (report != nullptr && !PrintReport(options.report, path, *report)) {
     return ReportFailure(path, "changed, but cannot write the report");
   }

@@ -1,7 +1,7 @@
 // Running one changing command on a file, with the options every changing
 // command shares: --dry-run (show the change as a unified diff, change
-// nothing), --backup (keep the previous bytes as FILE.bak), and --json or
-// --quiet for what it says when it succeeds (change_report.h).
+// nothing), --backup (keep the previous bytes as FILE.bak, FILE.bak.1, ...),
+// and --json or --quiet for what it says when it succeeds (change_report.h).
 #ifndef FLTSIM_CLI_FILE_CHANGE_H
 #define FLTSIM_CLI_FILE_CHANGE_H
 
@@ -12,6 +12,7 @@
 #include "arguments.h"
 #include "change_report.h"
 #include "base/status.h"
+#include "profile/profile.h"
 
 namespace fltsim::cli {
 
@@ -31,14 +32,17 @@ struct ChangeOptions {
   static ChangeOptions From(const Arguments& arguments);
 };
 
-// The operation, run on the file whose path it is given: the user's file, or
-// for a dry run a scratch copy of it.
-using Change = std::function<Status(const char* path)>;
+// The operation's steps inside an edit of the file (the user's file, or for
+// a dry run a scratch copy of it), which RunChange then commits.
+using Change = std::function<Status(profile::Edit& edit)>;
 
 // Runs `change` on `path` as the options say and returns the exit status. A
-// failure is reported on stderr naming `path` (never the scratch copy). The
-// backup is written before the file is changed, so a failure to keep it
-// leaves the file untouched.
+// failure is reported on stderr naming `path` (never the scratch copy); a
+// file that cannot be read gives kExitUnreadable. The change may commit the
+// edit itself (to act on the result); RunChange commits it otherwise. The
+// backup is written only when the file is about to change, while the edit
+// holds it, so no other writer's change falls between the copy and the
+// change, and a failure to keep it leaves the file untouched.
 // When `report` is given, the change fills it in, and it is printed after
 // a change that succeeded (a dry run prints its diff instead).
 int RunChange(const std::string& path, const ChangeOptions& options, const Change& change,

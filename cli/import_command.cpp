@@ -134,12 +134,10 @@ int RunImport(const Words& words) {
   if (Status free = install.Check(sources.folders); !free.ok()) return ReportFailure(path, free);
 
   ChangeReport report;
-  int status = RunChange(path, options, [&](const char* file) {
+  int status = RunChange(path, options, [&](profile::Edit& edit) {
     if (!options.dry_run) {
       if (Status staged = install.Stage(sources.folders); !staged.ok()) return staged;
     }
-    profile::Edit edit(file, profile::Checks::kWritable);
-    if (!edit.status().ok()) return edit.status();
     if (Status added = AddBlocks(edit, sources, replace); !added.ok()) return added;
     if (!options.dry_run) {
       if (Status installed = install.Install(); !installed.ok()) return installed;

@@ -47,9 +47,7 @@ int RunRenumber(const Words& words) {
     zero = VariationChoice{std::nullopt, section};
   }
   ChangeReport report;
-  return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
-    profile::Edit edit(file, profile::Checks::kWritable);
-    if (!edit.status().ok()) return edit.status();
+  return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
     std::vector<Variation> variations;
     if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
     std::optional<std::string> zero_title;

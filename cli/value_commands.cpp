@@ -92,12 +92,10 @@ Status CheckNewTitle(const std::vector<Variation>& variations, const Variation& 
   return Status::Ok();
 }
 
-// Sets `pairs` in the chosen variation of `file`, in one edit; *section
-// tells which it was.
-Status SetValues(const char* file, const VariationChoice& choice,
+// Sets `pairs` in the chosen variation, inside the edit; *section tells
+// which it was.
+Status SetValues(profile::Edit& edit, const VariationChoice& choice,
                  const std::vector<KeyValue>& pairs, std::string* section, std::string* old_title) {
-  profile::Edit edit(file, profile::Checks::kWritable);
-  if (!edit.status().ok()) return edit.status();
   std::vector<Variation> variations;
   if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
   const Variation* chosen = nullptr;
@@ -113,7 +111,7 @@ Status SetValues(const char* file, const VariationChoice& choice,
       return Status::Invalid("cannot set " + pair.key + ": " + written.message());
     }
   }
-  return edit.Commit();
+  return Status::Ok();
 }
 
 int RunSetValues(const std::string& path, const Arguments& arguments,
@@ -122,8 +120,8 @@ int RunSetValues(const std::string& path, const Arguments& arguments,
   std::string section;
   std::string old_title;
   ChangeReport report;
-  return RunChange(path, ChangeOptions::From(arguments), [&](const char* file) {
-    Status status = SetValues(file, choice, pairs, &section, &old_title);
+  return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
+    Status status = SetValues(edit, choice, pairs, &section, &old_title);
     if (!status.ok()) return status;
     if (rename) {
       report.line = "renamed " + JsonQuote(old_title) + " to " + JsonQuote(pairs[0].value) +

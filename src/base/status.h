@@ -22,6 +22,7 @@ class Status {
     kIoError = 3,        // the system refused a read or a write
     kBusy = 4,           // another process holds the file
     kUnsupported = 5,    // not a regular file, or a name that does not fit
+    kAlreadyExists = 6,  // a new file's name is taken
   };
 
   Status() = default;
@@ -33,6 +34,9 @@ class Status {
   static Status Busy(std::string message) { return {Code::kBusy, std::move(message)}; }
   static Status Unsupported(std::string message) {
     return {Code::kUnsupported, std::move(message)};
+  }
+  static Status AlreadyExists(std::string message) {
+    return {Code::kAlreadyExists, std::move(message)};
   }
 
   bool ok() const { return code_ == Code::kOk; }

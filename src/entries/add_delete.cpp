@@ -91,24 +91,25 @@ Status AddFltSimEntry(const char* path, const FltSimEntry& entry) {
   return Finish(edit, &undo);
 }
 
-Status DeleteFltSimEntry(const char* path, const std::string& title) {
-  profile::Edit edit(path, profile::Checks::kWritable);
-  if (!edit.status().ok()) return edit.status();
+Status DeleteFltSimEntry(profile::Edit& edit, const std::string& title, CacheUndo* undo) {
   FltSimEntryCache& cache = TheEntryCache();
-  CacheUndo undo(cache, title);
-
-  if (Status stands = MakeCacheStandFor(edit, &undo); !stands.ok()) return stands;
+  if (Status stands = MakeCacheStandFor(edit, undo); !stands.ok()) return stands;
   if (cache.find(title) == nullptr) {
     // The cache stays filled from the file, as loading left it.
     TieCacheTo(edit);
-    undo.Keep();
+    undo->Keep();
     return Status::NotFound("no variation titled \"" + title + "\"");
   }
   std::optional<std::string> previous_default = DefaultVariationTitle(edit);
   cache.erase(title);
-  if (Status rewritten = RewriteVariations(edit, previous_default); !rewritten.ok()) {
-    return rewritten;
-  }
+  return RewriteVariations(edit, previous_default);
+}
+
+Status DeleteFltSimEntry(const char* path, const std::string& title) {
+  profile::Edit edit(path, profile::Checks::kWritable);
+  if (!edit.status().ok()) return edit.status();
+  CacheUndo undo(TheEntryCache(), title);
+  if (Status deleted = DeleteFltSimEntry(edit, title, &undo); !deleted.ok()) return deleted;
   return Finish(edit, &undo);
 }
 

@@ -56,8 +56,10 @@ Status RenumberFltSimEntries(profile::Edit& edit, const std::optional<std::strin
                              CacheUndo* undo);
 
 // Removes the entry of `title` and rewrites the variation sections. NotFound
-// when the file has no such variation (the file is then not touched).
+// when the file has no such variation (the file is then not touched). The
+// edit form, like AddFltSimEntry's, leaves the undo to the caller's `undo`.
 Status DeleteFltSimEntry(const char* path, const std::string& title);
+Status DeleteFltSimEntry(profile::Edit& edit, const std::string& title, CacheUndo* undo);
 
 }  // namespace fltsim
 

@@ -54,6 +54,19 @@ Status ReadWholeFile(const char* path, std::string* contents);
 // overwriting began (which a failing disk may prevent).
 Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces);
 
+// Writes `pieces` as a new file at `path`, a copy of `original` kept beside
+// it (a backup), made while `original` is held (FileLock). Never replaces
+// anything: when any name stands at `path` (a file, a hard link of another
+// file, a symbolic link, even one that points nowhere), it fails with
+// AlreadyExists and touches nothing there; no link is followed. The copy
+// gets the original's permission bits, and appears whole or not at all: its
+// bytes are flushed in the save's own temporary file of `original` first,
+// then given the name `path` without replacing (POSIX: link; Windows: a
+// move that does not overwrite). A kill part-way leaves only that temporary
+// file, which the next hold of `original` removes, as a killed save's.
+Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
+                     const char* original);
+
 // An exclusive hold on a configuration file for the length of one edit, from
 // before it is read until after it is written, so that two processes editing
 // the same file take turns instead of each writing back what it read and one

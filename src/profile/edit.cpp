@@ -1,5 +1,7 @@
 // What every Edit does, whichever implementation holds the file: the checks
 // before it is read and the read-only attribute around it.
+#include <utility>
+
 #include "platform/file_system.h"
 #include "profile/config_file.h"
 #include "profile/profile.h"
@@ -30,7 +32,21 @@ Edit::~Edit() {
 
 Status Edit::Commit() {
   if (!status_.ok()) return status_;
-  return CommitSession(*session_);
+  return CommitSession(*this);
+}
+
+void Edit::set_before_change(std::function<Status()> hook) {
+  before_change_ = std::move(hook);
+  if (before_change_ && status_.ok()) read_fingerprint_ = ContentFingerprint(*this);
+}
+
+Status Edit::BeforeChange(std::optional<uint64_t> new_bytes) {
+  if (!before_change_) return Status::Ok();
+  if (new_bytes && *new_bytes == read_fingerprint_) return Status::Ok();
+  // Taken out first: the hook runs once even if it fails, or writes itself.
+  std::function<Status()> hook = std::move(before_change_);
+  before_change_ = nullptr;
+  return hook();
 }
 
 bool Edit::wrote() const { return session_ != nullptr && SessionWrote(*session_); }

@@ -64,6 +64,19 @@ class Edit {
   // write where writes go to the file at once).
   bool wrote() const;
 
+  // Code of the host's to run just before the edit first changes the file,
+  // while the edit still holds it and the file still holds the bytes the
+  // edit read: a host keeps its backup this way, under the same lock as the
+  // change, and only when there is a change. Runs at most once. A failure
+  // stops the write: the edit fails with that status, the file untouched.
+  // Set it before any change is made.
+  void set_before_change(std::function<Status()> hook);
+
+  // For the implementations, just before they write the file: runs the hook
+  // unless it ran already, or the bytes about to be written, whose
+  // fingerprint is `new_bytes` when known, are those the edit read.
+  Status BeforeChange(std::optional<uint64_t> new_bytes);
+
   Session& session() const { return *session_; }
 
  private:
@@ -75,12 +88,14 @@ class Edit {
   Status status_;
   std::unique_ptr<Session, CloseSession> session_;
   bool cleared_read_only_ = false;
+  std::function<Status()> before_change_;
+  uint64_t read_fingerprint_ = 0;  // of the bytes as read, taken with the hook
 };
 
 // The implementation's side of an Edit: reading the file into a new session
 // (*status says how that went), writing it back, and whether it was.
 Session* OpenSession(const char* path, Status* status);
-Status CommitSession(Session& session);
+Status CommitSession(Edit& edit);
 bool SessionWrote(const Session& session);
 
 // A fingerprint (base/fingerprint.h) of the file's bytes as the edit has

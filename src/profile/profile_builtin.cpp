@@ -44,8 +44,10 @@ Session* OpenSession(const char* path, Status* status) {
 
 void Edit::CloseSession::operator()(Session* session) const { delete session; }
 
-Status CommitSession(Session& session) {
+Status CommitSession(Edit& edit) {
+  Session& session = edit.session();
   if (!session.dirty) return Status::Ok();
+  if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
   Status written = platform::ReplaceFileContents(session.path.c_str(), session.document.Pieces());
   if (written.ok()) {
     session.dirty = false;

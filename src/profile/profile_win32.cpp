@@ -116,7 +116,7 @@ Session* OpenSession(const char* path, Status* status) {
 
 void Edit::CloseSession::operator()(Session* session) const { delete session; }
 
-Status CommitSession(Session&) { return Status::Ok(); }
+Status CommitSession(Edit&) { return Status::Ok(); }
 
 bool SessionWrote(const Session& session) { return session.wrote; }
 
@@ -187,6 +187,8 @@ namespace {
 Status RemoveSection(Edit& edit, std::string_view section) {
   const std::string& file = edit.session().file;
   std::string section_name = Terminated(section);
+  // The system rewrites the file on every call: each one changes it.
+  if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
   edit.session().wrote = true;
   if (!::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str())) {
     return WriteFailed(edit.path());
@@ -215,6 +217,7 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
   // with them the layout's comment lines.
   std::string block(text);
   block.push_back('\0');
+  if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
   edit.session().wrote = true;
   if (!::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str())) {
     return WriteFailed(edit.path());
@@ -241,6 +244,7 @@ Status WriteString(Edit& edit, std::string_view section, std::string_view key,
   std::string section_name = Terminated(section);
   std::string key_name = Terminated(key);
   std::string new_value(value);
+  if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
   edit.session().wrote = true;
   if (!::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(), new_value.c_str(),
                                     file.c_str())) {

@@ -58,22 +58,26 @@ Status ReplaceValue(profile::Edit& edit, std::string_view section, std::string_v
 
 }  // namespace
 
+Status ReplaceIniItem(profile::Edit& edit, std::string_view section, std::string_view key,
+                      std::string_view find, std::string_view replacement) {
+  if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
+  return ReplaceValue(edit, section, key, find, replacement);
+}
+
 Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
                       std::string_view find, std::string_view replacement) {
   if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
   profile::Edit edit(path, profile::Checks::kWritable);
   if (!edit.status().ok()) return edit.status();
-  if (Status replaced = ReplaceValue(edit, section, key, find, replacement); !replaced.ok()) {
+  if (Status replaced = ReplaceIniItem(edit, section, key, find, replacement); !replaced.ok()) {
     return replaced;
   }
   return edit.Commit();
 }
 
-Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::string_view key,
+Status ReplaceIniItemInAllSections(profile::Edit& edit, const char* prefix, std::string_view key,
                                    std::string_view find, std::string_view replacement) {
   if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
-  profile::Edit edit(path, profile::Checks::kWritable);
-  if (!edit.status().ok()) return edit.status();
   for (int number = 0;; ++number) {
     // A name cut to fit would repeat, and the walk would never end.
     std::optional<std::string> section = FormatSectionName("%s.%i", prefix, number);
@@ -83,6 +87,16 @@ Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::st
     Status replaced = ReplaceValue(edit, *section, key, find, replacement);
     if (!replaced.ok() && replaced.code() != Status::Code::kNotFound) return replaced;
   }
+  return Status::Ok();
+}
+
+Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::string_view key,
+                                   std::string_view find, std::string_view replacement) {
+  if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
+  profile::Edit edit(path, profile::Checks::kWritable);
+  if (!edit.status().ok()) return edit.status();
+  Status replaced = ReplaceIniItemInAllSections(edit, prefix, key, find, replacement);
+  if (!replaced.ok()) return replaced;
   return edit.Commit();
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 
@@ -19,12 +20,17 @@ void ReplaceAllOccurrences(std::string* value, std::string_view find,
 
 // Substitutes inside section/key and writes the value back. NotFound when
 // the key is missing or its value empty (nothing is written).
+// The edit forms are steps inside a caller's edit, which commits it.
 Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
+                      std::string_view find, std::string_view replacement);
+Status ReplaceIniItem(profile::Edit& edit, std::string_view section, std::string_view key,
                       std::string_view find, std::string_view replacement);
 
 // ReplaceIniItem on every section of the family from number 0 up to the
 // first one that is missing or empty.
 Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::string_view key,
+                                   std::string_view find, std::string_view replacement);
+Status ReplaceIniItemInAllSections(profile::Edit& edit, const char* prefix, std::string_view key,
                                    std::string_view find, std::string_view replacement);
 
 }  // namespace fltsim

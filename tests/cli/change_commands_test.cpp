@@ -95,8 +95,12 @@ void ExpectDryRunMatchesRealRun(const ChangeCase& change, const std::string& ori
   CliResult real = RunCli(With(change.arguments(real_file, facts), "--backup"));
   ASSERT_EQ(real.status, 0) << real.err;
   EXPECT_EQ(real.err, "");
-  EXPECT_EQ(ReadBytes(real_file + ".bak"), original_bytes) << "--backup lost the old bytes";
   std::string changed = ReadBytes(real_file);
+  if (changed == original_bytes) {
+    EXPECT_FALSE(std::filesystem::exists(real_file + ".bak")) << "a backup of an unchanged file";
+  } else {
+    EXPECT_EQ(ReadBytes(real_file + ".bak"), original_bytes) << "--backup lost the old bytes";
+  }
   EXPECT_EQ(dry.out.empty(), changed == original_bytes) << "a diff exactly when bytes change";
 
   TempDir patch_dir;

@@ -299,8 +299,8 @@ TEST_P(HostileInputTest, FailsClearlyOrEditsCorrectly) {
 
 #ifdef FLTSIM_CLI
 // The same inputs through the command line: a refused file fails with exit
-// status 1 and stays as it was; an editable one is edited; nothing crashes
-// (a signal) or hangs.
+// status 1 (refused) or 3 (cannot be read) and stays as it was; an editable
+// one is edited; nothing crashes (a signal) or hangs.
 TEST_P(HostileInputTest, CommandLineFailsClearlyOrEditsCorrectly) {
   const HostileCase& hostile = GetParam();
   TempDir dir;
@@ -310,13 +310,14 @@ TEST_P(HostileInputTest, CommandLineFailsClearlyOrEditsCorrectly) {
     return RunProgram(FLTSIM_CLI, arguments, 120);
   };
 
+  auto refused = [](int status) { return status == 1 || status == 3; };
   int check = run({"check", path});
-  EXPECT_TRUE(check == 0 || check == 1) << "check: " << check;
+  EXPECT_TRUE(check == 0 || refused(check)) << "check: " << check;
   if (hostile.expect == Expect::kRefused) {
-    EXPECT_EQ(run({"list", path}), 1);
-    EXPECT_EQ(run({"add", path, "--title", kNewTitle}), 1);
-    EXPECT_EQ(run({"delete", path, "Alpha"}), 1);
-    EXPECT_EQ(run({"replace-all", path, "fltsim", "texture", "A", "Z"}), 1);
+    EXPECT_PRED1(refused, run({"list", path}));
+    EXPECT_PRED1(refused, run({"add", path, "--title", kNewTitle}));
+    EXPECT_PRED1(refused, run({"delete", path, "Alpha"}));
+    EXPECT_PRED1(refused, run({"replace-all", path, "fltsim", "texture", "A", "Z"}));
     EXPECT_EQ(BytesAt(path), before);
   } else if (hostile.expect == Expect::kRewriteRefused) {
     EXPECT_EQ(run({"list", path}), 0);

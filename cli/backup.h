@@ -1,0 +1,21 @@
+// The copy --backup keeps of a file just before a command changes it.
+#ifndef FLTSIM_CLI_BACKUP_H
+#define FLTSIM_CLI_BACKUP_H
+
+#include <string>
+
+#include "base/status.h"
+
+namespace fltsim::cli {
+
+// Copies the file at `path`, as it is now, to FILE.bak, or when that name is
+// taken to FILE.bak.N, N one more than the highest such number beside it, so
+// that the copies sort from oldest to newest. Nothing is ever overwritten,
+// and no link at one of those names is followed (platform::CreateNewFile).
+// Must run while the file is held by the edit that is about to change it.
+// *kept_as names the copy.
+Status KeepBackup(const std::string& path, std::string* kept_as);
+
+}  // namespace fltsim::cli
+
+#endif  // FLTSIM_CLI_BACKUP_H

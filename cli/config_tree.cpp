@@ -1,0 +1,77 @@
+#include "config_tree.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "ini/line_rules.h"
+
+namespace fltsim::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsConfigFileName(const std::string& name) {
+  std::string folded = ini::FoldName(name);
+  return folded == "aircraft.cfg" || folded == "sim.cfg";
+}
+
+class TreeSearch {
+ public:
+  explicit TreeSearch(std::vector<FoundFile>* found) : found_(found) {}
+
+  void Search(const fs::path& folder) {
+    // The folder's own identity, links resolved: a folder seen before,
+    // by whatever way, is not searched again, which also ends any loop.
+    std::error_code error;
+    fs::path identity = fs::canonical(folder, error);
+    if (error) return Unreadable(folder, error);
+    if (!visited_.insert(identity.string()).second) return;
+
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      entries.push_back(*it);
+    }
+    if (error) return Unreadable(folder, error);
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                return a.path().filename().string() < b.path().filename().string();
+              });
+    for (const fs::directory_entry& entry : entries) {
+      std::error_code type_error;
+      if (entry.is_directory(type_error)) {
+        Search(entry.path());
+      } else if (IsConfigFileName(entry.path().filename().string())) {
+        found_->push_back({entry.path().string(), Status::Ok()});
+      }
+    }
+  }
+
+ private:
+  void Unreadable(const fs::path& folder, const std::error_code& error) {
+    found_->push_back({folder.string(), Status::IoError(folder.string() +
+                                                        ": cannot be searched: " + error.message())});
+  }
+
+  std::vector<FoundFile>* found_;
+  std::set<std::string> visited_;
+};
+
+}  // namespace
+
+std::vector<FoundFile> FindConfigFiles(const std::vector<std::string>& paths) {
+  std::vector<FoundFile> found;
+  TreeSearch search(&found);
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+      search.Search(path);
+    } else {
+      found.push_back({path, Status::Ok()});
+    }
+  }
+  return found;
+}
+
+}  // namespace fltsim::cli
