@@ -7,6 +7,11 @@ namespace fltsim::cli {
 // POSIX streams never translate line endings.
 void UseBinaryStandardStreams() {}
 
+// The bytes of argv are exactly what the user gave.
+std::vector<std::string> ProgramWords(int argc, char** argv, std::string*) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace fltsim::cli

@@ -54,6 +54,9 @@ std::string JsonQuote(std::string_view text);
 // of that number. A title copied from JSON output is matched through it.
 std::string AsJsonReadsBack(std::string_view text);
 
+// True when `text` is valid UTF-8 throughout, as a UTF-8 terminal shows it.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace fltsim::cli
 
 #endif  // FLTSIM_CLI_JSON_WRITER_H

@@ -21,7 +21,7 @@ namespace {
 std::string Overview() {
   std::string text =
       "usage: fltsim COMMAND ARGUMENTS...\n"
-      "       fltsim COMMAND --help\n"
+      "       fltsim help COMMAND  (or fltsim COMMAND --help)\n"
       "       fltsim --version\n"
       "\n"
       "Edits the aircraft variations ([fltsim.N] sections) of an aircraft.cfg.\n"
@@ -33,8 +33,9 @@ std::string Overview() {
   }
   text +=
       "\n"
-      "Exit status: 0 success, 1 the operation failed (or check found problems),\n"
-      "2 the command line is wrong.\n";
+      "Exit status: 0 success (check: nothing found); 1 the operation failed (check:\n"
+      "it found problems); 2 the command line cannot be run; 3 a file or folder could\n"
+      "not be read.\n";
   return text;
 }
 
@@ -53,13 +54,19 @@ int CheckStandardOutput(int status) {
 
 int RunCommandLine(int argc, char** argv) {
   UseBinaryStandardStreams();
-  Words words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string refused;
+  Words words = ProgramWords(argc, argv, &refused);
+  if (!refused.empty()) {
+    std::fputs((refused + "\n").c_str(), stderr);
+    return kExitUsage;
+  }
   if (words.empty()) {
     std::fputs(Overview().c_str(), stderr);
     return kExitUsage;
   }
+  if (words.front() == "help" && words.size() == 2) words = {words[1], "--help"};
   const std::string& first = words.front();
-  if (first == "--help" || first == "-h" || first == "help") {
+  if (first == "--help" || first == "-h" || (first == "help" && words.size() == 1)) {
     std::fputs(Overview().c_str(), stdout);
     return kExitOk;
   }

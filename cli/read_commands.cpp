@@ -5,6 +5,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "config_tree.h"
 #include "entries/entry_fields.h"
 #include "entries/section_layout.h"
 #include "exit_codes.h"
@@ -15,15 +16,22 @@ namespace fltsim::cli {
 namespace {
 
 const char kListHelp[] =
-    "usage: fltsim list FILE [--json]\n"
+    "usage: fltsim list PATH... [--json | --titles]\n"
     "\n"
-    "Lists every variation of FILE in title order, as the library reads them:\n"
-    "its section, whether it is the default variation (ui_variation marks it),\n"
-    "its title, ui_variation and texture. A title found in several sections is\n"
-    "listed once, from its lowest-numbered section.\n"
+    "Lists every variation of each file PATH, and of every aircraft.cfg and sim.cfg\n"
+    "in each folder PATH and its subfolders, in title order, as the library reads\n"
+    "them: its section, whether it is the default variation (ui_variation marks\n"
+    "it), its title, ui_variation and texture. A title found in several sections\n"
+    "is listed once, from its lowest-numbered section. A title that is not valid\n"
+    "UTF-8 (a Latin-1 or CP1252 file) is marked \"(not UTF-8)\". With several\n"
+    "files, each table follows a line naming its file.\n"
     "\n"
-    "  --json   one JSON object: {\"file\", \"variations\": [{\"section\", \"default\",\n"
-    "           \"title\", \"ui_variation\", \"texture\"}]}\n";
+    "  --json     one JSON object a line for each file: {\"file\", \"variations\":\n"
+    "             [{\"section\", \"default\", \"title\", \"ui_variation\", \"texture\"}]}\n"
+    "  --titles   only the titles, one a line, exactly as the file holds them\n";
+
+// What marks a title that a UTF-8 terminal would show as garbage.
+const char kNotUtf8Mark[] = " (not UTF-8)";
 
 const char kShowHelp[] =
     "usage: fltsim show FILE TITLE [--json]\n"
@@ -47,7 +55,9 @@ std::string ListTable(const std::vector<const Variation*>& variations) {
   std::vector<std::vector<std::string>> rows = {headings};
   for (const Variation* variation : variations) {
     const FltSimEntry& entry = variation->entry;
-    rows.push_back({variation->section, IsDefaultVariation(entry) ? "yes" : "", entry.title,
+    std::string title = entry.title;
+    if (!IsValidUtf8(title)) title += kNotUtf8Mark;
+    rows.push_back({variation->section, IsDefaultVariation(entry) ? "yes" : "", title,
                     entry.ui_variation, entry.texture});
   }
   std::vector<size_t> widths(headings.size(), 0);
@@ -125,19 +135,38 @@ std::string ShowJson(const std::string& path, const Variation& variation) {
 }  // namespace
 
 int RunList(const Words& words) {
-  Arguments arguments = Arguments::Parse(words, {{"json", false}});
+  Arguments arguments = Arguments::Parse(words, {{"json", false}, {"titles", false}});
   if (arguments.help()) {
     Print(kListHelp);
     return kExitOk;
   }
-  const std::string& path = arguments.Positional({"FILE"})[0];
-  std::vector<Variation> variations;
-  if (Status read = ReadVariations(path.c_str(), &variations); !read.ok()) {
-    return ReportFailure(path, read);
+  const std::vector<std::string>& paths = arguments.OneOrMore("PATH");
+  const bool json = arguments.flag("json");
+  const bool titles = arguments.flag("titles");
+  if (json && titles) throw UsageError("--json and --titles cannot be given together");
+  std::vector<FoundFile> files = FindConfigFiles(paths);
+  const bool only_file = files.size() == 1 && paths.size() == 1 && files[0].path == paths[0];
+  int status = kExitOk;
+  bool first = true;
+  for (const FoundFile& file : files) {
+    std::vector<Variation> variations;
+    Status read = file.unreadable;
+    if (read.ok()) read = ReadVariations(file.path.c_str(), &variations);
+    if (!read.ok()) {
+      status = ReportUnreadable(file.path, read);
+      continue;
+    }
+    std::vector<const Variation*> by_title = VariationsByTitle(variations);
+    if (json) {
+      Print(ListJson(file.path, by_title));
+    } else if (titles) {
+      for (const Variation* variation : by_title) Print(variation->entry.title + "\n");
+    } else {
+      Print((first ? "" : "\n") + (only_file ? "" : file.path + ":\n") + ListTable(by_title));
+    }
+    first = false;
   }
-  std::vector<const Variation*> by_title = VariationsByTitle(variations);
-  Print(arguments.flag("json") ? ListJson(path, by_title) : ListTable(by_title));
-  return kExitOk;
+  return status;
 }
 
 int RunShow(const Words& words) {
@@ -150,7 +179,7 @@ int RunShow(const Words& words) {
   const std::string& path = positional[0];
   std::vector<Variation> variations;
   if (Status read = ReadVariations(path.c_str(), &variations); !read.ok()) {
-    return ReportFailure(path, read);
+    return ReportUnreadable(path, read);
   }
   const Variation* variation = FindByTitle(variations, positional[1]);
   if (variation == nullptr) {

@@ -13,6 +13,13 @@ install(TARGETS fltsim EXPORT fltsimTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/fltsim.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(TARGET fltsim_cli)
   install(TARGETS fltsim_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(FLTSIM_MAN_PAGE)
+    install(FILES ${FLTSIM_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  if(NOT WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/cli/share/fltsim.bash-completion
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME fltsim)
+  endif()
 endif()
 
 install(EXPORT fltsimTargets NAMESPACE fltsim:: DESTINATION ${FLTSIM_CMAKE_DIR})

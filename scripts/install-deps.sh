@@ -6,8 +6,8 @@
 set -euo pipefail
 
 declare -A PACKAGES=(
-  [native]="cmake g++ make ninja-build libgtest-dev pkg-config libzip-dev"
-  [cli]="patch diffutils pkg-config"
+  [native]="cmake g++ make ninja-build libgtest-dev pkg-config libzip-dev help2man"
+  [cli]="patch diffutils pkg-config bash-completion"
   [bench]="libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 wine32:i386 nsis"
