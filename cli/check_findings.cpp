@@ -176,18 +176,25 @@ std::string FolderName(std::string_view kind, std::string_view value) {
   return std::string(kind) + "." + std::string(value);
 }
 
+// A variation must have a title. Files in the newer style leave sim= out,
+// and the simulator then takes the aircraft's own; only a sim= that is
+// there and empty names nothing.
 void CheckEmptyFields(const std::vector<Variation>& variations,
                       const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
   for (const Variation& variation : variations) {
-    const std::pair<const char*, const std::string*> fields[] = {{"title", &variation.entry.title},
-                                                                {"sim", &variation.entry.sim}};
-    for (const auto& [key, value] : fields) {
-      if (!ini::TrimBlanks(*value).empty()) continue;
-      std::string what = std::string(key) == "title" ? "the simulator cannot list it"
-                                                     : "the simulator cannot load its aircraft";
-      findings->push_back({std::string("empty-") + key, variation.section,
-                           KeyLine(sections, variation.section, key),
-                           std::string(key) + " is empty: " + what, {{"key", key}}});
+    if (ini::TrimBlanks(variation.entry.title).empty()) {
+      findings->push_back({"empty-title", variation.section,
+                           KeyLine(sections, variation.section, "title"),
+                           "title is empty: the simulator cannot list the variation",
+                           {{"key", "title"}}});
+    }
+    const SectionScan* scan = FindScan(sections, variation.section);
+    bool has_sim = scan != nullptr && scan->first_key_line.count("sim") != 0;
+    if (has_sim && ini::TrimBlanks(variation.entry.sim).empty()) {
+      findings->push_back({"empty-sim", variation.section,
+                           KeyLine(sections, variation.section, "sim"),
+                           "sim is empty: the simulator cannot load the aircraft",
+                           {{"key", "sim"}}});
     }
   }
 }

@@ -66,7 +66,13 @@ std::vector<FoundFile> FindConfigFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
+      size_t found_before = found.size();
       search.Search(path);
+      // Most likely the wrong folder: say so rather than report nothing.
+      if (found.size() == found_before) {
+        found.push_back({path, Status::NotFound(path + ": no aircraft.cfg or sim.cfg in this "
+                                                       "folder or below")});
+      }
     } else {
       found.push_back({path, Status::Ok()});
     }

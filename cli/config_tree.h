@@ -12,7 +12,8 @@ namespace fltsim::cli {
 
 struct FoundFile {
   std::string path;
-  // Not ok for a folder that could not be searched (path names the folder).
+  // Not ok for a folder that could not be searched, or in which nothing was
+  // found (path names the folder).
   Status unreadable;
 };
 

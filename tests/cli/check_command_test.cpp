@@ -1,8 +1,11 @@
 // check: each kind of finding, and what it says of the corpus and the example.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,8 +50,21 @@ TEST(CheckCommand, FindsEachKindOfFault) {
              "ATC_TYPE = B\n"              // 16: repeats line 14
              "[fltsim.4]\n"                // 17: fltsim.3 is missing
              "title=Green\n"               // 18
-             "texture=\n");                // 19: no folder named
-  std::filesystem::create_directory(dir.path() / "Texture.BLUE");
+             "texture=\n"                  // 19: no folder named
+             "[fltsim.5]\n"                // 20
+             "title=\n"                    // 21: empty
+             "model=jet\n"                 // 22: folder model.jet missing
+             "panel=glass\n"               // 23: folder panel.glass missing
+             "sound = \"loud\" ; quoted\n"  // 24: folder sound.loud missing
+             "[fltsim.6]\n"                // 25
+             "title=Yellow\n"              // 26
+             "sim=\n"                      // 27: empty
+             "sound=Quiet\n");             // 28: folder SOUND.quiet exists
+  // Letter case is ignored, as on Windows; the variations without model=
+  // use the folder "model".
+  for (const char* folder : {"Texture.BLUE", "Model", "SOUND.quiet", "texture.Spare"}) {
+    std::filesystem::create_directory(dir.path() / folder);
+  }
 
   CliResult result = RunCli({"check", file, "--json"});
   EXPECT_EQ(result.status, 1);
@@ -61,16 +77,34 @@ TEST(CheckCommand, FindsEachKindOfFault) {
       {"unread-section", "FLTSIM.0", 10},
       {"unread-section", "fltsim.x", 12},
       {"duplicate-key", "General", 16},
+      {"empty-title", "fltsim.5", 21},
+      {"missing-model", "fltsim.5", 22},
+      {"missing-panel", "fltsim.5", 23},
+      {"missing-sound", "fltsim.5", 24},
+      {"empty-sim", "fltsim.6", 27},
       {"numbering-gap", "fltsim.1", 0},
       {"numbering-gap", "fltsim.3", 0},
+      {"unused-texture", "", 0},
   };
   EXPECT_EQ(Rows(report), expected);
+  // What a script acts on is in fields, not only in the message.
+  std::map<std::string, std::string> detail;
+  for (const Json& finding : report["findings"].items) {
+    for (const char* name : {"title", "key", "folder", "fix"}) {
+      if (finding.Has(name)) detail[finding["kind"].text + " " + name] = finding[name].text;
+    }
+  }
+  EXPECT_EQ(detail["duplicate-title title"], "Blue");
+  EXPECT_EQ(detail["duplicate-key key"], "ATC_TYPE");
+  EXPECT_EQ(detail["missing-sound folder"], "sound.loud");
+  EXPECT_EQ(detail["unused-texture folder"], "texture.Spare");
+  EXPECT_EQ(detail["numbering-gap fix"], "fltsim renumber " + file);
 
   CliResult text = RunCli({"check", file});
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.out.find(file + ":16: [General] duplicate-key: "), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("texture.red"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find(file + ": 8 problems found\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(file + ": 14 problems found\n"), std::string::npos) << text.out;
 }
 
 TEST(CheckCommand, CallsTheExampleClean) {
@@ -88,49 +122,123 @@ TEST(CheckCommand, CallsTheExampleClean) {
             (std::vector<Row>{{"missing-texture", "fltsim.1", 33}}));
 }
 
-// What each corpus file truly holds, counted by hand: corpus 10 repeats a
-// title; none has a gap, an unread variation section or a repeated key; and
-// no texture folder lies beside a copy, so each non-empty texture= is
-// reported missing.
-TEST(CheckCommand, ReportsWhatEachCorpusFileHolds) {
-  const std::map<std::string, std::map<std::string, size_t>> kExpected = {
-      {"01-", {{"missing-texture", 114}}},
-      {"02-", {{"missing-texture", 6}}},
-      {"03-", {{"missing-texture", 7}}},
-      {"04-", {{"missing-texture", 3}}},
-      {"05-", {{"missing-texture", 6}}},
-      {"06-", {{"missing-texture", 1}}},
-      {"07-", {{"missing-texture", 3}}},
-      {"08-", {{"missing-texture", 11}}},
-      {"09-", {{"missing-texture", 3}}},
-      {"10-", {{"duplicate-title", 1}, {"missing-texture", 2}}},
-      {"11-", {}},
-      {"12-", {}},
-      {"13-", {{"missing-texture", 7}}},
-      {"14-", {{"missing-texture", 1}}},
-  };
-  for (const std::string& name : CorpusFiles()) {
-    SCOPED_TRACE(name);
-    TempDir dir;
-    std::string file = CopyCorpus(dir, name);
-    CliResult result = RunCli({"check", file, "--json"});
-    Json report = ParsedOutput(result);
-    std::map<std::string, size_t> counts;
-    for (const Json& finding : report["findings"].items) ++counts[finding["kind"].text];
-    const std::map<std::string, size_t>& expected = kExpected.at(name.substr(0, 3));
-    EXPECT_EQ(counts, expected);
-    EXPECT_EQ(result.status, expected.empty() ? 0 : 1);
-    EXPECT_EQ(report["clean"].boolean, expected.empty());
-  }
-
+// The corpus as a simulator's tree: each file in its own aircraft folder. On
+// the bare tree, every texture= names a missing folder (counted by hand:
+// corpus 10 also repeats a title, and none has a gap, an unread variation
+// section or a repeated key). Then every folder named is made, in another
+// letter case, except one texture folder per aircraft, and one folder that
+// no variation names is added: exactly those are found, and nothing else.
+TEST(CheckCommand, FindsWhatIsPlantedInATreeOfTheCorpus) {
+  const std::map<std::string, size_t> kTextures = {
+      {"01-", 114}, {"02-", 6}, {"03-", 7}, {"04-", 3}, {"05-", 6}, {"06-", 1}, {"07-", 3},
+      {"08-", 11},  {"09-", 3}, {"10-", 2}, {"11-", 0}, {"12-", 0}, {"13-", 7}, {"14-", 1}};
   TempDir dir;
-  std::string file = CopyCorpus(dir, "10-lf-2-variations-spaced-quoted-duplicate-titles.cfg");
-  Json report = ParsedOutput(RunCli({"check", file, "--json"}));
-  ASSERT_FALSE(report["findings"].items.empty());
-  const Json& duplicate = report["findings"][1];
-  EXPECT_EQ(duplicate["kind"].text, "duplicate-title");
-  EXPECT_EQ(duplicate["section"].text, "fltsim.1");
-  EXPECT_NE(duplicate["message"].text.find("fltsim.0"), std::string::npos);
+  std::map<std::string, std::string> prefix_of;  // aircraft.cfg path -> corpus prefix
+  for (const std::string& name : CorpusFiles()) {
+    std::filesystem::path aircraft = dir.path() / "SimObjects" / name.substr(0, 2);
+    std::filesystem::create_directories(aircraft);
+    WriteBytes((aircraft / "aircraft.cfg").string(), CorpusBytes(name));
+    prefix_of[(aircraft / "aircraft.cfg").string()] = name.substr(0, 3);
+  }
+  std::string tree = (dir.path() / "SimObjects").string();
+  auto reports = [&]() {
+    CliResult result = RunCli({"check", tree, "--json"});
+    std::vector<Json> objects;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::string error;
+      std::optional<Json> json = ParseJson(line, &error);
+      EXPECT_TRUE(json.has_value()) << error << ": " << line;
+      if (json) objects.push_back(*json);
+    }
+    EXPECT_EQ(objects.size(), prefix_of.size()) << result.out;
+    return std::make_pair(result.status, objects);
+  };
+
+  auto [bare_status, bare] = reports();
+  EXPECT_EQ(bare_status, 1);
+  std::map<std::string, std::string> skipped;  // file -> the texture folder left missing
+  for (const Json& report : bare) {
+    const std::string& file = report["file"].text;
+    SCOPED_TRACE(file);
+    std::map<std::string, size_t> counts;
+    for (const Json& finding : report["findings"].items) {
+      const std::string& kind = finding["kind"].text;
+      ++counts[kind];
+      if (kind.rfind("missing-", 0) != 0) continue;
+      std::string folder = finding["folder"].text;
+      if (kind == "missing-texture" && skipped.count(file) == 0) skipped[file] = folder;
+      if (skipped[file] == folder) continue;
+      std::string upper;
+      for (char c : folder) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path() / upper);
+    }
+    const std::string& prefix = prefix_of.at(file);
+    EXPECT_EQ(counts["missing-texture"], kTextures.at(prefix));
+    EXPECT_EQ(counts["duplicate-title"], prefix == "10-" ? 1u : 0u);
+  }
+  std::string unused_in = (dir.path() / "SimObjects" / "06" / "aircraft.cfg").string();
+  std::filesystem::create_directory(dir.path() / "SimObjects" / "06" / "texture.Spare");
+
+  auto [planted_status, planted] = reports();
+  EXPECT_EQ(planted_status, 1);
+  for (const Json& report : planted) {
+    const std::string& file = report["file"].text;
+    SCOPED_TRACE(file);
+    std::map<std::string, size_t> counts;
+    for (const Json& finding : report["findings"].items) {
+      ++counts[finding["kind"].text];
+      if (finding["kind"].text == "missing-texture") {
+        EXPECT_EQ(finding["folder"].text, skipped[file]);
+      }
+    }
+    counts.erase("missing-texture");
+    std::map<std::string, size_t> expected;
+    if (prefix_of.at(file) == "10-") expected["duplicate-title"] = 1;
+    if (file == unused_in) expected["unused-texture"] = 1;
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(report["clean"].boolean, report["findings"].items.empty());
+  }
+}
+
+// A small tree: names in any letter case, sim.cfg, a symbolic-link loop, a
+// missing path among the paths given. Files are found once each, in the same
+// order every time; clean files stay silent.
+TEST(CheckCommand, SearchesTreesInAStableOrder) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string kClean = "[fltsim.0]\ntitle=T\nsim=s\n";
+  for (const char* file : {"b/aircraft.cfg", "a/AIRCRAFT.CFG", "a/sub/sim.cfg", "a/notes.cfg"}) {
+    fs::create_directories((dir.path() / file).parent_path());
+    fs::create_directories((dir.path() / file).parent_path() / "model");
+    WriteBytes((dir.path() / file).string(), kClean);
+  }
+  fs::create_directory_symlink("..", dir.path() / "a" / "sub" / "loop");
+  WriteBytes((dir.path() / "b" / "aircraft.cfg").string(), kClean + "title=again\n");
+  std::string root = dir.path().string();
+
+  CliResult list = RunCli({"list", root, "--titles"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "T\nT\nT\n");
+  CliResult check = RunCli({"check", root});
+  EXPECT_EQ(check.status, 1);
+  std::string b = (dir.path() / "b" / "aircraft.cfg").string();
+  EXPECT_EQ(check.out, b + ":4: [fltsim.0] duplicate-key: key \"title\" repeats line 2; readers use "
+                       "that one\n" + b + ": 1 problem found\n"
+                       "checked 3 files: 1 problem in 1 file\n");
+
+  CliResult json = RunCli({"check", root + "/a", dir.File("missing"), "--json"});
+  EXPECT_EQ(json.status, 3);
+  std::vector<std::string> files;
+  std::istringstream lines(json.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string error;
+    std::optional<Json> report = ParseJson(line, &error);
+    ASSERT_TRUE(report.has_value()) << error << ": " << line;
+    files.push_back((*report)["file"].text + ((*report).Has("error") ? " error" : ""));
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{root + "/a/AIRCRAFT.CFG", root + "/a/sub/sim.cfg",
+                                             dir.File("missing") + " error"}));
 }
 
 }  // namespace

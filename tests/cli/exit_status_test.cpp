@@ -1,6 +1,7 @@
 // What the program reports when it cannot do what it was asked: status 2 for
-// a command line it cannot run, 1 for an operation that failed, each with one
-// line on stderr, and the file left exactly as it was.
+// a command line it cannot run, 1 for an operation that failed, 3 for a file
+// that could not be read, each with one line on stderr, and the file left
+// exactly as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@ namespace fltsim::testing {
 namespace {
 
 const std::string kTitle = "Corvid Skylark 200 Factory";
+const std::string kExampleListing =
+    "aircraft.cfg\nmodel\nmodel.floats\ntexture.club\ntexture.factory\ntexture.harbour\n";
 
 TEST(ExitStatus, UsageErrorsGiveTwo) {
   TempDir dir;
@@ -22,13 +25,17 @@ TEST(ExitStatus, UsageErrorsGiveTwo) {
       {},
       {"frobnicate", file},
       {"list"},
-      {"list", file, "extra"},
+      {"show", file, kTitle, "extra"},
       {"list", file, "--colour"},
       {"show", file},
       {"add", file},                                       // no --title
       {"add", file, "--title"},                            // no value
       {"add", file, "--title", "A", "--title", "B"},       // twice
       {"add", file, "--title", "A", "--livery", "x"},      // not a field
+      {"add", file, "--title", ""},                        // an empty title
+      {"add", file, "--title=", "--dry-run"},
+      {"list", file, "--json", "--titles"},
+      {"help", "frobnicate"},
       {"delete", file},
       {"delete", file, kTitle, "--dry-run=yes"},
       {"replace", file, "fltsim.0", "title", "Corvid"},    // no REPLACEMENT
@@ -46,7 +53,7 @@ TEST(ExitStatus, UsageErrorsGiveTwo) {
     }
   }
   EXPECT_EQ(ReadBytes(file), before);
-  EXPECT_EQ(dir.Listing(), "aircraft.cfg\ntexture.club\ntexture.factory\ntexture.harbour\n");
+  EXPECT_EQ(dir.Listing(), kExampleListing);
 }
 
 TEST(ExitStatus, EveryCommandHasHelpAndTheProgramItsVersion) {
@@ -55,6 +62,9 @@ TEST(ExitStatus, EveryCommandHasHelpAndTheProgramItsVersion) {
     CliResult help = RunCli({command, "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(std::string("usage: fltsim ") + command + " ", 0), 0u) << help.out;
+    CliResult asked = RunCli({"help", command});
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_EQ(asked.out, help.out);
   }
   CliResult add_help = RunCli({"add", "--help"});
   for (const char* field : {"--title", "--atc_parking_types", "--selcal_id", "--version"}) {
@@ -77,29 +87,30 @@ TEST(ExitStatus, FailedOperationsGiveOneNamingTheFile) {
     std::vector<std::string> arguments;
     std::string path;    // the file the message must start with
     std::string reason;  // a part of the message
+    int status;          // 1 refused, 3 cannot be read
   };
   const std::vector<Failure> kFailures = {
-      {{"list", missing}, missing, "no such file"},
-      {{"show", missing, kTitle}, missing, "no such file"},
-      {{"check", missing}, missing, "no such file"},
-      {{"add", missing, "--title", "A"}, missing, "no such file"},
-      {{"add", missing, "--title", "A", "--dry-run"}, missing, "no such file"},
-      {{"delete", missing, kTitle}, missing, "no such file"},
-      {{"replace", missing, "fltsim.0", "title", "a", "b"}, missing, "no such file"},
-      {{"replace-all", missing, "fltsim", "title", "a", "b"}, missing, "no such file"},
-      {{"list", dir.File("texture.club")}, dir.File("texture.club"), ""},
-      {{"show", file, "No such livery"}, file, "no variation titled \"No such livery\""},
-      {{"delete", file, "No such livery"}, file, "no variation titled \"No such livery\""},
-      {{"delete", file, "No such livery", "--dry-run"}, file, "no variation titled"},
-      {{"add", file, "--title", "A", "--from", "Nobody"}, file, "\"Nobody\""},
-      {{"add", file, "--title", "A", "--texture", "two\nlines"}, file, "line break"},
-      {{"replace", file, "fltsim.0", "no_such_key", "a", "b"}, file, "has no value"},
-      {{"replace", file, "fltsim.0", "title", "a", "line\nbreak"}, file, "line break"},
+      {{"list", missing}, missing, "no such file", 3},
+      {{"show", missing, kTitle}, missing, "no such file", 3},
+      {{"check", missing}, missing, "no such file", 3},
+      {{"add", missing, "--title", "A"}, missing, "no such file", 3},
+      {{"add", missing, "--title", "A", "--dry-run"}, missing, "no such file", 3},
+      {{"delete", missing, kTitle}, missing, "no such file", 3},
+      {{"replace", missing, "fltsim.0", "title", "a", "b"}, missing, "no such file", 3},
+      {{"replace-all", missing, "fltsim", "title", "a", "b"}, missing, "no such file", 3},
+      {{"show", dir.File("texture.club"), kTitle}, dir.File("texture.club"), "", 3},
+      {{"show", file, "No such livery"}, file, "no variation titled \"No such livery\"", 1},
+      {{"delete", file, "No such livery"}, file, "no variation titled \"No such livery\"", 1},
+      {{"delete", file, "No such livery", "--dry-run"}, file, "no variation titled", 1},
+      {{"add", file, "--title", "A", "--from", "Nobody"}, file, "\"Nobody\"", 1},
+      {{"add", file, "--title", "A", "--texture", "two\nlines"}, file, "line break", 1},
+      {{"replace", file, "fltsim.0", "no_such_key", "a", "b"}, file, "has no value", 1},
+      {{"replace", file, "fltsim.0", "title", "a", "line\nbreak"}, file, "line break", 1},
   };
   for (const Failure& failure : kFailures) {
     SCOPED_TRACE(failure.arguments[0] + " " + failure.arguments[1]);
     CliResult result = RunCli(failure.arguments);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, failure.status);
     EXPECT_TRUE(IsOneLine(result.err)) << result.err;
     EXPECT_EQ(result.err.rfind(failure.path + ": ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(failure.reason), std::string::npos) << result.err;
@@ -107,7 +118,7 @@ TEST(ExitStatus, FailedOperationsGiveOneNamingTheFile) {
   }
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_FALSE(std::filesystem::exists(missing)) << "a failed call created the file";
-  EXPECT_EQ(dir.Listing(), "aircraft.cfg\ntexture.club\ntexture.factory\ntexture.harbour\n");
+  EXPECT_EQ(dir.Listing(), kExampleListing);
 }
 
 TEST(ExitStatus, Utf16FilesAreRefusedWithTheReason) {
@@ -186,10 +197,18 @@ TEST(ExitStatus, FilesThePermissionsKeepFromUs) {
     SCOPED_TRACE(arguments[0]);
     CliResult result;
     ASSERT_TRUE(RunCliUnprivileged(arguments, dir.path().string(), &result));
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(IsOneLine(result.err)) << result.err;
     EXPECT_EQ(result.err.rfind(file + ": ", 0), 0u) << result.err;
   }
+  // check --json still answers in JSON, saying why.
+  CliResult json;
+  ASSERT_TRUE(RunCliUnprivileged({"check", file, "--json"}, dir.path().string(), &json));
+  EXPECT_EQ(json.status, 3);
+  Json report = ParsedOutput(json);
+  EXPECT_EQ(report["file"].text, file);
+  EXPECT_FALSE(report["clean"].boolean);
+  EXPECT_NE(report["error"].text.find("ermission denied"), std::string::npos) << json.out;
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadBytes(file), before);
 }
