@@ -98,5 +98,37 @@ for source in "${sources[@]}"; do
   compare "$source" renumber aircraft.cfg --json
 done
 
+# fltsim.exe reads its arguments as wide characters: a path or a text that
+# the ANSI code page cannot hold is refused with a message, or used exactly,
+# and never turned into a look-alike that names another file.
+echo "== cli: arguments outside the ANSI code page"
+pages=$work/code-page
+mkdir -p "$pages/Ωmega" "$pages/Omega"
+original=$PWD/examples/aircraft/aircraft.cfg
+for arguments in "add|Ωmega/aircraft.cfg|--title|Zz livery" "add|Omega/aircraft.cfg|--title|Ωmega livery"; do
+  IFS='|' read -r -a words <<<"$arguments"
+  cp "$original" "$pages/Ωmega/aircraft.cfg"
+  cp "$original" "$pages/Omega/aircraft.cfg"
+  status=0
+  (cd "$pages" && /usr/lib/wine/wine64 "$windows" "${words[@]}" >out 2>err) || status=$?
+  edited=${words[1]%%/*}
+  other=Omega
+  [ "$edited" = Omega ] && other=Ωmega
+  title=${words[3]}
+  if ! cmp -s "$pages/$other/aircraft.cfg" "$original"; then
+    echo "WRONG FILE: fltsim ${words[*]} changed $other/aircraft.cfg"
+    failures=$((failures + 1))
+  elif [ $status -eq 0 ] && grep -qF "title=$title" "$pages/$edited/aircraft.cfg"; then
+    echo "exact: fltsim ${words[*]}"
+  elif [ $status -eq 2 ] && cmp -s "$pages/$edited/aircraft.cfg" "$original" &&
+       grep -q "code page" "$pages/err"; then
+    echo "refused: fltsim ${words[*]}: $(cat "$pages/err")"
+  else
+    echo "NEITHER EXACT NOR REFUSED: fltsim ${words[*]} (exit $status)"
+    cat "$pages/err"
+    failures=$((failures + 1))
+  fi
+done
+
 [ $failures -eq 0 ] || { echo "test-cli-windows: $failures differences" >&2; exit 1; }
 echo "test-cli-windows: ok"
