@@ -27,7 +27,7 @@ const char kCheckHelp[] =
     "                    ([fltsim.01], [fltsim.x], or a repeated section)\n"
     "  duplicate-key     a key repeated in one section (readers use the first)\n"
     "  empty-title       a variation without a title\n"
-    "  empty-sim         a variation whose sim= is empty\n"
+    "  empty-sim         a variation without a sim, where others have one\n"
     "  missing-texture   texture=X with no folder texture.X beside the file\n"
     "  unused-texture    a folder texture.X that no variation names\n"
     "  missing-model     model=X with no folder model.X (model for an empty value)\n"

@@ -176,11 +176,15 @@ std::string FolderName(std::string_view kind, std::string_view value) {
   return std::string(kind) + "." + std::string(value);
 }
 
-// A variation must have a title. Files in the newer style leave sim= out,
-// and the simulator then takes the aircraft's own; only a sim= that is
-// there and empty names nothing.
+// A variation must have a title. A sim= is needed only by files whose
+// variations name one: files in the newer style leave it out, and the
+// library writes it empty when it rewrites them, so an empty sim is a fault
+// only in a file where another variation has one.
 void CheckEmptyFields(const std::vector<Variation>& variations,
                       const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
+  bool names_sims = std::any_of(variations.begin(), variations.end(), [](const Variation& v) {
+    return !ini::TrimBlanks(v.entry.sim).empty();
+  });
   for (const Variation& variation : variations) {
     if (ini::TrimBlanks(variation.entry.title).empty()) {
       findings->push_back({"empty-title", variation.section,
@@ -188,12 +192,11 @@ void CheckEmptyFields(const std::vector<Variation>& variations,
                            "title is empty: the simulator cannot list the variation",
                            {{"key", "title"}}});
     }
-    const SectionScan* scan = FindScan(sections, variation.section);
-    bool has_sim = scan != nullptr && scan->first_key_line.count("sim") != 0;
-    if (has_sim && ini::TrimBlanks(variation.entry.sim).empty()) {
+    if (names_sims && ini::TrimBlanks(variation.entry.sim).empty()) {
       findings->push_back({"empty-sim", variation.section,
                            KeyLine(sections, variation.section, "sim"),
-                           "sim is empty: the simulator cannot load the aircraft",
+                           "sim is empty, where the other variations name one: the simulator "
+                           "cannot load the aircraft",
                            {{"key", "sim"}}});
     }
   }

@@ -30,8 +30,9 @@ struct Finding {
 //    one: a number that is not plain decimal ([fltsim.01], [fltsim.x]), or a
 //    second section of the same name.
 //  - duplicate-key: a key repeated in one section; readers use the first.
-//  - empty-title: a variation without a title; empty-sim: a sim= without a
-//    value (a missing sim= is the newer style's, and fine).
+//  - empty-title: a variation without a title; empty-sim: one without a sim
+//    where other variations of the file have one (the newer style names
+//    none, and is fine).
 //  - missing-texture, missing-model, missing-panel, missing-sound: texture=X
 //    with no folder texture.X, model=X with no model.X (model for an empty
 //    value), panel=X or sound=X with no panel.X or sound.X.

@@ -50,7 +50,7 @@ TEST(CheckCommand, FindsEachKindOfFault) {
              "ATC_TYPE = B\n"              // 16: repeats line 14
              "[fltsim.4]\n"                // 17: fltsim.3 is missing
              "title=Green\n"               // 18
-             "texture=\n"                  // 19: no folder named
+             "sim=green\n"                 // 19: a sim, so the file uses them
              "[fltsim.5]\n"                // 20
              "title=\n"                    // 21: empty
              "model=jet\n"                 // 22: folder model.jet missing
@@ -70,13 +70,18 @@ TEST(CheckCommand, FindsEachKindOfFault) {
   EXPECT_EQ(result.status, 1);
   Json report = ParsedOutput(result);
   EXPECT_FALSE(report["clean"].boolean);
+  // Only fltsim.4 names a sim: the others lack one, reported on the header
+  // where there is no sim= line.
   std::vector<Row> expected = {
+      {"empty-sim", "fltsim.0", 2},
+      {"empty-sim", "fltsim.2", 5},
       {"duplicate-title", "fltsim.2", 6},
       {"missing-texture", "fltsim.2", 7},
       {"unread-section", "fltsim.01", 8},
       {"unread-section", "FLTSIM.0", 10},
       {"unread-section", "fltsim.x", 12},
       {"duplicate-key", "General", 16},
+      {"empty-sim", "fltsim.5", 20},
       {"empty-title", "fltsim.5", 21},
       {"missing-model", "fltsim.5", 22},
       {"missing-panel", "fltsim.5", 23},
@@ -104,7 +109,7 @@ TEST(CheckCommand, FindsEachKindOfFault) {
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.out.find(file + ":16: [General] duplicate-key: "), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("texture.red"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find(file + ": 14 problems found\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(file + ": 17 problems found\n"), std::string::npos) << text.out;
 }
 
 TEST(CheckCommand, CallsTheExampleClean) {

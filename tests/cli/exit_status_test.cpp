@@ -128,18 +128,19 @@ TEST(ExitStatus, Utf16FilesAreRefusedWithTheReason) {
   std::string utf16 = "\xFF\xFE";
   for (char c : text) utf16 += std::string{c, '\0'};
   WriteBytes(file, utf16);
-  const std::vector<std::vector<std::string>> kCommands = {
-      {"list", file},
-      {"check", file},
-      {"show", file, "Alpha"},
-      {"add", file, "--title", "A"},
-      {"add", file, "--title", "A", "--dry-run"},
-      {"replace", file, "fltsim.0", "texture", "A", "B"},
+  // Reading commands cannot read it (3); changing ones refuse it (1).
+  const std::vector<std::pair<std::vector<std::string>, int>> kCommands = {
+      {{"list", file}, 3},
+      {{"check", file}, 3},
+      {{"show", file, "Alpha"}, 3},
+      {{"add", file, "--title", "A"}, 1},
+      {{"add", file, "--title", "A", "--dry-run"}, 1},
+      {{"replace", file, "fltsim.0", "texture", "A", "B"}, 1},
   };
-  for (const std::vector<std::string>& arguments : kCommands) {
+  for (const auto& [arguments, status] : kCommands) {
     SCOPED_TRACE(arguments[0] + " " + arguments.back());
     CliResult result = RunCli(arguments);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, status);
     EXPECT_TRUE(IsOneLine(result.err)) << result.err;
     EXPECT_EQ(result.err, file + ": UTF-16 text, which fltsim does not edit\n");
     EXPECT_EQ(result.out, "");

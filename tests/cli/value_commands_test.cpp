@@ -143,6 +143,7 @@ TEST(RenumberCommand, MendsAGapAndPutsTheChosenOneFirst) {
              "\n"
              "[fltsim.5]\n"
              "title=Charlie\n");
+  std::filesystem::create_directory(dir.path() / "model");  // check looks for it too
   ASSERT_EQ(RunCli({"check", file}).status, 1);
   CliResult renumbered = RunCli({"renumber", file});
   ASSERT_EQ(renumbered.status, 0) << renumbered.err;
