@@ -1,11 +1,12 @@
 #include <cstdlib>
 
 #include "platform/file_key.h"
+#include "platform/posix_calls.h"
 
 namespace fltsim::platform {
 
 std::string FileKey(const char* path) {
-  if (char* resolved = ::realpath(path, nullptr)) {
+  if (char* resolved = Calls().realpath(path, nullptr)) {
     std::string key(resolved);
     std::free(resolved);
     return key;

@@ -1,12 +1,13 @@
 #include <windows.h>
 
 #include "platform/file_key.h"
+#include "platform/windows_calls.h"
 
 namespace fltsim::platform {
 
 std::string FileKey(const char* path) {
   char full_path[MAX_PATH];
-  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  DWORD length = Calls().get_full_path_name(path, MAX_PATH, full_path);
   std::string key = length == 0 || length >= MAX_PATH ? std::string(path)
                                                       : std::string(full_path, length);
   for (char& c : key) {

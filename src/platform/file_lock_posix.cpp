@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_io.h"
 #include "platform/posix_journal.h"
 #include "platform/posix_side_files.h"
@@ -23,18 +24,18 @@ Status FileLock::Acquire(const char* path) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
-    FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor fd(Calls().open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
     if (fd.get() < 0) return ErrnoStatus(path, errno);
     struct stat locked {};
-    if (::fstat(fd.get(), &locked) != 0) return ErrnoStatus(path, errno);
+    if (Calls().fstat(fd.get(), &locked) != 0) return ErrnoStatus(path, errno);
     if (!S_ISREG(locked.st_mode)) {
       return Status::Unsupported(std::string(path) + ": not a regular file");
     }
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       // Another writer may have renamed a new file over the path while this
       // one waited: the lock is then on a file nobody will read again.
       struct stat named {};
-      if (::stat(path, &named) == 0 && named.st_dev == locked.st_dev &&
+      if (Calls().stat(path, &named) == 0 && named.st_dev == locked.st_dev &&
           named.st_ino == locked.st_ino) {
         handle_ = fd.get();
         fd.Release();
@@ -54,7 +55,7 @@ Status FileLock::Acquire(const char* path) {
 
 void FileLock::Release() {
   if (handle_ == kNone) return;
-  ::close(static_cast<int>(handle_));  // closing the descriptor drops the lock
+  (void)Calls().close(static_cast<int>(handle_));  // closing the descriptor drops the lock
   handle_ = kNone;
 }
 

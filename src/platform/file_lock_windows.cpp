@@ -39,13 +39,12 @@ struct FileIdentity {
 // The identity of the file at `path`, opened only to read its attributes,
 // which no other program's sharing refuses. ERROR_SUCCESS or why not.
 DWORD IdentityOf(const char* path, FileIdentity* identity) {
-  FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
   if (!file.valid()) return LastErrorOfFailure();
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
+  if (Calls().get_file_type(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(file.get(), &information)) return LastErrorOfFailure();
+  if (!Calls().get_file_information(file.get(), &information)) return LastErrorOfFailure();
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_BAD_FILE_TYPE;
   *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
                information.nFileIndexLow};
@@ -68,7 +67,7 @@ DWORD MillisecondsUntil(ULONGLONG deadline) {
 
 // Waits for the mutex until `deadline`; true once this thread owns it.
 bool TakeUntil(HANDLE mutex, ULONGLONG deadline) {
-  DWORD waited = ::WaitForSingleObject(mutex, MillisecondsUntil(deadline));
+  DWORD waited = Calls().wait_for_object(mutex, MillisecondsUntil(deadline));
   return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
 }
 
@@ -116,13 +115,13 @@ Status IdentityError(const char* path, DWORD error) {
 bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   FileIdentity identity;
   if (IdentityOf(path, &identity) != ERROR_SUCCESS) return false;
-  HANDLE mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, MutexName(identity).c_str());
+  HANDLE mutex = Calls().open_mutex(MutexName(identity).c_str());
   if (mutex == nullptr) return false;  // no fltsim edit of this file
   // Free now: the edit has just ended, or other fltsim calls are waiting
   // while some other program holds the file; either way, look again soon.
   bool ended = TakeUntil(mutex, deadline);
-  if (ended) ::ReleaseMutex(mutex);
-  ::CloseHandle(mutex);
+  if (ended) (void)Calls().release_mutex(mutex);
+  (void)Calls().close_handle(mutex);
   if (ended) ::Sleep(1);
   return ended && ::GetTickCount64() < deadline;
 }
@@ -138,10 +137,10 @@ Status FileLock::Acquire(const char* path) {
     if (HeldByThisThread(identity)) {
       return Status::Busy(std::string(path) + ": already being edited");
     }
-    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, MutexName(identity).c_str());
+    HANDLE mutex = Calls().create_mutex(MutexName(identity).c_str());
     if (mutex == nullptr) return Status::IoError(std::string(path) + ": cannot be locked");
     if (!TakeUntil(mutex, deadline)) {
-      ::CloseHandle(mutex);
+      (void)Calls().close_handle(mutex);
       return Status::Busy(std::string(path) + ": in use by another process");
     }
     // Another writer may have renamed a new file over the path while this
@@ -156,8 +155,8 @@ Status FileLock::Acquire(const char* path) {
       }
       return Status::Ok();
     }
-    ::ReleaseMutex(mutex);
-    ::CloseHandle(mutex);
+    (void)Calls().release_mutex(mutex);
+    (void)Calls().close_handle(mutex);
     if (::GetTickCount64() >= deadline) {
       return Status::Busy(std::string(path) + ": in use by another process");
     }
@@ -168,8 +167,8 @@ void FileLock::Release() {
   if (handle_ == kNone) return;
   HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
   Forget(mutex);
-  ::ReleaseMutex(mutex);
-  ::CloseHandle(mutex);
+  (void)Calls().release_mutex(mutex);
+  (void)Calls().close_handle(mutex);
   handle_ = kNone;
 }
 

@@ -2,7 +2,7 @@
 // files, the same on every platform.
 //
 // A journal holds the bytes a file had before an in-place save began
-// overwriting it: one header line, then those bytes. It is written whole and
+// overwriting it: a header, then those bytes. It is written whole and
 // flushed before the first byte of the file changes, and removed once the
 // new bytes are flushed, so finding a complete journal means a writer died
 // part-way and the file must get its old bytes back. An incomplete journal
@@ -22,9 +22,22 @@ namespace fltsim::platform {
 // FNV-1a, 64 bits: the journal's checksum of the old bytes.
 uint64_t Fnv1a64(std::string_view bytes);
 
-// The line written in front of `old_bytes`:
-// "fltsim rollback journal 1 <length> <checksum as 16 hex digits>\n".
-std::string JournalHeader(std::string_view old_bytes);
+// Whose journal it is, for a journal whose name does not say so by itself
+// (POSIX keeps one in a per-user directory, named after the file's device
+// and inode number, when the file's own directory cannot take it).
+struct JournalOwner {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  std::string_view path;  // the file written in place
+};
+
+// What comes before the old bytes: one line,
+//   "fltsim rollback journal 1 <length> <checksum as 16 hex digits>\n",
+// or, with an owner,
+//   "fltsim rollback journal 1 <length> <checksum> <device> <inode> <path length>\n"
+// (device and inode in hex) followed by the owner's path. The checksum
+// covers the path and the old bytes.
+std::string JournalHeader(std::string_view old_bytes, const JournalOwner* owner = nullptr);
 
 enum class JournalState {
   kComplete,    // header and old bytes whole: write them back
@@ -34,7 +47,10 @@ enum class JournalState {
 
 struct JournalContents {
   JournalState state = JournalState::kForeign;
-  std::string_view old_bytes;  // set when kComplete; a view into the input
+  // Set when kComplete, as views into the input.
+  std::string_view old_bytes;
+  bool has_owner = false;
+  JournalOwner owner;
 };
 
 // What the bytes of a file at a journal's name are.

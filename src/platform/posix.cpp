@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,19 +30,9 @@
 namespace fltsim::platform {
 namespace {
 
-int CreateExclusive(const char* path, mode_t mode) {
-  return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-}
-int OpenForWriting(const char* path) { return ::open(path, O_RDWR | O_CLOEXEC | O_NOCTTY); }
-int OpenDirectory(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-int Fallocate(int fd, off_t length) { return ::posix_fallocate(fd, 0, length); }
-
-constexpr PosixSaveCalls kRealSaveCalls = {
-    CreateExclusive, OpenForWriting, OpenDirectory, ::mkdir,     ::writev,  ::flistxattr,
-    ::fgetxattr,     ::fsetxattr,    ::fchmod,      ::fchown,    Fallocate, ::ftruncate,
-    ::fsync,         ::close,        ::rename,      ::unlink,
-};
-PosixSaveCalls save_calls = kRealSaveCalls;
+// Flags of every open: no descriptor leaks into a child process, and a
+// terminal never becomes this process's.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
 mode_t DefaultFileMode() {
   mode_t mask = ::umask(0);
@@ -58,10 +47,10 @@ mode_t DefaultFileMode() {
 // same, the old contents are written back at once (the journal does it if
 // that fails too, at the next call).
 Status WriteInPlace(const std::string& target, const std::vector<std::string_view>& pieces) {
-  FileDescriptor fd(save_calls.open_for_writing(target.c_str()));
+  FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | kOpenFlags, 0));
   if (fd.get() < 0) return ErrnoStatus(target, errno);
   struct stat file {};
-  if (::fstat(fd.get(), &file) != 0) return ErrnoStatus(target, errno);
+  if (Calls().fstat(fd.get(), &file) != 0) return ErrnoStatus(target, errno);
   std::string original;
   if (!ReadToEnd(fd.get(), &original)) return ErrnoStatus(target, errno);
   std::string journal;
@@ -71,9 +60,9 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
   // Puts the old bytes back; the journal goes only once they are flushed.
   auto restore = [&](int error) {
     // Best effort: the error that made the write fail may make this fail too.
-    if (::lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), original) &&
-        save_calls.ftruncate(fd.get(), static_cast<off_t>(original.size())) == 0 &&
-        save_calls.fsync(fd.get()) == 0) {
+    if (Calls().lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), original) &&
+        Calls().ftruncate(fd.get(), static_cast<off_t>(original.size())) == 0 &&
+        Calls().fsync(fd.get()) == 0) {
       (void)RemoveJournal(journal);
     }
     return ErrnoStatus(target, error);
@@ -82,14 +71,14 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
   for (std::string_view piece : pieces) size += static_cast<off_t>(piece.size());
   if (size > static_cast<off_t>(original.size())) {
     // File systems that cannot reserve space say so; the write then finds out.
-    int error = save_calls.fallocate(fd.get(), size);
+    int error = Calls().fallocate(fd.get(), size);
     // A reservation that failed part-way may have grown the file.
     if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
   }
-  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return restore(errno);
+  if (Calls().lseek(fd.get(), 0, SEEK_SET) != 0) return restore(errno);
   if (!WritePieces(fd.get(), pieces)) return restore(errno);
-  if (save_calls.ftruncate(fd.get(), size) != 0) return restore(errno);
-  if (save_calls.fsync(fd.get()) != 0) return restore(errno);
+  if (Calls().ftruncate(fd.get(), size) != 0) return restore(errno);
+  if (Calls().fsync(fd.get()) != 0) return restore(errno);
   // The commit: a journal that stays would take the file back to its old
   // bytes at the next call, so this call must then have failed.
   if (!RemoveJournal(journal)) return restore(errno);
@@ -104,16 +93,16 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
 // `*in_place` set when the new file cannot be what the old one was.
 bool MatchOriginal(const std::string& target, const struct stat* original, int fd, bool* in_place) {
   mode_t mode = original != nullptr ? (original->st_mode & 07777) : DefaultFileMode();
-  if (save_calls.fchmod(fd, mode) != 0) return false;
+  if (Calls().fchmod(fd, mode) != 0) return false;
   if (original == nullptr) return true;
   if (original->st_uid != ::geteuid() || original->st_gid != ::getegid()) {
-    if (save_calls.fchown(fd, original->st_uid, original->st_gid) != 0) {
+    if (Calls().fchown(fd, original->st_uid, original->st_gid) != 0) {
       *in_place = true;  // the new file could not belong to the old owner
       return true;
     }
   }
   // After the owner: a change of owner may drop some attributes again.
-  FileDescriptor source(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor source(Calls().open(target.c_str(), O_RDONLY | O_NONBLOCK | kOpenFlags, 0));
   if (source.get() < 0 || !CopyExtendedAttributes(source.get(), fd)) *in_place = true;
   return true;
 }
@@ -126,17 +115,17 @@ bool CanOpenExclusively(const char* path) {
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor fd(Calls().open(path, O_RDONLY | O_NONBLOCK | kOpenFlags, 0));
     if (fd.get() < 0) return false;
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (Calls().fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     // fltsim takes no record locks: one is another program's, which may
     // keep the file for good.
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    if (::fcntl(fd.get(), F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK) return false;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return true;  // closing releases it
+    if (Calls().get_record_lock(fd.get(), &probe) != 0 || probe.l_type != F_UNLCK) return false;
+    if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return true;  // closing releases it
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
     // Held (by another call's edit, as a rule): wait for it, then look
     // again at whatever file the path names by then.
@@ -148,23 +137,23 @@ bool CanOpenExclusively(const char* path) {
 bool ClearReadOnly(const char* path) {
   if (path == nullptr) return false;
   struct stat status {};
-  if (::stat(path, &status) != 0 || (status.st_mode & S_IWUSR) != 0) return false;
+  if (Calls().stat(path, &status) != 0 || (status.st_mode & S_IWUSR) != 0) return false;
   // Only the owner's write bit is added; the file's times are not touched.
-  return ::chmod(path, (status.st_mode & 07777) | S_IWUSR) == 0;
+  return Calls().chmod(path, (status.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 void RestoreReadOnly(const char* path) {
   struct stat status {};
-  if (path == nullptr || ::stat(path, &status) != 0) return;
-  (void)::chmod(path, (status.st_mode & 07777) & ~static_cast<mode_t>(S_IWUSR));
+  if (path == nullptr || Calls().stat(path, &status) != 0) return;
+  (void)Calls().chmod(path, (status.st_mode & 07777) & ~static_cast<mode_t>(S_IWUSR));
 }
 
 Status ReadWholeFile(const char* path, std::string* contents) {
   contents->clear();
-  FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor fd(Calls().open(path, O_RDONLY | O_NONBLOCK | kOpenFlags, 0));
   if (fd.get() < 0) return ErrnoStatus(path, errno);
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return ErrnoStatus(path, errno);
+  if (Calls().fstat(fd.get(), &status) != 0) return ErrnoStatus(path, errno);
   // Devices and pipes have no end to read to.
   if (!S_ISREG(status.st_mode)) return Status::Unsupported(std::string(path) + ": not a regular file");
   contents->reserve(static_cast<size_t>(status.st_size));
@@ -175,7 +164,7 @@ Status ReadWholeFile(const char* path, std::string* contents) {
 Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
   std::string target = ResolveTarget(path);
   struct stat status {};
-  bool exists = ::stat(target.c_str(), &status) == 0;
+  bool exists = Calls().stat(target.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return ErrnoStatus(target, errno);
   if (exists && !S_ISREG(status.st_mode)) return Status::Unsupported(target + ": not a regular file");
   // A rename would split the names of a file with several hard links.
@@ -197,27 +186,23 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
     return ErrnoStatus(DirectoryOf(target), errno);
   }
   auto fail = [&](int error) {
-    (void)save_calls.unlink(temporary.c_str());
+    (void)Calls().unlink(temporary.c_str());
     return ErrnoStatus(target, error);
   };
 
   bool in_place = false;
   if (!MatchOriginal(target, exists ? &status : nullptr, file.fd(), &in_place)) return fail(errno);
   if (in_place) {
-    (void)save_calls.unlink(temporary.c_str());
+    (void)Calls().unlink(temporary.c_str());
     return WriteInPlace(target, pieces);
   }
   if (!WritePieces(file.fd(), pieces)) return fail(errno);
-  if (save_calls.fsync(file.fd()) != 0) return fail(errno);
+  if (Calls().fsync(file.fd()) != 0) return fail(errno);
   if (!file.CloseData()) return fail(errno);
-  if (save_calls.rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  if (Calls().rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
   // Make the rename itself durable.
   SyncDirectoryBestEffort(DirectoryOf(target));
   return Status::Ok();
 }
-
-PosixSaveCalls& SaveCalls() { return save_calls; }
-
-const PosixSaveCalls& RealSaveCalls() { return kRealSaveCalls; }
 
 }  // namespace fltsim::platform

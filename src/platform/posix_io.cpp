@@ -5,15 +5,23 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/piece_writers.h"
 #include "platform/posix_calls.h"
 
 namespace fltsim::platform {
 namespace {
+
+// The most pieces one writev takes: the system's limit, or what POSIX
+// guarantees where the headers name none.
+#if defined(IOV_MAX)
+constexpr size_t kMaxWritevPieces = IOV_MAX;
+#else
+constexpr size_t kMaxWritevPieces = 16;
+#endif
 
 // Writes all the bytes of `pieces` (at most kMaxWritevPieces), resuming
 // after a short write.
@@ -21,7 +29,7 @@ bool WriteAllOf(int fd, std::vector<iovec>* pieces) {
   iovec* next = pieces->data();
   iovec* end = next + pieces->size();
   while (next != end) {
-    ssize_t written = SaveCalls().writev(fd, next, static_cast<int>(end - next));
+    ssize_t written = Calls().writev(fd, next, static_cast<int>(end - next));
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -50,18 +58,18 @@ Status ErrnoStatus(const std::string& what, int error) {
 }
 
 FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) (void)Calls().close(fd_);
 }
 
 void FileDescriptor::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) (void)Calls().close(fd_);
   fd_ = fd;
 }
 
 bool FileDescriptor::Close() {
   int fd = fd_;
   fd_ = -1;
-  return SaveCalls().close(fd) == 0;
+  return Calls().close(fd) == 0;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -70,14 +78,29 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
-  return WriteInFewCalls(pieces, [fd](std::vector<iovec>* batch) { return WriteAllOf(fd, batch); });
+  std::vector<iovec> batch;
+  batch.reserve(pieces.size() < kMaxWritevPieces ? pieces.size() : kMaxWritevPieces);
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    batch.push_back({const_cast<char*>(piece.data()), piece.size()});
+    if (batch.size() == kMaxWritevPieces) {
+      if (!WriteAllOf(fd, &batch)) return false;
+      batch.clear();
+    }
+  }
+  return batch.empty() || WriteAllOf(fd, &batch);
+}
+
+int CreateNew(const std::string& path, mode_t mode) {
+  return Calls().open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      mode);
 }
 
 bool ReadToEnd(int fd, std::string* contents) {
   contents->clear();
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    ssize_t count = Calls().read(fd, buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -88,21 +111,16 @@ bool ReadToEnd(int fd, std::string* contents) {
 }
 
 bool SyncDirectory(const std::string& directory) {
-  FileDescriptor dir(SaveCalls().open_directory(directory.c_str()));
-  return dir.get() >= 0 && SaveCalls().fsync(dir.get()) == 0;
+  FileDescriptor dir(Calls().open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  return dir.get() >= 0 && Calls().fsync(dir.get()) == 0;
 }
 
-void SyncDirectoryBestEffort(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
+void SyncDirectoryBestEffort(const std::string& directory) { (void)SyncDirectory(directory); }
 
 std::string ResolveTarget(const char* path) {
   struct stat link_status {};
-  if (::lstat(path, &link_status) == 0 && S_ISLNK(link_status.st_mode)) {
-    if (char* resolved = ::realpath(path, nullptr)) {
+  if (Calls().lstat(path, &link_status) == 0 && S_ISLNK(link_status.st_mode)) {
+    if (char* resolved = Calls().realpath(path, nullptr)) {
       std::string target(resolved);
       std::free(resolved);
       return target;

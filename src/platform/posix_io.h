@@ -3,6 +3,8 @@
 #ifndef FLTSIM_PLATFORM_POSIX_IO_H
 #define FLTSIM_PLATFORM_POSIX_IO_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,7 @@ class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
   // Reached only where the result no longer matters (reading, or a write
-  // that already failed), so the real call is used.
+  // that already failed), so a failed close is ignored.
   ~FileDescriptor();
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -27,27 +29,31 @@ class FileDescriptor {
   void Release() { fd_ = -1; }
   // Takes `fd`, closing the one held before.
   void Reset(int fd);
-  // Closes now through the save path's calls and reports the result: a
-  // failed close can mean lost data.
+  // Closes now and reports the result: a failed close can mean lost data.
   bool Close();
 
  private:
   int fd_;
 };
 
-// Write all the bytes through the save path's calls, resuming after short
-// writes; false with errno set when a write fails.
+// Write all the bytes, resuming after short writes; false with errno set
+// when a write fails. The pieces go to writev in batches of as many as it
+// takes, straight from where they are.
 bool WriteAll(int fd, std::string_view bytes);
 bool WritePieces(int fd, const std::vector<std::string_view>& pieces);
+
+// Creates a side file (a temporary file or a journal) that must not exist
+// yet, for reading and writing, without following a symbolic link.
+int CreateNew(const std::string& path, mode_t mode);
 
 // Reads from the descriptor's position to the end; false with errno set.
 bool ReadToEnd(int fd, std::string* contents);
 
-// Flushes a directory, so that an entry created or renamed in it lasts.
-// Through the save path's calls; false with errno set.
+// Flushes a directory, so that an entry created or renamed in it lasts;
+// false with errno set.
 bool SyncDirectory(const std::string& directory);
 // The same after a save's commit step, when the result changes nothing the
-// caller could act on; the real calls are used.
+// caller could act on.
 void SyncDirectoryBestEffort(const std::string& directory);
 
 // The file a save must replace: the target of a symbolic link, so that the

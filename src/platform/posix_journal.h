@@ -7,15 +7,11 @@
 // killed in between leaves the journal, and the next call that locks the
 // file writes the old bytes back from it before it reads anything.
 //
-// The journal is one header line and the old bytes:
-//   fltsim-journal 1 device=<hex> inode=<hex> length=<decimal>
-//     path-length=<decimal> fnv1a64=<16 hex>\n      (one line)
-//   <the target's path><the old bytes>
-// The checksum covers the path and the old bytes. A journal whose header or
-// checksum does not hold is one whose writing was cut short, so the target
-// was never touched: it is removed. A file at a journal's name that does not
-// start with the header's first word is not fltsim's, and is never applied
-// or removed.
+// The journal's format is the one both platforms share
+// (platform/journal_format.h), with its owner: the file's device, inode
+// number and path, since the per-user journal's name says nothing of the
+// path. A journal cut short is removed; a file at a journal's name that is
+// not fltsim's is never applied or removed.
 #ifndef FLTSIM_PLATFORM_POSIX_JOURNAL_H
 #define FLTSIM_PLATFORM_POSIX_JOURNAL_H
 

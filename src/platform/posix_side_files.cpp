@@ -12,32 +12,23 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/journal_format.h"
 #include "platform/posix_calls.h"
 
 namespace fltsim::platform {
 namespace {
 
-constexpr std::string_view kTemporarySuffix = ".fltsim-tmp";
-constexpr std::string_view kJournalSuffix = ".fltsim-journal";
-
 // ".<name>" for both side files: shortened by the longer suffix, so that the
 // two names of one target always share their start.
 std::string SideFileStem(const std::string& target) {
-  std::string name = BaseNameOf(target);
-  if (1 + name.size() + kJournalSuffix.size() > NAME_MAX) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    char digest[10];
-    std::snprintf(digest, sizeof digest, "~%08x", hash);
-    name = name.substr(0, NAME_MAX - 1 - 9 - kJournalSuffix.size()) + digest;
-  }
-  return DirectoryOf(target) + "/." + name;
+  std::string journal = SideFileName(BaseNameOf(target), kJournalSuffix, NAME_MAX);
+  return DirectoryOf(target) + "/" + journal.substr(0, journal.size() - kJournalSuffix.size());
 }
 
 bool NamesFile(const std::string& path, int fd) {
   struct stat named {};
   struct stat opened {};
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
+  return Calls().lstat(path.c_str(), &named) == 0 && Calls().fstat(fd, &opened) == 0 &&
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
@@ -82,16 +73,19 @@ bool MakeFallbackJournalDirectory() {
   const std::string levels[] = {under_home ? DirectoryOf(state_directory) : state_directory,
                                 state_directory, directory};
   for (const std::string& level : levels) {
-    if (SaveCalls().make_directory(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (Calls().mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
 
 TemporaryFile::TemporaryFile(const std::string& path, mode_t mode) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    FileDescriptor created(SaveCalls().create_exclusive(path.c_str(), mode));
+  // A dead writer's file, then perhaps this one's own from a try that could
+  // not tell whether it held the name.
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    FileDescriptor created(CreateNew(path, mode));
     if (created.get() < 0) {
-      if (errno != EEXIST || attempt > 0 || !RemoveDeadTemporaryFile(path)) {
+      if (errno != EEXIST || attempt + 1 == kAttempts || !RemoveDeadTemporaryFile(path)) {
         if (errno == 0) errno = EEXIST;
         return;
       }
@@ -100,12 +94,12 @@ TemporaryFile::TemporaryFile(const std::string& path, mode_t mode) {
     // Another writer may have opened the new file and taken it for a dead
     // one's before this one held it: it then removes it, and this one starts
     // again. A file system without flock() has no such writers to fear.
-    int locked = ::flock(created.get(), LOCK_EX | LOCK_NB);
+    int locked = Calls().flock(created.get(), LOCK_EX | LOCK_NB);
     if ((locked == 0 || errno != EWOULDBLOCK) && NamesFile(path, created.get())) {
-      hold_.Reset(::dup(created.get()));
+      hold_.Reset(Calls().dup(created.get()));
       if (hold_.get() < 0) {
         int error = errno;
-        (void)SaveCalls().unlink(path.c_str());
+        (void)Calls().unlink(path.c_str());
         errno = error;
         return;
       }
@@ -118,15 +112,16 @@ TemporaryFile::TemporaryFile(const std::string& path, mode_t mode) {
 }
 
 bool RemoveDeadTemporaryFile(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor fd(
+      Calls().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
   if (fd.get() < 0) return errno == ENOENT;
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (Calls().fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   // A living writer holds its temporary file from creation to rename.
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
   // Renamed or replaced since it was opened: the name is not this file's.
   if (!NamesFile(path, fd.get())) return false;
-  return SaveCalls().unlink(path.c_str()) == 0;
+  return Calls().unlink(path.c_str()) == 0;
 }
 
 }  // namespace fltsim::platform

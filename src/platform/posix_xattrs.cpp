@@ -34,7 +34,7 @@ bool FetchWhole(const Get& get, std::string* out) {
 }  // namespace
 
 bool CopyExtendedAttributes(int from, int to) {
-  const PosixSaveCalls& calls = SaveCalls();
+  const PosixCalls& calls = Calls();
   std::string names;
   if (!FetchWhole([&](char* buffer, size_t size) { return calls.flistxattr(from, buffer, size); },
                   &names)) {

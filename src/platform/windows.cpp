@@ -15,59 +15,26 @@
 
 #include "platform/file_system.h"
 #include "platform/journal_format.h"
-#include "platform/piece_writers.h"
 #include "platform/windows_calls.h"
 #include "platform/windows_io.h"
 
 namespace fltsim::platform {
 namespace {
 
-constexpr WindowsSaveCalls kRealSaveCalls = {
-    [](const char* path, DWORD access, DWORD share, DWORD disposition) {
-      return ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    },
-    [](HANDLE file, const void* bytes, DWORD count, DWORD* written) {
-      return ::WriteFile(file, bytes, count, written, nullptr);
-    },
-    [](HANDLE file) { return ::SetEndOfFile(file); },
-    [](HANDLE file) { return ::FlushFileBuffers(file); },
-    [](HANDLE file) { return ::CloseHandle(file); },
-    [](HANDLE file, const FILETIME* created) {
-      return ::SetFileTime(file, created, nullptr, nullptr);
-    },
-    [](const char* path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
-      return ::SetFileSecurityA(path, what, descriptor);
-    },
-    [](const char* path, DWORD attributes) { return ::SetFileAttributesA(path, attributes); },
-    [](const char* from, const char* to) {
-      return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    },
-    [](const char* from, const char* to) { return ::MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH); },
-    [](const char* path) { return ::DeleteFileA(path); },
-};
-
-WindowsSaveCalls save_calls = kRealSaveCalls;
-
 // A rename over a file that another program has open at that moment (even
 // for a quick look) is refused; such opens are brief, so the rename is tried
 // again for a short while before the save gives up, the original unchanged.
 constexpr ULONGLONG kRenameRetryMilliseconds = 1000;
 
-bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
+bool IsDiskFile(HANDLE handle) { return Calls().get_file_type(handle) == FILE_TYPE_DISK; }
 
-bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces) {
-  return WriteInWholePages(pieces,
-                           [handle](std::string_view bytes) { return WriteAll(handle, bytes); });
-}
-
-// The number of names the file has; 1 when it cannot be told.
+// The number of names the file has; 0 when it cannot be told, which the
+// save takes as several: written in place, every name keeps the file.
 DWORD LinkCount(const char* path) {
-  FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!file.valid() || !::GetFileInformationByHandle(file.get(), &information)) return 1;
+  if (!file.valid() || !Calls().get_file_information(file.get(), &information)) return 0;
   return information.nNumberOfLinks;
 }
 
@@ -82,18 +49,17 @@ struct Identity {
 Identity IdentityOf(const char* path) {
   Identity identity;
   {
-    FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
     identity.have_created =
-        file.valid() && ::GetFileTime(file.get(), &identity.created, nullptr, nullptr);
+        file.valid() && Calls().get_file_time(file.get(), &identity.created, nullptr, nullptr);
   }
   DWORD needed = 0;
-  (void)::GetFileSecurityA(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  (void)Calls().get_file_security(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
   if (needed != 0) {
     identity.security = std::make_unique<char[]>(needed);
-    if (!::GetFileSecurityA(path, DACL_SECURITY_INFORMATION, identity.security.get(), needed,
-                            &needed)) {
+    if (!Calls().get_file_security(path, DACL_SECURITY_INFORMATION, identity.security.get(),
+                                   needed, &needed)) {
       identity.security.reset();
     }
   }
@@ -105,7 +71,7 @@ Identity IdentityOf(const char* path) {
 bool RenameOver(const std::string& temporary, const std::string& target) {
   const ULONGLONG deadline = ::GetTickCount64() + kRenameRetryMilliseconds;
   for (;;) {
-    if (save_calls.rename_over(temporary.c_str(), target.c_str())) return true;
+    if (Calls().rename_over(temporary.c_str(), target.c_str())) return true;
     DWORD error = ::GetLastError();
     bool in_use = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
     if (!in_use || ::GetTickCount64() >= deadline) {
@@ -121,7 +87,7 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
 bool CanOpenExclusively(const char* path) {
   if (path == nullptr || *path == '\0' || std::strlen(path) > kMaxPathLength) return false;
   char full_path[MAX_PATH];
-  DWORD full_length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  DWORD full_length = Calls().get_full_path_name(path, MAX_PATH, full_path);
   if (full_length == 0 || full_length > kMaxPathLength) return false;
   // Sharing nothing: the open fails while any other program has the file
   // open, for reading or writing. Another fltsim call's edit holds no handle
@@ -129,8 +95,7 @@ bool CanOpenExclusively(const char* path) {
   // time.
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
-    FileHandle file(::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
     if (file.valid()) return IsDiskFile(file.get());
     if (::GetLastError() != ERROR_SHARING_VIOLATION || !WaitForOtherEdit(path, deadline)) {
       return false;
@@ -146,18 +111,16 @@ bool SetAttributesKeepingTimes(const char* path, DWORD attributes) {
   FILETIME created{}, accessed{}, written{};
   bool have_times = false;
   {
-    FileHandle file(::CreateFileA(path, FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    have_times = file.valid() && ::GetFileTime(file.get(), &created, &accessed, &written);
+    FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+    have_times = file.valid() && Calls().get_file_time(file.get(), &created, &accessed, &written);
   }
-  if (!save_calls.set_file_attributes(path, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
+  if (!Calls().set_file_attributes(path, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
     return false;
   }
   if (!have_times) return true;
-  FileHandle file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.valid()) (void)::SetFileTime(file.get(), &created, &accessed, &written);
+  FileHandle file(Calls().create_file(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, OPEN_EXISTING));
+  if (file.valid()) (void)Calls().set_file_time(file.get(), &created, &accessed, &written);
   return true;
 }
 
@@ -165,7 +128,7 @@ bool SetAttributesKeepingTimes(const char* path, DWORD attributes) {
 
 bool ClearReadOnly(const char* path) {
   if (path == nullptr) return false;
-  DWORD attributes = ::GetFileAttributesA(path);
+  DWORD attributes = Calls().get_file_attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
     return false;
   }
@@ -174,7 +137,7 @@ bool ClearReadOnly(const char* path) {
 
 void RestoreReadOnly(const char* path) {
   if (path == nullptr) return;
-  DWORD attributes = ::GetFileAttributesA(path);
+  DWORD attributes = Calls().get_file_attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
   (void)SetAttributesKeepingTimes(path, attributes | FILE_ATTRIBUTE_READONLY);
@@ -182,11 +145,10 @@ void RestoreReadOnly(const char* path) {
 
 Status ReadWholeFile(const char* path, std::string* contents) {
   contents->clear();
-  FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(Calls().create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
-    DWORD attributes = ::GetFileAttributesA(path);
+    DWORD attributes = Calls().get_file_attributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return Status::Unsupported(std::string(path) + ": not a regular file");
     }
@@ -195,11 +157,11 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   // Devices and pipes have no end to read to.
   if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file.get(), &size)) contents->reserve(static_cast<size_t>(size.QuadPart));
+  if (Calls().get_file_size(file.get(), &size)) contents->reserve(static_cast<size_t>(size.QuadPart));
   char buffer[64 * 1024];
   for (;;) {
     DWORD count = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
+    if (!Calls().read_file(file.get(), buffer, sizeof buffer, &count)) {
       return LastErrorStatus(path, ::GetLastError());
     }
     if (count == 0) break;
@@ -210,7 +172,7 @@ Status ReadWholeFile(const char* path, std::string* contents) {
 
 Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
   std::string target = FullPathOf(path);
-  DWORD attributes = ::GetFileAttributesA(path);
+  DWORD attributes = Calls().get_file_attributes(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!exists) {
     DWORD error = ::GetLastError();
@@ -232,7 +194,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   SideFiles side = SideFilesOf(target);
   // Replacing would split the names of a file with several hard links, and
   // turn a symbolic link into a plain file: write those where they are.
-  if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkCount(path) > 1)) {
+  if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkCount(path) != 1)) {
     return WriteInPlace(path, pieces, side.journal);
   }
   // A directory too deep for a side file's name: the file itself may still
@@ -246,7 +208,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   if (exists) identity = IdentityOf(path);
   // A leftover at this name is a killed save's: every save of this file
   // runs under its lock, so it is overwritten.
-  HANDLE created = save_calls.create_file(side.temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+  HANDLE created = Calls().create_file(side.temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
   if (created == INVALID_HANDLE_VALUE) {
     DWORD error = LastErrorOfFailure();
     // A directory that this process cannot write: the file itself may be.
@@ -255,7 +217,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   }
   const char* temporary = side.temporary.c_str();
   auto fail = [&](DWORD error) {
-    (void)save_calls.delete_file(temporary);
+    (void)Calls().delete_file(temporary);
     return LastErrorStatus(path, error);
   };
 
@@ -264,16 +226,16 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   bool keeps_rules = true;
   DWORD write_error = [&]() -> DWORD {
     FileHandle file(created);
-    if (identity.have_created && !save_calls.set_creation_time(file.get(), &identity.created)) {
+    if (identity.have_created && !Calls().set_file_time(file.get(), &identity.created, nullptr, nullptr)) {
       return LastErrorOfFailure();
     }
     if (identity.security != nullptr &&
-        !save_calls.set_file_security(temporary, DACL_SECURITY_INFORMATION,
+        !Calls().set_file_security(temporary, DACL_SECURITY_INFORMATION,
                                       identity.security.get())) {
       keeps_rules = false;
       return ERROR_SUCCESS;
     }
-    if (!WritePieces(file.get(), pieces) || !save_calls.flush_file_buffers(file.get())) {
+    if (!WritePieces(file.get(), pieces) || !Calls().flush_file_buffers(file.get())) {
       return LastErrorOfFailure();
     }
     if (!file.Close()) return LastErrorOfFailure();
@@ -283,24 +245,20 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   if (!keeps_rules) {
     // The new file could not get the old one's access rules: keep the
     // file's identity and write it in place.
-    (void)save_calls.delete_file(temporary);
+    (void)Calls().delete_file(temporary);
     return WriteInPlace(path, pieces, side.journal);
   }
 
   if (!exists) {
-    if (!save_calls.move_file(temporary, path)) return fail(LastErrorOfFailure());
+    if (!Calls().move_file(temporary, path)) return fail(LastErrorOfFailure());
     return Status::Ok();
   }
   // The original's attributes, with the archive bit that marks a changed
   // file; read-only was cleared before the save or the check above failed.
   DWORD kept = attributes | FILE_ATTRIBUTE_ARCHIVE;
-  if (!save_calls.set_file_attributes(temporary, kept)) return fail(LastErrorOfFailure());
+  if (!Calls().set_file_attributes(temporary, kept)) return fail(LastErrorOfFailure());
   if (!RenameOver(side.temporary, target)) return fail(LastErrorOfFailure());
   return Status::Ok();
 }
-
-WindowsSaveCalls& SaveCalls() { return save_calls; }
-
-const WindowsSaveCalls& RealSaveCalls() { return kRealSaveCalls; }
 
 }  // namespace fltsim::platform

@@ -1,11 +1,12 @@
-// The Win32 calls through which the Windows save path changes a file.
+// The Win32 calls of the Windows file services, in one table.
 //
-// They are reached through one table of function pointers so that tests can
-// make any step of a save fail (a full disk in the middle of a write, a
-// failed flush, a rename refused, a journal that cannot be removed) and
-// check that the original survives. The table is internal to the core: the
-// DLL does not export it, and nothing but tests ever changes it. Each entry
-// takes only what the save passes.
+// Every call that the platform layer makes on files and on the edit's lock
+// goes through this table of function pointers, so that a test can make any
+// of them fail at any point of any export (a read that fails, a lock that
+// cannot be taken, a full disk in the middle of a write, a rename refused)
+// and check that the file keeps its bytes. The table is internal to the
+// core: the DLL does not export it, and nothing but tests ever changes it.
+// Each entry takes only what the platform layer passes.
 #ifndef FLTSIM_PLATFORM_WINDOWS_CALLS_H
 #define FLTSIM_PLATFORM_WINDOWS_CALLS_H
 
@@ -13,35 +14,45 @@
 
 namespace fltsim::platform {
 
-struct WindowsSaveCalls {
-  // Opens the temporary file, the journal or the target (to check that it
-  // may be written, and for an in-place write or a rollback).
+struct WindowsCalls {
+  // CreateFileA, with no security attributes and FILE_ATTRIBUTE_NORMAL.
   HANDLE (*create_file)(const char* path, DWORD access, DWORD share, DWORD disposition);
+  BOOL (*read_file)(HANDLE file, void* bytes, DWORD count, DWORD* read);
   BOOL (*write_file)(HANDLE file, const void* bytes, DWORD count, DWORD* written);
+  BOOL (*set_file_pointer)(HANDLE file, LONGLONG distance, DWORD method);
   BOOL (*set_end_of_file)(HANDLE file);  // the in-place write's truncation
   BOOL (*flush_file_buffers)(HANDLE file);
-  BOOL (*close_handle)(HANDLE file);  // the explicit close after a flush
-  // Gives the temporary file the target's creation time.
-  BOOL (*set_creation_time)(HANDLE file, const FILETIME* created);
-  // Gives the temporary file the target's access rules (its DACL).
+  BOOL (*close_handle)(HANDLE handle);
+  DWORD (*get_file_type)(HANDLE file);
+  BOOL (*get_file_size)(HANDLE file, LARGE_INTEGER* size);
+  BOOL (*get_file_information)(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+  BOOL (*get_file_time)(HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written);
+  BOOL (*set_file_time)(HANDLE file, const FILETIME* created, const FILETIME* accessed,
+                        const FILETIME* written);
+  DWORD (*get_file_attributes)(const char* path);
+  BOOL (*set_file_attributes)(const char* path, DWORD attributes);
+  BOOL (*get_file_security)(const char* path, SECURITY_INFORMATION what,
+                            PSECURITY_DESCRIPTOR descriptor, DWORD size, DWORD* needed);
   BOOL (*set_file_security)(const char* path, SECURITY_INFORMATION what,
                             PSECURITY_DESCRIPTOR descriptor);
-  // Gives the temporary file the target's attributes; clears the read-only
-  // attribute before a save.
-  BOOL (*set_file_attributes)(const char* path, DWORD attributes);
+  DWORD (*get_full_path_name)(const char* path, DWORD size, char* full_path);
   // The commit of a replace: MoveFileExA with MOVEFILE_REPLACE_EXISTING and
   // MOVEFILE_WRITE_THROUGH, one step on the file system.
   BOOL (*rename_over)(const char* from, const char* to);
   BOOL (*move_file)(const char* from, const char* to);  // a new file into place
-  // Removes a temporary file or a journal.
   BOOL (*delete_file)(const char* path);
+  // The edit's lock: a named mutex, created or opened for waiting.
+  HANDLE (*create_mutex)(const char* name);
+  HANDLE (*open_mutex)(const char* name);
+  DWORD (*wait_for_object)(HANDLE handle, DWORD milliseconds);
+  BOOL (*release_mutex)(HANDLE mutex);
 };
 
 // The calls in use. Starts as the real Win32 calls.
-WindowsSaveCalls& SaveCalls();
+WindowsCalls& Calls();
 
 // The real Win32 calls, for a test to restore or to forward to.
-const WindowsSaveCalls& RealSaveCalls();
+const WindowsCalls& RealCalls();
 
 }  // namespace fltsim::platform
 

@@ -29,7 +29,7 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
     // WriteFile takes at most 4 GiB at once.
     DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!SaveCalls().write_file(handle, bytes.data(), chunk, &written)) return false;
+    if (!Calls().write_file(handle, bytes.data(), chunk, &written)) return false;
     if (written == 0) {
       ::SetLastError(ERROR_DISK_FULL);
       return false;
@@ -39,15 +39,33 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
+bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces) {
+  constexpr size_t kBufferSize = size_t{64} * 1024;
+  std::string buffer;
+  buffer.reserve(kBufferSize);
+  for (std::string_view piece : pieces) {
+    if (buffer.size() + piece.size() > kBufferSize) {
+      if (!WriteAll(handle, buffer)) return false;
+      buffer.clear();
+    }
+    if (piece.size() >= kBufferSize) {
+      if (!WriteAll(handle, piece)) return false;
+    } else {
+      buffer.append(piece);
+    }
+  }
+  return buffer.empty() || WriteAll(handle, buffer);
+}
+
 HANDLE OpenForWriting(const char* path) {
-  return SaveCalls().create_file(path, GENERIC_WRITE,
+  return Calls().create_file(path, GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  OPEN_EXISTING);
 }
 
 std::string FullPathOf(const char* path) {
   char full_path[MAX_PATH];
-  DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
+  DWORD length = Calls().get_full_path_name(path, MAX_PATH, full_path);
   if (length == 0 || length > kMaxPathLength) return path;
   return std::string(full_path, length);
 }
@@ -68,9 +86,8 @@ SideFiles SideFilesOf(const std::string& full_path) {
 }
 
 bool WriteBack(HANDLE file, std::string_view old_bytes) {
-  LARGE_INTEGER start{};
-  return ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteAll(file, old_bytes) &&
-         SaveCalls().set_end_of_file(file) && SaveCalls().flush_file_buffers(file);
+  return Calls().set_file_pointer(file, 0, FILE_BEGIN) && WriteAll(file, old_bytes) &&
+         Calls().set_end_of_file(file) && Calls().flush_file_buffers(file);
 }
 
 }  // namespace fltsim::platform

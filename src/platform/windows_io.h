@@ -24,7 +24,7 @@ class FileHandle {
  public:
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
   ~FileHandle() {
-    if (valid()) ::CloseHandle(handle_);
+    if (valid()) (void)Calls().close_handle(handle_);
   }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -34,7 +34,7 @@ class FileHandle {
   bool Close() {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    return SaveCalls().close_handle(handle) != 0;
+    return Calls().close_handle(handle) != 0;
   }
 
  private:
@@ -49,6 +49,9 @@ DWORD LastErrorOfFailure();
 
 // Writes all of `bytes`, resuming after a short write.
 bool WriteAll(HANDLE handle, std::string_view bytes);
+// Writes the pieces in order: short ones gathered in a buffer first, since
+// WriteFile takes one buffer a call and a document has thousands of them.
+bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces);
 
 // Opens `path` for writing through the fault seam, sharing everything, as a
 // rollback and the write-access check need.

@@ -14,7 +14,6 @@
 
 #include "platform/file_system.h"
 #include "platform/journal_format.h"
-#include "platform/piece_writers.h"
 #include "platform/windows_calls.h"
 #include "platform/windows_io.h"
 
@@ -27,7 +26,7 @@ namespace {
 // not ours to replace (a leftover of ours was removed when the lock was
 // taken), so it fails the save.
 DWORD WriteJournal(const std::string& journal, std::string_view original, bool* created) {
-  const WindowsSaveCalls& calls = SaveCalls();
+  const WindowsCalls& calls = Calls();
   FileHandle file(calls.create_file(journal.c_str(), GENERIC_WRITE, 0, CREATE_NEW));
   *created = file.valid();
   if (!file.valid()) return LastErrorOfFailure();
@@ -47,7 +46,7 @@ DWORD WriteJournal(const std::string& journal, std::string_view original, bool* 
 
 Status WriteInPlace(const char* path, const std::vector<std::string_view>& pieces,
                     const std::string& journal) {
-  const WindowsSaveCalls& calls = SaveCalls();
+  const WindowsCalls& calls = Calls();
   std::string original;
   if (Status read = ReadWholeFile(path, &original); !read.ok()) return read;
   bool journalled = !journal.empty();
@@ -78,7 +77,7 @@ Status WriteInPlace(const char* path, const std::vector<std::string_view>& piece
     if (WriteBack(file.get(), original) && journalled) (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   };
-  if (!WriteInWholePages(pieces, [&](std::string_view bytes) { return WriteAll(file.get(), bytes); }) ||
+  if (!WritePieces(file.get(), pieces) ||
       !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
     return restore(LastErrorOfFailure());
   }
@@ -93,11 +92,11 @@ Status WriteInPlace(const char* path, const std::vector<std::string_view>& piece
 }
 
 Status RecoverSideFiles(const char* path) {
-  const WindowsSaveCalls& calls = SaveCalls();
+  const WindowsCalls& calls = Calls();
   SideFiles side = SideFilesOf(FullPathOf(path));
   if (side.temporary.empty()) return Status::Ok();
   // Only a file is removed; DeleteFileA leaves a directory at that name.
-  DWORD temporary = ::GetFileAttributesA(side.temporary.c_str());
+  DWORD temporary = Calls().get_file_attributes(side.temporary.c_str());
   if (temporary != INVALID_FILE_ATTRIBUTES && (temporary & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     (void)calls.delete_file(side.temporary.c_str());
   }

@@ -1,5 +1,6 @@
 // The rollback journal's format and the side files' names, which both
-// platforms share.
+// platforms share: one parser for the journal beside a file and for the
+// per-user one that must say whose it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,8 +39,49 @@ TEST(JournalFormatTest, TellsCompleteIncompleteAndForeignJournalsApart) {
     EXPECT_EQ(contents.state, c.state) << c.name;
     if (c.state == JournalState::kComplete) {
       EXPECT_EQ(contents.old_bytes, c.bytes.substr(c.bytes.find('\n') + 1)) << c.name;
+      EXPECT_FALSE(contents.has_owner) << c.name;
     }
   }
+}
+
+// A journal that names its owner (the per-user one on POSIX): the owner
+// comes back whole, and a journal cut short in the path or with a mangled
+// owner is one whose writing was cut short.
+TEST(JournalFormatTest, CarriesItsOwnerAndChecksTheOwnersPath) {
+  const std::string old_bytes = "[fltsim.0]\ntitle=A\n";
+  const std::string path = "/home/pilot/aircraft.cfg";
+  const JournalOwner owner{0xfd01, 0x1234abcd, path};
+  const std::string header = JournalHeader(old_bytes, &owner);
+  const std::string complete = header + old_bytes;
+  JournalContents contents = InspectJournal(complete);
+  ASSERT_EQ(contents.state, JournalState::kComplete);
+  ASSERT_TRUE(contents.has_owner);
+  EXPECT_EQ(contents.owner.device, owner.device);
+  EXPECT_EQ(contents.owner.inode, owner.inode);
+  EXPECT_EQ(contents.owner.path, path);
+  EXPECT_EQ(contents.old_bytes, old_bytes);
+
+  std::string other_path = complete;
+  other_path[header.size() - 1] ^= 1;  // the path's last letter
+  const size_t line_end = header.find('\n');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case incomplete[] = {
+      {"cut short in the path", complete.substr(0, line_end + 5)},
+      {"another path than the checksum's", other_path},
+      {"an owner without its path length",
+       "fltsim rollback journal 1 0 cbf29ce484222325 1 2\n"},
+      {"an owner that is not a number", "fltsim rollback journal 1 0 cbf29ce484222325 x 2 0\n"},
+      {"a field too many", "fltsim rollback journal 1 0 cbf29ce484222325 1 2 0 9\n"},
+  };
+  for (const Case& c : incomplete) {
+    EXPECT_EQ(InspectJournal(c.bytes).state, JournalState::kIncomplete) << c.name;
+  }
+  // Without the owner's fields, the same numbers make a plain journal.
+  EXPECT_EQ(InspectJournal("fltsim rollback journal 1 0 cbf29ce484222325\n").state,
+            JournalState::kComplete);
 }
 
 TEST(JournalFormatTest, SideFileNamesFitTheLimitAndStayApart) {

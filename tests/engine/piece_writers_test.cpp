@@ -1,112 +1,88 @@
-// The two ways a save writes a document's pieces (gathered into whole pages
-// on Windows, batched for writev on POSIX): the file gets exactly the pieces'
-// bytes in order, every write but the last starts and ends on a page
-// boundary, a batch stays within writev's limit, and a failed write stops
-// the save.
+// A document's pieces written to a file on POSIX: every byte in order, each
+// writev within the system's limit of pieces, a short write resumed where it
+// stopped, and the first failed write ending the save.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/uio.h>
 
+#include <cerrno>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/piece_writers.h"
+#include "platform/posix_calls.h"
+#include "platform/posix_io.h"
 
 namespace fltsim::platform {
 namespace {
 
-struct Recorded {
+// What the writes handed to the system, with a short write every third call
+// and, when `fail_at` is reached, a failure.
+struct Recorder {
   std::string bytes;
-  std::vector<size_t> write_sizes;
+  int writes = 0;
+  int fail_at = 0;
 };
+Recorder recorder;
 
-Recorded WriteInPages(const std::vector<std::string_view>& pieces) {
-  Recorded recorded;
-  EXPECT_TRUE(WriteInWholePages(pieces, [&recorded](std::string_view bytes) {
-    recorded.bytes.append(bytes);
-    recorded.write_sizes.push_back(bytes.size());
-    return true;
-  }));
-  return recorded;
+ssize_t RecordingWritev(int, const iovec* pieces, int count) {
+  EXPECT_LE(count, IOV_MAX);
+  if (++recorder.writes == recorder.fail_at) {
+    errno = ENOSPC;
+    return -1;
+  }
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) total += pieces[i].iov_len;
+  const size_t written = recorder.writes % 3 == 0 ? total / 2 + 1 : total;
+  size_t left = written;
+  for (int i = 0; i < count && left > 0; ++i) {
+    size_t size = pieces[i].iov_len < left ? pieces[i].iov_len : left;
+    recorder.bytes.append(static_cast<const char*>(pieces[i].iov_base), size);
+    left -= size;
+  }
+  return static_cast<ssize_t>(written);
 }
 
-Recorded WriteInBatches(const std::vector<std::string_view>& pieces) {
-  Recorded recorded;
-  EXPECT_TRUE(WriteInFewCalls(pieces, [&recorded](std::vector<iovec>* batch) {
-    EXPECT_LE(batch->size(), kMaxWritevPieces);
-    size_t size = 0;
-    for (const iovec& piece : *batch) {
-      recorded.bytes.append(static_cast<const char*>(piece.iov_base), piece.iov_len);
-      size += piece.iov_len;
-    }
-    recorded.write_sizes.push_back(size);
-    return true;
-  }));
-  return recorded;
-}
-
-struct Writer {
-  const char* name;
-  Recorded (*write)(const std::vector<std::string_view>& pieces);
+class PieceWritersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorder = {};
+    Calls().writev = RecordingWritev;
+  }
+  void TearDown() override { Calls() = RealCalls(); }
 };
 
-const Writer kWriters[] = {{"whole pages", WriteInPages}, {"batches", WriteInBatches}};
-
-TEST(PieceWritersTest, WriteEveryByteInOrderAndSplitOnlyAtPageBoundaries) {
-  // Runs of every size class: a few bytes, just under and over a page, just
-  // under and over the size that is written directly, and long ones; and
-  // documents of a few pieces and of thousands.
-  const std::vector<size_t> sizes = {0,
-                                     1,
-                                     100,
-                                     kPage - 1,
-                                     kPage,
-                                     kPage + 1,
-                                     16 * 1024 - 1,
-                                     20 * 1024 - 1,
-                                     20 * 1024,
-                                     20 * 1024 + 1,
-                                     64 * 1024,
-                                     300 * 1024 + 7};
+TEST_F(PieceWritersTest, WritesEveryByteInOrder) {
+  // Documents of no pieces, of a few, of empty ones among them, and of more
+  // than one writev takes.
   std::mt19937 random(4096);
-  for (int round = 0; round < 100; ++round) {
-    size_t count = round % 10 == 0 ? 3000 : random() % 13;
+  for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{IOV_MAX}, size_t{IOV_MAX + 1},
+                       size_t{3 * IOV_MAX + 5}}) {
+    SCOPED_TRACE(count);
     std::vector<std::string> texts;
-    for (; count > 0; --count) {
-      size_t size = round % 10 == 0 ? random() % 300 : sizes[random() % sizes.size()];
-      std::string text(size, '\0');
+    for (size_t i = 0; i < count; ++i) {
+      std::string text(random() % 5 == 0 ? 0 : random() % 300, '\0');
       for (char& c : text) c = static_cast<char>('a' + random() % 26);
       texts.push_back(std::move(text));
     }
     std::vector<std::string_view> pieces(texts.begin(), texts.end());
     std::string expected;
     for (std::string_view piece : pieces) expected.append(piece);
-
-    for (const Writer& writer : kWriters) {
-      SCOPED_TRACE(std::string(writer.name) + ", round " + std::to_string(round));
-      Recorded recorded = writer.write(pieces);
-      ASSERT_EQ(recorded.bytes, expected);
-      for (size_t i = 0; i + 1 < recorded.write_sizes.size(); ++i) {
-        ASSERT_EQ(recorded.write_sizes[i] % kPage, 0u) << "write " << i;
-      }
-      for (size_t size : recorded.write_sizes) ASSERT_GT(size, 0u);
-    }
+    recorder = {};
+    ASSERT_TRUE(WritePieces(-1, pieces));
+    EXPECT_EQ(recorder.bytes, expected);
   }
 }
 
-TEST(PieceWritersTest, StopAtTheFirstFailedWrite) {
-  std::string long_run(100 * 1024, 'x');
-  std::vector<std::string_view> pieces = {"head", long_run, "tail"};
-  int writes = 0;
-  EXPECT_FALSE(WriteInWholePages(pieces, [&writes](std::string_view) { return ++writes < 2; }));
-  EXPECT_EQ(writes, 2);
-
-  // Enough short pieces for several batches.
-  std::string short_run(1000, 'y');
-  std::vector<std::string_view> many(2000, short_run);
-  int batches = 0;
-  EXPECT_FALSE(WriteInFewCalls(many, [&batches](std::vector<iovec>*) { return ++batches < 2; }));
-  EXPECT_EQ(batches, 2);
+TEST_F(PieceWritersTest, StopsAtTheFirstFailedWrite) {
+  std::string piece(100, 'y');
+  std::vector<std::string_view> many(3 * IOV_MAX, piece);
+  recorder.fail_at = 2;
+  errno = 0;
+  EXPECT_FALSE(WritePieces(-1, many));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(recorder.writes, 2);
 }
 
 }  // namespace

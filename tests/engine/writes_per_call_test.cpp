@@ -22,18 +22,18 @@ int renames = 0;
 
 int CountingRename(const char* from, const char* to) {
   ++renames;
-  return platform::RealSaveCalls().rename(from, to);
+  return platform::RealCalls().rename(from, to);
 }
 
 class WritesPerCallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TheEntryCache().clear();
-    platform::SaveCalls().rename = CountingRename;
+    platform::Calls().rename = CountingRename;
     WriteBytes(path, CorpusBytes("01-lf-115-variations-ai-traffic.cfg"));
   }
   void TearDown() override {
-    platform::SaveCalls() = platform::RealSaveCalls();
+    platform::Calls() = platform::RealCalls();
     TheEntryCache().clear();
   }
 

@@ -1,8 +1,10 @@
-// Every step of a save fails in turn, for every writing export: the file
-// must keep its old bytes, no temporary file may stay behind, and the export
-// must report the failure. The faults come through the save path's table of
-// system calls; everything above it is the real library.
+// Every system call of every writing export fails in turn: the file must
+// keep its old bytes, no side file may stay behind, and the export must
+// report the failure, unless it worked around the fault and wrote the new
+// bytes. The faults come through the platform layer's table of system calls;
+// everything above it is the real library.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,34 +30,54 @@
 namespace fltsim::testing {
 namespace {
 
-using platform::PosixSaveCalls;
-using platform::RealSaveCalls;
-using platform::SaveCalls;
+using platform::Calls;
+using platform::PosixCalls;
+using platform::RealCalls;
 
+// The steps a call goes through, as the table's calls tell them apart: an
+// open by its flags, a close and an fsync by what they close or flush.
 enum Step {
   kCreate,
   kOpenInPlace,
   kOpenDirectory,
+  kOpenForReading,
   kMakeDirectory,
+  kRead,
   kWrite,
+  kSeek,
+  kFileStatus,
+  kPathStatus,
+  kLinkStatus,
+  kResolve,
+  kLock,
+  kRecordLock,
+  kDuplicate,
   kListAttributes,
   kGetAttribute,
   kSetAttribute,
+  kChangeMode,
   kPermissions,
   kOwner,
   kReserve,
   kTruncate,
   kFlush,
+  kFlushDirectory,
+  kCloseWritten,
   kClose,
   kRename,
   kUnlink,
   kStepCount
 };
 const char* const kStepNames[] = {
-    "create side file", "open in place", "open directory", "mkdir",     "write",
-    "flistxattr",       "fgetxattr",     "fsetxattr",      "fchmod",    "fchown",
-    "reserve space",    "ftruncate",     "fsync",          "close",     "rename",
+    "create side file", "open in place", "open directory", "open for reading",
+    "mkdir",            "read",          "write",          "lseek",
+    "fstat",            "stat",          "lstat",          "realpath",
+    "flock",            "fcntl(F_GETLK)", "dup",           "flistxattr",
+    "fgetxattr",        "fsetxattr",     "chmod",          "fchmod",
+    "fchown",           "reserve space", "ftruncate",      "fsync",
+    "fsync directory",  "close after writing", "close",    "rename",
     "unlink"};
+static_assert(std::size(kStepNames) == kStepCount);
 
 // The fault of one run: the n-th call of one step fails with `error`; with
 // `short_first`, that write first stores half its bytes and the next one fails.
@@ -67,6 +91,7 @@ struct Fault {
 Fault active;
 std::array<int, kStepCount> calls{};
 bool short_write_pending = false;
+std::set<int> written;  // descriptors written since they were opened
 
 bool Strikes(Step step) { return ++calls[step] == active.occurrence && active.step == step; }
 
@@ -75,78 +100,125 @@ int FailWith(int error) {
   return -1;
 }
 
-const PosixSaveCalls kFaultyCalls = {
-    [](const char* path, mode_t mode) {
-      return Strikes(kCreate) ? FailWith(active.error)
-                              : RealSaveCalls().create_exclusive(path, mode);
+// Forwards to the real call unless `step` strikes; `failed` is the call's
+// failure result, its error in errno.
+template <typename Result, typename Real>
+Result Faulty(Step step, Result failed, const Real& real) {
+  if (!Strikes(step)) return real();
+  errno = active.error;
+  return failed;
+}
+
+Step OpenStep(int flags) {
+  if ((flags & O_CREAT) != 0) return kCreate;
+  if ((flags & O_DIRECTORY) != 0) return kOpenDirectory;
+  return (flags & O_ACCMODE) == O_RDONLY ? kOpenForReading : kOpenInPlace;
+}
+
+bool IsDirectory(int fd) {
+  struct stat status {};
+  return RealCalls().fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+ssize_t FaultyWritev(int fd, const iovec* pieces, int count) {
+  written.insert(fd);
+  if (short_write_pending) {
+    short_write_pending = false;
+    return FailWith(active.error);
+  }
+  if (!Strikes(kWrite)) return RealCalls().writev(fd, pieces, count);
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) total += pieces[i].iov_len;
+  if (!active.short_first || total < 2) return FailWith(active.error);
+  // Half the bytes get written, then the next write fails.
+  short_write_pending = true;
+  std::vector<iovec> half;
+  size_t kept = 0;
+  for (int i = 0; i < count && kept < total / 2; ++i) {
+    size_t size = std::min(pieces[i].iov_len, total / 2 - kept);
+    half.push_back({pieces[i].iov_base, size});
+    kept += size;
+  }
+  return RealCalls().writev(fd, half.data(), static_cast<int>(half.size()));
+}
+
+const PosixCalls kFaultyCalls = {
+    .open = [](const char* path, int flags, mode_t mode) {
+      return Faulty(OpenStep(flags), -1, [&] { return RealCalls().open(path, flags, mode); });
     },
-    [](const char* path) {
-      return Strikes(kOpenInPlace) ? FailWith(active.error)
-                                   : RealSaveCalls().open_for_writing(path);
-    },
-    [](const char* path) {
-      return Strikes(kOpenDirectory) ? FailWith(active.error)
-                                     : RealSaveCalls().open_directory(path);
-    },
-    [](const char* path, mode_t mode) {
-      return Strikes(kMakeDirectory) ? FailWith(active.error)
-                                     : RealSaveCalls().make_directory(path, mode);
-    },
-    [](int fd, const iovec* pieces, int count) -> ssize_t {
-      if (short_write_pending) {
-        short_write_pending = false;
-        return FailWith(active.error);
-      }
-      if (!Strikes(kWrite)) return RealSaveCalls().writev(fd, pieces, count);
-      size_t total = 0;
-      for (int i = 0; i < count; ++i) total += pieces[i].iov_len;
-      if (!active.short_first || total < 2) return FailWith(active.error);
-      // Half the bytes get written, then the next write fails.
-      short_write_pending = true;
-      std::vector<iovec> half;
-      size_t kept = 0;
-      for (int i = 0; i < count && kept < total / 2; ++i) {
-        size_t size = std::min(pieces[i].iov_len, total / 2 - kept);
-        half.push_back({pieces[i].iov_base, size});
-        kept += size;
-      }
-      return RealSaveCalls().writev(fd, half.data(), static_cast<int>(half.size()));
-    },
-    [](int fd, char* names, size_t size) -> ssize_t {
-      return Strikes(kListAttributes) ? FailWith(active.error)
-                                      : RealSaveCalls().flistxattr(fd, names, size);
-    },
-    [](int fd, const char* name, void* value, size_t size) -> ssize_t {
-      return Strikes(kGetAttribute) ? FailWith(active.error)
-                                    : RealSaveCalls().fgetxattr(fd, name, value, size);
-    },
-    [](int fd, const char* name, const void* value, size_t size, int flags) {
-      return Strikes(kSetAttribute) ? FailWith(active.error)
-                                    : RealSaveCalls().fsetxattr(fd, name, value, size, flags);
-    },
-    [](int fd, mode_t mode) {
-      return Strikes(kPermissions) ? FailWith(active.error) : RealSaveCalls().fchmod(fd, mode);
-    },
-    [](int fd, uid_t owner, gid_t group) {
-      return Strikes(kOwner) ? FailWith(active.error) : RealSaveCalls().fchown(fd, owner, group);
-    },
-    [](int fd, off_t length) {
-      return Strikes(kReserve) ? active.error : RealSaveCalls().fallocate(fd, length);
-    },
-    [](int fd, off_t length) {
-      return Strikes(kTruncate) ? FailWith(active.error) : RealSaveCalls().ftruncate(fd, length);
-    },
-    [](int fd) { return Strikes(kFlush) ? FailWith(active.error) : RealSaveCalls().fsync(fd); },
-    [](int fd) {
+    .close = [](int fd) {
+      Step step = written.erase(fd) > 0 ? kCloseWritten : kClose;
       // Linux closes the descriptor even when close reports an error.
-      int result = RealSaveCalls().close(fd);
-      return Strikes(kClose) ? FailWith(active.error) : result;
+      int result = RealCalls().close(fd);
+      return Strikes(step) ? FailWith(active.error) : result;
     },
-    [](const char* from, const char* to) {
-      return Strikes(kRename) ? FailWith(active.error) : RealSaveCalls().rename(from, to);
+    .read = [](int fd, void* buffer, size_t size) {
+      return Faulty(kRead, ssize_t{-1}, [&] { return RealCalls().read(fd, buffer, size); });
     },
-    [](const char* path) {
-      return Strikes(kUnlink) ? FailWith(active.error) : RealSaveCalls().unlink(path);
+    .writev = FaultyWritev,
+    .lseek = [](int fd, off_t offset, int whence) {
+      return Faulty(kSeek, off_t{-1}, [&] { return RealCalls().lseek(fd, offset, whence); });
+    },
+    .fstat = [](int fd, struct stat* status) {
+      return Faulty(kFileStatus, -1, [&] { return RealCalls().fstat(fd, status); });
+    },
+    .stat = [](const char* path, struct stat* status) {
+      return Faulty(kPathStatus, -1, [&] { return RealCalls().stat(path, status); });
+    },
+    .lstat = [](const char* path, struct stat* status) {
+      return Faulty(kLinkStatus, -1, [&] { return RealCalls().lstat(path, status); });
+    },
+    .realpath = [](const char* path, char* resolved) {
+      return Faulty(kResolve, static_cast<char*>(nullptr),
+                    [&] { return RealCalls().realpath(path, resolved); });
+    },
+    .flock = [](int fd, int operation) {
+      return Faulty(kLock, -1, [&] { return RealCalls().flock(fd, operation); });
+    },
+    .get_record_lock = [](int fd, struct flock* probe) {
+      return Faulty(kRecordLock, -1, [&] { return RealCalls().get_record_lock(fd, probe); });
+    },
+    .dup = [](int fd) { return Faulty(kDuplicate, -1, [&] { return RealCalls().dup(fd); }); },
+    .chmod = [](const char* path, mode_t mode) {
+      return Faulty(kChangeMode, -1, [&] { return RealCalls().chmod(path, mode); });
+    },
+    .fchmod = [](int fd, mode_t mode) {
+      return Faulty(kPermissions, -1, [&] { return RealCalls().fchmod(fd, mode); });
+    },
+    .fchown = [](int fd, uid_t owner, gid_t group) {
+      return Faulty(kOwner, -1, [&] { return RealCalls().fchown(fd, owner, group); });
+    },
+    .fallocate = [](int fd, off_t length) {
+      // posix_fallocate returns its error rather than setting errno.
+      return Strikes(kReserve) ? active.error : RealCalls().fallocate(fd, length);
+    },
+    .ftruncate = [](int fd, off_t length) {
+      return Faulty(kTruncate, -1, [&] { return RealCalls().ftruncate(fd, length); });
+    },
+    .fsync = [](int fd) {
+      return Faulty(IsDirectory(fd) ? kFlushDirectory : kFlush, -1,
+                    [&] { return RealCalls().fsync(fd); });
+    },
+    .rename = [](const char* from, const char* to) {
+      return Faulty(kRename, -1, [&] { return RealCalls().rename(from, to); });
+    },
+    .unlink = [](const char* path) {
+      return Faulty(kUnlink, -1, [&] { return RealCalls().unlink(path); });
+    },
+    .mkdir = [](const char* path, mode_t mode) {
+      return Faulty(kMakeDirectory, -1, [&] { return RealCalls().mkdir(path, mode); });
+    },
+    .flistxattr = [](int fd, char* names, size_t size) {
+      return Faulty(kListAttributes, ssize_t{-1},
+                    [&] { return RealCalls().flistxattr(fd, names, size); });
+    },
+    .fgetxattr = [](int fd, const char* name, void* value, size_t size) {
+      return Faulty(kGetAttribute, ssize_t{-1},
+                    [&] { return RealCalls().fgetxattr(fd, name, value, size); });
+    },
+    .fsetxattr = [](int fd, const char* name, const void* value, size_t size, int flags) {
+      return Faulty(kSetAttribute, -1,
+                    [&] { return RealCalls().fsetxattr(fd, name, value, size, flags); });
     },
 };
 
@@ -165,9 +237,12 @@ constexpr uid_t kOrdinaryUser = 65534;
 
 using Outcome = FaultOutcome<kStepCount>;
 
-// The faults a save works around rather than fails on.
-bool SaveStillSucceeds(const Fault& fault, Layout layout) {
+// What each fault must lead to.
+Expect ExpectedOf(const Fault& fault, Layout layout) {
   bool in_place = layout == Layout::kHardLinked || layout == Layout::kReadOnlyDirectory;
+  auto succeeds_if = [](bool works_around) {
+    return works_around ? Expect::kSucceeds : Expect::kFails;
+  };
   switch (fault.step) {
     case kOwner:
     case kListAttributes:
@@ -175,19 +250,44 @@ bool SaveStillSucceeds(const Fault& fault, Layout layout) {
     case kSetAttribute:
       // A new file that cannot be what the old one was (its owner, its
       // extended attributes) is not used: the save writes in place instead.
-      return true;
+      return Expect::kSucceeds;
     case kCreate:
       // A directory this process may not write: the file itself may be, and
       // its journal goes to the state directory. That one's creation (the
       // third, after the temporary file and the journal beside the file)
       // has nowhere else to go.
-      return fault.error == EPERM &&
-             !(layout == Layout::kReadOnlyDirectory && fault.occurrence == 3);
-    case kClose:
+      return succeeds_if(fault.error == EPERM &&
+                         !(layout == Layout::kReadOnlyDirectory && fault.occurrence == 3));
+    case kCloseWritten:
       // In place, each close comes after a flush that reported the bytes safe.
-      return in_place;
+      return succeeds_if(in_place);
+    case kClose:
+      // Nothing was written through the descriptor: nothing can be lost.
+      return Expect::kSucceeds;
+    case kOpenDirectory:
+    case kFlushDirectory:
+      // Only the journal's new entry must be flushed before the file is
+      // touched; the flush after the commit changes nothing.
+      return succeeds_if(!(in_place && fault.occurrence == 1));
+    case kRead:
+    case kSeek:
+      // Every read is of bytes the call needs: the file's, or the old ones
+      // that an in-place write journals.
+      return Expect::kFails;
+    case kOpenForReading:
+    case kFileStatus:
+    case kPathStatus:
+    case kLinkStatus:
+    case kResolve:
+    case kLock:
+    case kRecordLock:
+    case kDuplicate:
+    case kChangeMode:
+      // The open check fails the call; the lock, the clearing of a stale
+      // side file and the naming of the file fall back on the read.
+      return Expect::kEither;
     default:
-      return false;
+      return Expect::kFails;
   }
 }
 
@@ -239,9 +339,9 @@ class FaultInjectionTest : public ::testing::Test {
       }
       active = fault;
       calls = {};
-      SaveCalls() = kFaultyCalls;
+      Calls() = kFaultyCalls;
       int result = call.run(path, other);
-      SaveCalls() = RealSaveCalls();
+      Calls() = RealCalls();
       (void)!::write(pipe_ends[1], calls.data(), sizeof calls);
       return result;
     });
@@ -285,7 +385,7 @@ TEST_P(EveryLayoutTest, EveryFailedStepLeavesTheFileAsItWas) {
     injected += SweepFaults<Fault>(
         clean, kWritingCallsFile, kStepNames, kWrite, {ENOSPC, EIO, EPERM},
         [&](const Fault& fault) { return Run(call, layout, fault); },
-        [&](const Fault& fault) { return SaveStillSucceeds(fault, layout); });
+        [&](const Fault& fault) { return ExpectedOf(fault, layout); });
   }
   std::printf("fault injection, %s file: %d injected faults\n",
               kLayoutNames[static_cast<int>(layout)], injected);

@@ -1,8 +1,9 @@
 // A writer killed while it writes a file in place: the next call that takes
 // the file's lock must find the file's old bytes or its new ones, never a
 // mix, and nothing of the killed save left beside it. The writer dies inside
-// a chosen system call of the save, through the save path's table of calls.
+// a chosen system call of the save, through the platform layer's table of system calls.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,9 @@
 namespace fltsim::testing {
 namespace {
 
-using platform::PosixSaveCalls;
-using platform::RealSaveCalls;
-using platform::SaveCalls;
+using platform::Calls;
+using platform::PosixCalls;
+using platform::RealCalls;
 
 enum class DiesIn { kJournalWrite, kFileWrite, kJournalRemoval, kNothing };
 
@@ -34,23 +35,23 @@ ssize_t HalfWriteThenDie(int fd, const iovec* pieces, int count) {
   for (int i = 0; i < count; ++i) half += pieces[i].iov_len;
   half /= 2;
   iovec first = {pieces[0].iov_base, half < pieces[0].iov_len ? half : pieces[0].iov_len};
-  (void)RealSaveCalls().writev(fd, &first, 1);
+  (void)RealCalls().writev(fd, &first, 1);
   ::_exit(0);
 }
 
-const PosixSaveCalls kDyingCalls = [] {
-  PosixSaveCalls calls = RealSaveCalls();
+const PosixCalls kDyingCalls = [] {
+  PosixCalls calls = RealCalls();
   calls.writev = [](int fd, const iovec* pieces, int count) -> ssize_t {
     ++writes;  // the journal's write comes first, then the file's
     if ((dies_in == DiesIn::kJournalWrite && writes == 1) ||
         (dies_in == DiesIn::kFileWrite && writes == 2)) {
       return HalfWriteThenDie(fd, pieces, count);
     }
-    return RealSaveCalls().writev(fd, pieces, count);
+    return RealCalls().writev(fd, pieces, count);
   };
   calls.unlink = [](const char* path) {
     if (dies_in == DiesIn::kJournalRemoval) ::_exit(0);
-    return RealSaveCalls().unlink(path);
+    return RealCalls().unlink(path);
   };
   return calls;
 }();
@@ -88,18 +89,18 @@ TEST(JournalRecoveryTest, TheNextCallFindsOldOrNewBytesAndNoLeftovers) {
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
       }
       ASSERT_EQ(RunInChild([&] {
+                  PosixCalls chosen = kDyingCalls;
                   if (!writable_directory) {
-                    SaveCalls().create_exclusive = [](const char* name, mode_t mode) {
-                      if (std::string(name).find("/folder/") != std::string::npos) {
+                    chosen.open = [](const char* name, int flags, mode_t mode) {
+                      if ((flags & O_CREAT) != 0 &&
+                          std::string(name).find("/folder/") != std::string::npos) {
                         errno = EACCES;
                         return -1;
                       }
-                      return RealSaveCalls().create_exclusive(name, mode);
+                      return RealCalls().open(name, flags, mode);
                     };
                   }
-                  PosixSaveCalls chosen = kDyingCalls;
-                  chosen.create_exclusive = SaveCalls().create_exclusive;
-                  SaveCalls() = chosen;
+                  Calls() = chosen;
                   dies_in = test.dies_in;
                   platform::FileLock lock;
                   if (!lock.Acquire(path.c_str()).ok()) return 2;

@@ -42,12 +42,11 @@ TEST(LeftoverFilesTest, OnlyWhatAKilledSaveOfTheFileLeftIsRemoved) {
       {"an empty journal (its writer died at once)", ".aircraft.cfg.fltsim-journal",
        [](const std::string& at) { Regular(at, ""); }, true},
       {"a journal cut short in its header", ".aircraft.cfg.fltsim-journal",
-       [](const std::string& at) { Regular(at, "fltsim-jour"); }, true},
+       [](const std::string& at) { Regular(at, "fltsim rollback jou"); }, true},
       {"a journal whose bytes were cut short", ".aircraft.cfg.fltsim-journal",
        [](const std::string& at) {
          Regular(at,
-                 "fltsim-journal 1 device=1 inode=2 length=99 path-length=1 "
-                 "fnv1a64=0000000000000000\nx[fltsim.0]");
+                 "fltsim rollback journal 1 99 0000000000000000 1 2 1\nx[fltsim.0]");
        },
        true},
       {"a file at the journal's name that fltsim did not write", ".aircraft.cfg.fltsim-journal",

@@ -1,13 +1,15 @@
-// Every step of a save fails in turn, for every writing export, on Windows:
-// the file must keep its old bytes, no temporary file may stay behind, and
-// the export must report the failure. The faults come through the save
-// path's table of Win32 calls; everything above it is the real library.
+// Every Win32 call of every writing export fails in turn, on Windows: the
+// file must keep its old bytes, no side file may stay behind, and the export
+// must report the failure, unless it worked around the fault and wrote the
+// new bytes. The faults come through the platform layer's table of Win32
+// calls; everything above it is the real library.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <vector>
 #include <string>
@@ -22,28 +24,55 @@
 namespace fltsim::testing {
 namespace {
 
-using platform::RealSaveCalls;
-using platform::SaveCalls;
-using platform::WindowsSaveCalls;
+using platform::Calls;
+using platform::RealCalls;
+using platform::WindowsCalls;
 
+// The steps a call goes through, as the table's calls tell them apart: an
+// open by what it opens for, a close by whether the handle was written.
 enum Step {
   kCreate,
+  kOpenForWriting,
+  kOpenForReading,
+  kOpenAttributes,
+  kRead,
   kWrite,
+  kSeek,
   kSetEnd,
   kFlush,
+  kCloseWritten,
   kClose,
-  kSetCreationTime,
-  kSetSecurity,
+  kFileType,
+  kFileSize,
+  kFileInformation,
+  kGetTime,
+  kSetTime,
+  kGetAttributes,
   kSetAttributes,
+  kGetSecurity,
+  kSetSecurity,
+  kFullPath,
   kRename,
   kMove,
   kDelete,
+  kCreateMutex,
+  kOpenMutex,
+  kWait,
+  kReleaseMutex,
   kStepCount
 };
-const char* const kStepNames[] = {"CreateFile",       "WriteFile",       "SetEndOfFile",
-                                  "FlushFileBuffers", "CloseHandle",     "SetFileTime",
-                                  "SetFileSecurity",  "SetFileAttributes", "MoveFileEx (replace)",
-                                  "MoveFileEx (new)", "DeleteFile"};
+const char* const kStepNames[] = {
+    "CreateFile (new)",      "CreateFile (write)",    "CreateFile (read)",
+    "CreateFile (attributes)", "ReadFile",            "WriteFile",
+    "SetFilePointerEx",      "SetEndOfFile",          "FlushFileBuffers",
+    "CloseHandle (written)", "CloseHandle",           "GetFileType",
+    "GetFileSizeEx",         "GetFileInformationByHandle", "GetFileTime",
+    "SetFileTime",           "GetFileAttributes",     "SetFileAttributes",
+    "GetFileSecurity",       "SetFileSecurity",       "GetFullPathName",
+    "MoveFileEx (replace)",  "MoveFileEx (new)",      "DeleteFile",
+    "CreateMutex",           "OpenMutex",             "WaitForSingleObject",
+    "ReleaseMutex"};
+static_assert(std::size(kStepNames) == kStepCount);
 
 // The fault of one run: the n-th call of one step fails with `error`; with
 // `short_first`, that write first stores half its bytes and the next one
@@ -58,6 +87,7 @@ struct Fault {
 Fault active;
 std::array<int, kStepCount> calls{};
 bool short_write_pending = false;
+std::set<HANDLE> written;  // handles written since they were opened
 
 bool Strikes(Step step) { return ++calls[step] == active.occurrence && active.step == step; }
 
@@ -67,56 +97,123 @@ Result FailWith(Result failed) {
   return failed;
 }
 
-const WindowsSaveCalls kFaultyCalls = {
-    [](const char* path, DWORD access, DWORD share, DWORD disposition) {
-      return Strikes(kCreate) ? FailWith(INVALID_HANDLE_VALUE)
-                              : RealSaveCalls().create_file(path, access, share, disposition);
+// Forwards to the real call unless `step` strikes; `failed` is the call's
+// failure result, its error the thread's last error.
+template <typename Result, typename Real>
+Result Faulty(Step step, Result failed, const Real& real) {
+  return Strikes(step) ? FailWith(failed) : real();
+}
+
+Step OpenStep(DWORD access, DWORD disposition) {
+  if (disposition == CREATE_NEW || disposition == CREATE_ALWAYS) return kCreate;
+  if ((access & GENERIC_WRITE) != 0) return kOpenForWriting;
+  return (access & GENERIC_READ) != 0 ? kOpenForReading : kOpenAttributes;
+}
+
+BOOL FaultyWriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* done) {
+  written.insert(file);
+  if (short_write_pending) {
+    short_write_pending = false;
+    *done = 0;
+    return FailWith(BOOL{FALSE});
+  }
+  if (!Strikes(kWrite)) return RealCalls().write_file(file, bytes, count, done);
+  if (!active.short_first || count < 2) {
+    *done = 0;
+    return FailWith(BOOL{FALSE});
+  }
+  short_write_pending = active.error != ERROR_SUCCESS;
+  return RealCalls().write_file(file, bytes, count / 2, done);
+}
+
+const WindowsCalls kFaultyCalls = {
+    .create_file = [](const char* path, DWORD access, DWORD share, DWORD disposition) {
+      return Faulty(OpenStep(access, disposition), INVALID_HANDLE_VALUE,
+                    [&] { return RealCalls().create_file(path, access, share, disposition); });
     },
-    [](HANDLE file, const void* bytes, DWORD count, DWORD* written) {
-      if (short_write_pending) {
-        short_write_pending = false;
-        *written = 0;
-        return FailWith(BOOL{FALSE});
-      }
-      if (!Strikes(kWrite)) return RealSaveCalls().write_file(file, bytes, count, written);
-      if (!active.short_first || count < 2) {
-        *written = 0;
-        return FailWith(BOOL{FALSE});
-      }
-      short_write_pending = active.error != ERROR_SUCCESS;
-      return RealSaveCalls().write_file(file, bytes, count / 2, written);
+    .read_file = [](HANDLE file, void* bytes, DWORD count, DWORD* done) {
+      return Faulty(kRead, BOOL{FALSE}, [&] { return RealCalls().read_file(file, bytes, count, done); });
     },
-    [](HANDLE file) {
-      return Strikes(kSetEnd) ? FailWith(BOOL{FALSE}) : RealSaveCalls().set_end_of_file(file);
+    .write_file = FaultyWriteFile,
+    .set_file_pointer = [](HANDLE file, LONGLONG distance, DWORD method) {
+      return Faulty(kSeek, BOOL{FALSE},
+                    [&] { return RealCalls().set_file_pointer(file, distance, method); });
     },
-    [](HANDLE file) {
-      return Strikes(kFlush) ? FailWith(BOOL{FALSE}) : RealSaveCalls().flush_file_buffers(file);
+    .set_end_of_file = [](HANDLE file) {
+      return Faulty(kSetEnd, BOOL{FALSE}, [&] { return RealCalls().set_end_of_file(file); });
     },
-    [](HANDLE file) {
+    .flush_file_buffers = [](HANDLE file) {
+      return Faulty(kFlush, BOOL{FALSE}, [&] { return RealCalls().flush_file_buffers(file); });
+    },
+    .close_handle = [](HANDLE handle) {
+      Step step = written.erase(handle) > 0 ? kCloseWritten : kClose;
       // The handle is gone even when closing it reports an error.
-      BOOL closed = RealSaveCalls().close_handle(file);
-      return Strikes(kClose) ? FailWith(BOOL{FALSE}) : closed;
+      BOOL closed = RealCalls().close_handle(handle);
+      return Strikes(step) ? FailWith(BOOL{FALSE}) : closed;
     },
-    [](HANDLE file, const FILETIME* created) {
-      return Strikes(kSetCreationTime) ? FailWith(BOOL{FALSE})
-                                       : RealSaveCalls().set_creation_time(file, created);
+    .get_file_type = [](HANDLE file) {
+      return Faulty(kFileType, DWORD{FILE_TYPE_UNKNOWN}, [&] { return RealCalls().get_file_type(file); });
     },
-    [](const char* path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
-      return Strikes(kSetSecurity) ? FailWith(BOOL{FALSE})
-                                   : RealSaveCalls().set_file_security(path, what, descriptor);
+    .get_file_size = [](HANDLE file, LARGE_INTEGER* size) {
+      return Faulty(kFileSize, BOOL{FALSE}, [&] { return RealCalls().get_file_size(file, size); });
     },
-    [](const char* path, DWORD attributes) {
-      return Strikes(kSetAttributes) ? FailWith(BOOL{FALSE})
-                                     : RealSaveCalls().set_file_attributes(path, attributes);
+    .get_file_information = [](HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+      return Faulty(kFileInformation, BOOL{FALSE},
+                    [&] { return RealCalls().get_file_information(file, information); });
     },
-    [](const char* from, const char* to) {
-      return Strikes(kRename) ? FailWith(BOOL{FALSE}) : RealSaveCalls().rename_over(from, to);
+    .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written_at) {
+      return Faulty(kGetTime, BOOL{FALSE},
+                    [&] { return RealCalls().get_file_time(file, created, accessed, written_at); });
     },
-    [](const char* from, const char* to) {
-      return Strikes(kMove) ? FailWith(BOOL{FALSE}) : RealSaveCalls().move_file(from, to);
+    .set_file_time = [](HANDLE file, const FILETIME* created, const FILETIME* accessed,
+                        const FILETIME* written_at) {
+      return Faulty(kSetTime, BOOL{FALSE},
+                    [&] { return RealCalls().set_file_time(file, created, accessed, written_at); });
     },
-    [](const char* path) {
-      return Strikes(kDelete) ? FailWith(BOOL{FALSE}) : RealSaveCalls().delete_file(path);
+    .get_file_attributes = [](const char* path) {
+      return Faulty(kGetAttributes, DWORD{INVALID_FILE_ATTRIBUTES},
+                    [&] { return RealCalls().get_file_attributes(path); });
+    },
+    .set_file_attributes = [](const char* path, DWORD attributes) {
+      return Faulty(kSetAttributes, BOOL{FALSE},
+                    [&] { return RealCalls().set_file_attributes(path, attributes); });
+    },
+    .get_file_security = [](const char* path, SECURITY_INFORMATION what,
+                            PSECURITY_DESCRIPTOR descriptor, DWORD size, DWORD* needed) {
+      return Faulty(kGetSecurity, BOOL{FALSE}, [&] {
+        return RealCalls().get_file_security(path, what, descriptor, size, needed);
+      });
+    },
+    .set_file_security = [](const char* path, SECURITY_INFORMATION what,
+                            PSECURITY_DESCRIPTOR descriptor) {
+      return Faulty(kSetSecurity, BOOL{FALSE},
+                    [&] { return RealCalls().set_file_security(path, what, descriptor); });
+    },
+    .get_full_path_name = [](const char* path, DWORD size, char* full_path) {
+      return Faulty(kFullPath, DWORD{0},
+                    [&] { return RealCalls().get_full_path_name(path, size, full_path); });
+    },
+    .rename_over = [](const char* from, const char* to) {
+      return Faulty(kRename, BOOL{FALSE}, [&] { return RealCalls().rename_over(from, to); });
+    },
+    .move_file = [](const char* from, const char* to) {
+      return Faulty(kMove, BOOL{FALSE}, [&] { return RealCalls().move_file(from, to); });
+    },
+    .delete_file = [](const char* path) {
+      return Faulty(kDelete, BOOL{FALSE}, [&] { return RealCalls().delete_file(path); });
+    },
+    .create_mutex = [](const char* name) {
+      return Faulty(kCreateMutex, HANDLE{nullptr}, [&] { return RealCalls().create_mutex(name); });
+    },
+    .open_mutex = [](const char* name) {
+      return Faulty(kOpenMutex, HANDLE{nullptr}, [&] { return RealCalls().open_mutex(name); });
+    },
+    .wait_for_object = [](HANDLE handle, DWORD milliseconds) {
+      return Faulty(kWait, DWORD{WAIT_FAILED},
+                    [&] { return RealCalls().wait_for_object(handle, milliseconds); });
+    },
+    .release_mutex = [](HANDLE mutex) {
+      return Faulty(kReleaseMutex, BOOL{FALSE}, [&] { return RealCalls().release_mutex(mutex); });
     },
 };
 
@@ -130,25 +227,52 @@ const char* const kLayoutNames[] = {"plain", "read-only", "hard-linked"};
 
 using Outcome = FaultOutcome<kStepCount>;
 
-// The faults a save works around rather than fails on.
-bool SaveStillSucceeds(const Fault& fault, Layout layout) {
+// What each fault must lead to.
+Expect ExpectedOf(const Fault& fault, Layout layout) {
+  auto succeeds_if = [](bool works_around) {
+    return works_around ? Expect::kSucceeds : Expect::kFails;
+  };
   switch (fault.step) {
     case kCreate:
-      // The second open is the temporary file's or the journal's: a
-      // directory this process may not write leaves the file itself to be
-      // written in place, without a journal.
-      return fault.occurrence == 2 && fault.error == ERROR_ACCESS_DENIED;
+      // The temporary file or the journal: a directory this process may not
+      // write leaves the file itself to be written in place, without a
+      // journal.
+      return succeeds_if(fault.occurrence == 1 && fault.error == ERROR_ACCESS_DENIED);
+    case kCloseWritten:
+      // In place, the second is the file's, after a flush that reported the
+      // bytes safe.
+      return succeeds_if(layout == Layout::kHardLinked && fault.occurrence == 2);
     case kClose:
-      // In place, the close comes after a flush that reported the bytes safe.
-      return layout == Layout::kHardLinked && fault.occurrence == 2;
+      // Nothing was written through the handle: nothing can be lost.
+      return Expect::kSucceeds;
     case kSetSecurity:
       // A new file that cannot take the old one's access rules: in place.
-      return true;
+      return Expect::kSucceeds;
+    case kSetTime:
+      // Clearing the read-only attribute puts the file's times back as best
+      // it can; the temporary file must get the creation time.
+      return succeeds_if(layout == Layout::kReadOnly && fault.occurrence == 1);
     case kRename:
       // The target in use for a moment: the rename is tried again.
-      return fault.error == ERROR_ACCESS_DENIED;
+      return succeeds_if(fault.error == ERROR_ACCESS_DENIED);
+    case kOpenForReading:
+    case kOpenAttributes:
+    case kFileType:
+    case kFileSize:
+    case kFileInformation:
+    case kGetTime:
+    case kGetAttributes:
+    case kGetSecurity:
+    case kFullPath:
+    case kCreateMutex:
+    case kOpenMutex:
+    case kWait:
+    case kReleaseMutex:
+      // The open check fails the call; the lock, the file's identity and
+      // what a rename must keep of it fall back on the read or in place.
+      return Expect::kEither;
     default:
-      return false;
+      return Expect::kFails;
   }
 }
 
@@ -177,10 +301,11 @@ class WindowsFaultInjectionTest : public ::testing::Test {
     active = fault;
     calls = {};
     short_write_pending = false;
-    SaveCalls() = kFaultyCalls;
+    written.clear();
+    Calls() = kFaultyCalls;
     Outcome outcome;
     outcome.result = call.run(path, other);
-    SaveCalls() = RealSaveCalls();
+    Calls() = RealCalls();
     outcome.calls = calls;
 
     outcome.bytes = ReadBytes(path);
@@ -217,7 +342,7 @@ TEST_F(WindowsFaultInjectionTest, EveryFailedStepLeavesTheFileAsItWas) {
       injected += SweepFaults<Fault>(
           clean, kWritingCallsFile, kStepNames, kWrite, {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_WRITE_FAULT}, DWORD{ERROR_ACCESS_DENIED}},
           [&](const Fault& fault) { return Run(call, layout, fault); },
-          [&](const Fault& fault) { return SaveStillSucceeds(fault, layout); });
+          [&](const Fault& fault) { return ExpectedOf(fault, layout); });
     }
   }
   std::printf("fault injection: %d injected faults\n", injected);

@@ -92,35 +92,35 @@ TEST_F(WindowsJournalTest, NextCallRemovesAKilledSavesTemporaryFile) {
 // journal's removal failed, the journal repeats the file) and the journal
 // stays, so the call after finishes the rollback.
 TEST_F(WindowsJournalTest, FailedRollbackStepLeavesTheJournalForTheNextCall) {
-  using platform::RealSaveCalls;
-  using platform::SaveCalls;
-  using platform::WindowsSaveCalls;
+  using platform::RealCalls;
+  using platform::Calls;
+  using platform::WindowsCalls;
   struct Step {
     const char* name;
-    void (*break_it)(WindowsSaveCalls*);
+    void (*break_it)(WindowsCalls*);
     bool call_fails;
   };
   const Step steps[] = {
-      {"open", [](WindowsSaveCalls* c) {
+      {"open", [](WindowsCalls* c) {
          c->create_file = [](const char*, DWORD, DWORD, DWORD) {
            ::SetLastError(ERROR_ACCESS_DENIED);
            return INVALID_HANDLE_VALUE;
          };
        }, true},
-      {"write", [](WindowsSaveCalls* c) {
+      {"write", [](WindowsCalls* c) {
          c->write_file = [](HANDLE, const void*, DWORD, DWORD* written) {
            *written = 0;
            ::SetLastError(ERROR_DISK_FULL);
            return BOOL{FALSE};
          };
        }, true},
-      {"truncate", [](WindowsSaveCalls* c) {
+      {"truncate", [](WindowsCalls* c) {
          c->set_end_of_file = [](HANDLE) { ::SetLastError(ERROR_DISK_FULL); return BOOL{FALSE}; };
        }, true},
-      {"flush", [](WindowsSaveCalls* c) {
+      {"flush", [](WindowsCalls* c) {
          c->flush_file_buffers = [](HANDLE) { ::SetLastError(ERROR_WRITE_FAULT); return BOOL{FALSE}; };
        }, true},
-      {"remove the journal", [](WindowsSaveCalls* c) {
+      {"remove the journal", [](WindowsCalls* c) {
          c->delete_file = [](const char*) { ::SetLastError(ERROR_ACCESS_DENIED); return BOOL{FALSE}; };
        }, false},
   };
@@ -128,11 +128,11 @@ TEST_F(WindowsJournalTest, FailedRollbackStepLeavesTheJournalForTheNextCall) {
     SCOPED_TRACE(step.name);
     WriteBytes(path, kTorn);
     WriteBytes(journal, kComplete);
-    WindowsSaveCalls faulty = RealSaveCalls();
+    WindowsCalls faulty = RealCalls();
     step.break_it(&faulty);
-    SaveCalls() = faulty;
+    Calls() = faulty;
     Status first = NextCall();
-    SaveCalls() = RealSaveCalls();
+    Calls() = RealCalls();
     EXPECT_EQ(first.ok(), !step.call_fails);
     if (first.ok()) {
       EXPECT_EQ(ReadBytes(path), kOld);

@@ -1,0 +1,69 @@
+#include "platform/windows_calls.h"
+
+namespace fltsim::platform {
+namespace {
+
+const WindowsCalls kRealCalls = {
+    .create_file =
+        [](const char* path, DWORD access, DWORD share, DWORD disposition) {
+          return ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        },
+    .read_file = [](HANDLE file, void* bytes, DWORD count,
+                    DWORD* read) { return ::ReadFile(file, bytes, count, read, nullptr); },
+    .write_file = [](HANDLE file, const void* bytes, DWORD count,
+                     DWORD* written) { return ::WriteFile(file, bytes, count, written, nullptr); },
+    .set_file_pointer =
+        [](HANDLE file, LONGLONG distance, DWORD method) {
+          LARGE_INTEGER to{};
+          to.QuadPart = distance;
+          return ::SetFilePointerEx(file, to, nullptr, method);
+        },
+    .set_end_of_file = [](HANDLE file) { return ::SetEndOfFile(file); },
+    .flush_file_buffers = [](HANDLE file) { return ::FlushFileBuffers(file); },
+    .close_handle = [](HANDLE handle) { return ::CloseHandle(handle); },
+    .get_file_type = [](HANDLE file) { return ::GetFileType(file); },
+    .get_file_size = [](HANDLE file, LARGE_INTEGER* size) { return ::GetFileSizeEx(file, size); },
+    .get_file_information =
+        [](HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+          return ::GetFileInformationByHandle(file, information);
+        },
+    .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed,
+                        FILETIME* written) { return ::GetFileTime(file, created, accessed, written); },
+    .set_file_time = [](HANDLE file, const FILETIME* created, const FILETIME* accessed,
+                        const FILETIME* written) { return ::SetFileTime(file, created, accessed, written); },
+    .get_file_attributes = [](const char* path) { return ::GetFileAttributesA(path); },
+    .set_file_attributes = [](const char* path,
+                              DWORD attributes) { return ::SetFileAttributesA(path, attributes); },
+    .get_file_security =
+        [](const char* path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
+           DWORD* needed) { return ::GetFileSecurityA(path, what, descriptor, size, needed); },
+    .set_file_security = [](const char* path, SECURITY_INFORMATION what,
+                            PSECURITY_DESCRIPTOR descriptor) {
+      return ::SetFileSecurityA(path, what, descriptor);
+    },
+    .get_full_path_name = [](const char* path, DWORD size, char* full_path) {
+      return ::GetFullPathNameA(path, size, full_path, nullptr);
+    },
+    .rename_over = [](const char* from, const char* to) {
+      return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    },
+    .move_file = [](const char* from,
+                    const char* to) { return ::MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH); },
+    .delete_file = [](const char* path) { return ::DeleteFileA(path); },
+    .create_mutex = [](const char* name) { return ::CreateMutexA(nullptr, FALSE, name); },
+    .open_mutex = [](const char* name) { return ::OpenMutexA(SYNCHRONIZE, FALSE, name); },
+    .wait_for_object = [](HANDLE handle,
+                          DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); },
+    .release_mutex = [](HANDLE mutex) { return ::ReleaseMutex(mutex); },
+};
+
+WindowsCalls calls = kRealCalls;
+
+}  // namespace
+
+WindowsCalls& Calls() { return calls; }
+
+const WindowsCalls& RealCalls() { return kRealCalls; }
+
+}  // namespace fltsim::platform
