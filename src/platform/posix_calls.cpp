@@ -30,6 +30,7 @@ constexpr PosixCalls kRealCalls = {
     .fsync = ::fsync,
     .rename = ::rename,
     .unlink = ::unlink,
+    .link = ::link,
     .mkdir = ::mkdir,
     .flistxattr = ::flistxattr,
     .fgetxattr = ::fgetxattr,

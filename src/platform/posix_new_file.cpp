@@ -22,22 +22,22 @@ Status WriteAndLink(const std::string& temporary, const char* path,
   TemporaryFile file(temporary, S_IRUSR | S_IWUSR);
   if (file.fd() < 0) return ErrnoStatus(temporary, errno);
   auto fail = [&](const std::string& what, int error) {
-    (void)SaveCalls().unlink(temporary.c_str());
+    (void)Calls().unlink(temporary.c_str());
     return ErrnoStatus(what, error);
   };
-  if (!WritePieces(file.fd(), pieces) || SaveCalls().fchmod(file.fd(), mode) != 0 ||
-      SaveCalls().fsync(file.fd()) != 0) {
+  if (!WritePieces(file.fd(), pieces) || Calls().fchmod(file.fd(), mode) != 0 ||
+      Calls().fsync(file.fd()) != 0) {
     return fail(temporary, errno);
   }
   if (!file.CloseData()) return fail(temporary, errno);
-  if (::link(temporary.c_str(), path) != 0) {
+  if (Calls().link(temporary.c_str(), path) != 0) {
     int error = errno;
-    (void)SaveCalls().unlink(temporary.c_str());
+    (void)Calls().unlink(temporary.c_str());
     errno = error;  // the caller tells a link across file systems by it
     if (error == EEXIST) return Status::AlreadyExists(std::string(path) + ": already exists");
     return ErrnoStatus(path, error);
   }
-  (void)SaveCalls().unlink(temporary.c_str());
+  (void)Calls().unlink(temporary.c_str());
   SyncDirectoryBestEffort(DirectoryOf(path));
   return Status::Ok();
 }
@@ -47,7 +47,7 @@ Status WriteAndLink(const std::string& temporary, const char* path,
 Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
                      const char* original) {
   struct stat status {};
-  if (::stat(original, &status) != 0) return ErrnoStatus(original, errno);
+  if (Calls().stat(original, &status) != 0) return ErrnoStatus(original, errno);
   const mode_t mode = status.st_mode & 07777;
   Status created = WriteAndLink(TemporaryPathFor(ResolveTarget(original)), path, pieces, mode);
   if (!created.ok() && errno == EXDEV) {

@@ -17,7 +17,7 @@ namespace {
 Status WriteAndMove(const std::string& temporary, const char* path,
                     const std::vector<std::string_view>& pieces, DWORD* move_error) {
   *move_error = ERROR_SUCCESS;
-  const WindowsSaveCalls& calls = SaveCalls();
+  const WindowsCalls& calls = Calls();
   // A leftover at this name is a killed save's or copy's: the original is
   // held, so no living writer has it.
   HANDLE created = calls.create_file(temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);

@@ -205,6 +205,8 @@ const PosixCalls kFaultyCalls = {
     .unlink = [](const char* path) {
       return Faulty(kUnlink, -1, [&] { return RealCalls().unlink(path); });
     },
+    // Only a backup links a file; no export does.
+    .link = [](const char* from, const char* to) { return RealCalls().link(from, to); },
     .mkdir = [](const char* path, mode_t mode) {
       return Faulty(kMakeDirectory, -1, [&] { return RealCalls().mkdir(path, mode); });
     },
