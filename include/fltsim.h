@@ -1,5 +1,6 @@
 /*
- * fltsim.h: the interface of the fltsim library for host programs.
+ * fltsim.h: the interface of the fltsim library for host programs, in C (C99
+ * or later) and C++.
  *
  * fltsim edits the aircraft variations ([fltsim.N] sections) of an
  * aircraft.cfg file. Every export takes the path of that file first and does
@@ -11,34 +12,28 @@
  *  - Boolean results are one byte, 1 or 0; read only that byte.
  *    ReplaceIniItem returns a full 32-bit 1 or 0; the two counting calls
  *    return a 32-bit signed count.
- *  - Failure is reported through the result only. No exception leaves an
- *    export; a null pointer where text is required gives the failure result.
+ *  - Every export sets the calling thread's last-error code before it
+ *    returns: 0 when it succeeded, else a system code that names the cause
+ *    (GetLastError() on Windows, errno elsewhere; the table is in the
+ *    README). No exception leaves an export; a null pointer where text is
+ *    required gives the failure result and the invalid-parameter code.
  *  - A call that fails leaves the file exactly as it was.
  *  - Not thread-safe: the library keeps one process-wide cache of variations,
  *    so a host must not run two calls at the same time.
  *
- * FltSimEntry crosses the boundary as 24 std::string objects, so a host that
- * includes this header must use the library's C++ runtime and string type:
- * see the check below the includes.
+ * C sees the seven exports that take only strings. FltSimEntry and
+ * LoadFltSimEntry are C++ only: the record crosses the boundary as 24
+ * std::string objects, so only a host built with the library's C++ runtime
+ * and string type can use them (see the check below).
  */
 #ifndef FLTSIM_H
 #define FLTSIM_H
 
+#ifdef __cplusplus
 #include <cstdint>
 #include <string>
-
-/* The library is built with libstdc++ and its C++11 std::string, GCC's
- * default (the Windows DLLs too, against msvcrt.dll). A translation unit
- * with another string type would hand LoadFltSimEntry records of another
- * layout, which it would corrupt: it stops here, when it compiles, and so
- * would a build of the library itself with another runtime. The runtimes
- * are told apart by the macros their own headers, included above, define. */
-#if !defined(__GLIBCXX__)
-#error "fltsim.h: FltSimEntry holds libstdc++ strings; this compiler uses another C++ runtime"
-#elif !defined(_GLIBCXX_USE_CXX11_ABI) || !_GLIBCXX_USE_CXX11_ABI
-#error "fltsim.h: FltSimEntry holds libstdc++'s C++11 std::string; this code uses the old one (_GLIBCXX_USE_CXX11_ABI=0)"
-#elif defined(__MINGW32__) && defined(_UCRT)
-#error "fltsim.h: fltsim.dll allocates strings from msvcrt.dll; this code uses the UCRT, another heap"
+#else
+#include <stdint.h>
 #endif
 
 /* Calling convention: the Windows API convention on 32-bit Windows, where
@@ -59,48 +54,13 @@
 #define FLTSIM_API
 #endif
 
-/* One aircraft variation: the 24 keys of a [fltsim.N] section that the
- * library knows, in the order of AddFltSimEntry's value arguments. */
-struct FltSimEntry {
-  std::string title;
-  std::string sim;
-  std::string model;
-  std::string panel;
-  std::string sound;
-  std::string texture;
-  std::string kb_checklists;
-  std::string kb_reference;
-  std::string atc_model;
-  std::string atc_id;
-  std::string atc_airline;
-  std::string atc_flight_number;
-  std::string atc_type;
-  std::string ui_manufacturer;
-  std::string ui_type;
-  std::string ui_variation;
-  std::string ui_typerole;
-  std::string ui_createdby;
-  std::string atc_parking_types;
-  std::string description;
-  std::string engine_variant;
-  std::string system_variant;
-  std::string selcal_id;
-  std::string version;
-};
-
+#ifdef __cplusplus
 extern "C" {
-
-/* Fills *entry from the named section; missing keys take their defaults
- * (model, panel, sound: one blank; version: "1"; others empty). A missing
- * file or section is not an error. 1, or 0, with *entry as it was, when an
- * argument is null or the file exists but cannot be read (another process
- * holds it, no permission, text the library does not read). */
-FLTSIM_API unsigned char FLTSIM_CALL LoadFltSimEntry(const char* path, const char* section,
-                                                     FltSimEntry* entry);
+#endif
 
 /* Reads every [fltsim.N] section into the cache (titles already cached keep
  * their values). Returns the number of cached entries, 0 when the file cannot
- * be opened. */
+ * be opened (the last-error code tells that from an empty cache: 0). */
 FLTSIM_API int32_t FLTSIM_CALL LoadAllFltSimEntries(const char* path);
 
 /* Removes every non-empty [fltsim.N] section from the file. */
@@ -140,6 +100,82 @@ FLTSIM_API unsigned char FLTSIM_CALL ReplaceIniItemInAllSections(const char* pat
                                                                  const char* find,
                                                                  const char* replacement);
 
-}  // extern "C"
+#ifdef __cplusplus
+}  /* extern "C" */
 
-#endif  // FLTSIM_H
+/* The library is built with libstdc++ and its C++11 std::string, GCC's
+ * default (the Windows DLLs too, against msvcrt.dll). A translation unit
+ * with another string type (libc++, MSVC's library, libstdc++'s old string,
+ * the UCRT's heap) would hand LoadFltSimEntry records of another layout,
+ * which it would corrupt. For such a host the header leaves FltSimEntry
+ * incomplete and declares LoadFltSimEntry as a template that stops the
+ * compile with the reason wherever it is called; the seven string exports
+ * above stay usable. The runtimes are told apart by the macros their own
+ * headers, included above, define. */
+#if !defined(__GLIBCXX__)
+#define FLTSIM_ENTRY_REFUSED "fltsim.h: FltSimEntry holds libstdc++ strings; this compiler uses another C++ runtime"
+#elif !defined(_GLIBCXX_USE_CXX11_ABI) || !_GLIBCXX_USE_CXX11_ABI
+#define FLTSIM_ENTRY_REFUSED "fltsim.h: FltSimEntry holds libstdc++'s C++11 std::string; this code uses the old one (_GLIBCXX_USE_CXX11_ABI=0)"
+#elif defined(__MINGW32__) && defined(_UCRT)
+#define FLTSIM_ENTRY_REFUSED "fltsim.h: fltsim.dll allocates strings from msvcrt.dll; this code uses the UCRT, another heap"
+#endif
+
+#if defined(FLTSIM_ENTRY_REFUSED) && defined(FLTSIM_BUILDING_LIBRARY)
+#error "fltsim.h: the library is built with libstdc++ and its C++11 std::string only"
+#elif defined(FLTSIM_ENTRY_REFUSED)
+struct FltSimEntry;
+
+template <typename... Arguments>
+struct FltSimEntryRefused {
+  static constexpr bool value = false;
+};
+template <typename... Arguments>
+unsigned char LoadFltSimEntry(Arguments...) {
+  static_assert(FltSimEntryRefused<Arguments...>::value, FLTSIM_ENTRY_REFUSED);
+  return 0;
+}
+#else
+/* One aircraft variation: the 24 keys of a [fltsim.N] section that the
+ * library knows, in the order of AddFltSimEntry's value arguments. */
+struct FltSimEntry {
+  std::string title;
+  std::string sim;
+  std::string model;
+  std::string panel;
+  std::string sound;
+  std::string texture;
+  std::string kb_checklists;
+  std::string kb_reference;
+  std::string atc_model;
+  std::string atc_id;
+  std::string atc_airline;
+  std::string atc_flight_number;
+  std::string atc_type;
+  std::string ui_manufacturer;
+  std::string ui_type;
+  std::string ui_variation;
+  std::string ui_typerole;
+  std::string ui_createdby;
+  std::string atc_parking_types;
+  std::string description;
+  std::string engine_variant;
+  std::string system_variant;
+  std::string selcal_id;
+  std::string version;
+};
+
+extern "C" {
+
+/* Fills *entry from the named section; missing keys take their defaults
+ * (model, panel, sound: one blank; version: "1"; others empty). A missing
+ * file or section is not an error. 1, or 0, with *entry as it was, when an
+ * argument is null or the file exists but cannot be read (another process
+ * holds it, no permission, text the library does not read). */
+FLTSIM_API unsigned char FLTSIM_CALL LoadFltSimEntry(const char* path, const char* section,
+                                                     FltSimEntry* entry);
+
+}  /* extern "C" */
+#endif
+#endif  /* __cplusplus */
+
+#endif  /* FLTSIM_H */

@@ -2,8 +2,9 @@
 //
 // Success carries no message and costs nothing to copy. Failures are made by
 // the named constructors so that each kind is spelled once. The exports map a
-// Status to their plain result in one place (export_guard.h); the command-line
-// host prints the message.
+// Status to their plain result and to the thread's last-error code in one
+// place (frame/export_guard.h, frame/last_error.cpp), so each code stands for
+// one cause a host can tell apart; the command-line host prints the message.
 #ifndef FLTSIM_BASE_STATUS_H
 #define FLTSIM_BASE_STATUS_H
 
@@ -17,12 +18,17 @@ class Status {
   // Codes are stable: new ones are added at the end, none is renumbered.
   enum class Code {
     kOk = 0,
-    kNotFound = 1,       // the file, section, key or title is not there
+    kNotFound = 1,       // the file, or a folder on its path, is not there
     kInvalid = 2,        // an argument or a text that cannot be stored
-    kIoError = 3,        // the system refused a read or a write
+    kIoError = 3,        // the system refused a read or a write, for another reason
     kBusy = 4,           // another process holds the file
-    kUnsupported = 5,    // not a regular file, or a name that does not fit
+    kUnsupported = 5,    // the path names a folder or a device, not a regular file
     kAlreadyExists = 6,  // a new file's name is taken
+    kAccessDenied = 7,   // no permission, or a read-only file or volume
+    kDiskFull = 8,       // no room left on the disk (or in the quota) for the file
+    kNoSuchEntry = 9,    // the variation, or the section's key value, is not in the file
+    kRefusedFile = 10,   // a file the library does not edit: a title or section used
+                         // twice, which a rewrite would lose, or UTF-16 text
   };
 
   Status() = default;
@@ -37,6 +43,16 @@ class Status {
   }
   static Status AlreadyExists(std::string message) {
     return {Code::kAlreadyExists, std::move(message)};
+  }
+  static Status AccessDenied(std::string message) {
+    return {Code::kAccessDenied, std::move(message)};
+  }
+  static Status DiskFull(std::string message) { return {Code::kDiskFull, std::move(message)}; }
+  static Status NoSuchEntry(std::string message) {
+    return {Code::kNoSuchEntry, std::move(message)};
+  }
+  static Status RefusedFile(std::string message) {
+    return {Code::kRefusedFile, std::move(message)};
   }
 
   bool ok() const { return code_ == Code::kOk; }

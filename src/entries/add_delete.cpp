@@ -98,7 +98,7 @@ Status DeleteFltSimEntry(profile::Edit& edit, const std::string& title, CacheUnd
     // The cache stays filled from the file, as loading left it.
     TieCacheTo(edit);
     undo->Keep();
-    return Status::NotFound("no variation titled \"" + title + "\"");
+    return Status::NoSuchEntry("no variation titled \"" + title + "\"");
   }
   std::optional<std::string> previous_default = DefaultVariationTitle(edit);
   cache.erase(title);

@@ -55,7 +55,7 @@ Status AddWholeFltSimEntry(profile::Edit& edit, const CachedEntry& entry, CacheU
 Status RenumberFltSimEntries(profile::Edit& edit, const std::optional<std::string>& zero_title,
                              CacheUndo* undo);
 
-// Removes the entry of `title` and rewrites the variation sections. NotFound
+// Removes the entry of `title` and rewrites the variation sections. NoSuchEntry
 // when the file has no such variation (the file is then not touched). The
 // edit form, like AddFltSimEntry's, leaves the undo to the caller's `undo`.
 Status DeleteFltSimEntry(const char* path, const std::string& title);

@@ -59,7 +59,7 @@ Status RefuseSharedTitles(const profile::Edit& edit) {
       if (i > 0) sections += i + 1 == numbers.size() ? " and " : ", ";
       sections += "[" + VariationSectionName(numbers[i]) + "]";
     }
-    return Status::Invalid(sections + " share the title \"" + std::string(title) +
+    return Status::RefusedFile(sections + " share the title \"" + std::string(title) +
                            "\", and a rewrite would keep only one of them: give each its own "
                            "title (or remove one) in a text editor first");
   }

@@ -11,7 +11,7 @@ Status RenumberFltSimEntries(profile::Edit& edit, const std::optional<std::strin
   // holds the file's variations, gaps and all, and no other file's.
   if (Status stands = MakeCacheStandFor(edit, undo); !stands.ok()) return stands;
   if (zero_title && TheEntryCache().find(*zero_title) == nullptr) {
-    return Status::NotFound("no variation titled \"" + *zero_title + "\"");
+    return Status::NoSuchEntry("no variation titled \"" + *zero_title + "\"");
   }
   std::optional<std::string> previous_default = DefaultVariationTitle(edit);
   if (Status removed = RemoveVariationSections(edit); !removed.ok()) return removed;

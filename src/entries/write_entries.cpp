@@ -67,7 +67,7 @@ Status RemoveVariationSections(profile::Edit& edit) {
     // variation would be lost. Refuse, and the file stays as it was. (Only
     // a file that names a section twice can hold one.)
     if (repeated && profile::SectionHasContent(edit, section)) {
-      return Status::Unsupported(std::string(edit.path()) + ": [" + section + "] appears more than once");
+      return Status::RefusedFile(std::string(edit.path()) + ": [" + section + "] appears more than once");
     }
   }
   return Status::Ok();

@@ -1,24 +1,43 @@
 // The boundary between the host and the core: every export runs its body
 // through Guarded, so that no exception (memory exhaustion included) ever
-// reaches the host; it becomes the export's failure result.
+// reaches the host, and every export leaves the thread's last-error code
+// (frame/last_error.h) saying how it ended, 0 on success.
 #ifndef FLTSIM_FRAME_EXPORT_GUARD_H
 #define FLTSIM_FRAME_EXPORT_GUARD_H
 
-#include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "base/status.h"
+#include "frame/last_error.h"
 
 namespace fltsim {
 
-inline unsigned char BooleanResult(const Status& status) { return status.ok() ? 1 : 0; }
+// An argument the export needs is a null pointer.
+inline Status NullArgument() { return Status::Invalid("a required argument is null"); }
 
+// Runs `body`, which returns the core's Status and, when it succeeds, may
+// store the export's result in *result (which starts as `success`). A
+// failed Status or an exception gives `failure`. The last-error code is set
+// last of all, after every destructor of the body has run, since those may
+// call the system and change it.
 template <typename Result, typename Body>
-Result Guarded(Result failure, Body&& body) noexcept {
+Result Guarded(Result success, Result failure, Body&& body) noexcept {
+  Result result = success;
+  Status::Code code = Status::Code::kOk;
+  Fault fault = Fault::kNone;
   try {
-    return body();
+    code = body(&result).code();
+  } catch (const std::bad_alloc&) {
+    fault = Fault::kOutOfMemory;
+  } catch (const std::length_error&) {
+    fault = Fault::kOutOfMemory;  // a text longer than a string can hold
   } catch (...) {
-    return failure;
+    fault = Fault::kInternalError;
   }
+  if (code != Status::Code::kOk || fault != Fault::kNone) result = failure;
+  SetThreadLastError(LastErrorCode(code, fault));
+  return result;
 }
 
 }  // namespace fltsim

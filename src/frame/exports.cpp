@@ -1,5 +1,6 @@
-// The eight exports. Each checks its pointers, calls the core and maps the
-// core's Status to the plain result the host reads; nothing else lives here.
+// The eight exports. Each checks its pointers, calls the core and hands the
+// core's Status to Guarded, which gives the plain result the host reads and
+// sets the thread's last-error code; nothing else lives here.
 #include "fltsim.h"
 
 #include "entries/entry_operations.h"
@@ -7,40 +8,40 @@
 #include "frame/export_guard.h"
 #include "substitution/value_substitution.h"
 
-using fltsim::BooleanResult;
 using fltsim::Guarded;
+using fltsim::NullArgument;
 using fltsim::Status;
 
 extern "C" {
 
 unsigned char FLTSIM_CALL LoadFltSimEntry(const char* path, const char* section,
                                           FltSimEntry* entry) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
-    if (path == nullptr || section == nullptr || entry == nullptr) return 0;
+  return Guarded<unsigned char>(1, 0, [&](unsigned char*) -> Status {
+    if (path == nullptr || section == nullptr || entry == nullptr) return NullArgument();
     // Filled into a copy first: a failure part-way leaves the host's record
     // as it was.
     FltSimEntry loaded;
-    if (!fltsim::LoadFltSimEntry(path, section, &loaded).ok()) return 0;
-    *entry = std::move(loaded);
-    return 1;
+    Status status = fltsim::LoadFltSimEntry(path, section, &loaded);
+    if (status.ok()) *entry = std::move(loaded);
+    return status;
   });
 }
 
 int32_t FLTSIM_CALL LoadAllFltSimEntries(const char* path) {
-  return Guarded<int32_t>(0, [&] {
-    int32_t count = 0;
-    return fltsim::LoadAllFltSimEntries(path, &count).ok() ? count : 0;
+  return Guarded<int32_t>(0, 0, [&](int32_t* count) {
+    return fltsim::LoadAllFltSimEntries(path, count);
   });
 }
 
 unsigned char FLTSIM_CALL DeleteAllFltSimEntries(const char* path) {
-  return Guarded<unsigned char>(0, [&] { return BooleanResult(fltsim::DeleteAllFltSimEntries(path)); });
+  return Guarded<unsigned char>(1, 0, [&](unsigned char*) {
+    return fltsim::DeleteAllFltSimEntries(path);
+  });
 }
 
 int32_t FLTSIM_CALL SaveAllFltSimEntries(const char* path) {
-  return Guarded<int32_t>(0, [&] {
-    int32_t count = 0;
-    return fltsim::SaveAllFltSimEntries(path, &count).ok() ? count : 0;
+  return Guarded<int32_t>(0, 0, [&](int32_t* count) {
+    return fltsim::SaveAllFltSimEntries(path, count);
   });
 }
 
@@ -53,7 +54,7 @@ unsigned char FLTSIM_CALL AddFltSimEntry(
     const char* ui_createdby, const char* atc_parking_types, const char* description,
     const char* engine_variant, const char* system_variant, const char* selcal_id,
     const char* version) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(1, 0, [&](unsigned char*) -> Status {
     // model, panel and sound may be null (empty), and version (one); every
     // other value is required.
     const char* required[] = {path,          title,          sim,         texture,
@@ -63,7 +64,7 @@ unsigned char FLTSIM_CALL AddFltSimEntry(
                               atc_parking_types, description, engine_variant, system_variant,
                               selcal_id};
     for (const char* value : required) {
-      if (value == nullptr) return 0;
+      if (value == nullptr) return NullArgument();
     }
     auto or_default = [](const char* value, const char* fallback) {
       return std::string(value != nullptr ? value : fallback);
@@ -82,38 +83,37 @@ unsigned char FLTSIM_CALL AddFltSimEntry(
                       description,  engine_variant,
                       system_variant, selcal_id,
                       or_default(version, "1")};
-    return BooleanResult(fltsim::AddFltSimEntry(path, entry));
+    return fltsim::AddFltSimEntry(path, entry);
   });
 }
 
 unsigned char FLTSIM_CALL DeleteFltSimEntry(const char* path, const char* title) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
-    if (path == nullptr || title == nullptr) return 0;
-    return BooleanResult(fltsim::DeleteFltSimEntry(path, title));
+  return Guarded<unsigned char>(1, 0, [&](unsigned char*) -> Status {
+    if (path == nullptr || title == nullptr) return NullArgument();
+    return fltsim::DeleteFltSimEntry(path, title);
   });
 }
 
 int32_t FLTSIM_CALL ReplaceIniItem(const char* path, const char* section, const char* key,
                                    const char* find, const char* replacement) {
-  return Guarded<int32_t>(0, [&]() -> int32_t {
+  return Guarded<int32_t>(1, 0, [&](int32_t*) -> Status {
     if (path == nullptr || section == nullptr || key == nullptr || find == nullptr ||
         replacement == nullptr) {
-      return 0;
+      return NullArgument();
     }
-    return fltsim::ReplaceIniItem(path, section, key, find, replacement).ok() ? 1 : 0;
+    return fltsim::ReplaceIniItem(path, section, key, find, replacement);
   });
 }
 
 unsigned char FLTSIM_CALL ReplaceIniItemInAllSections(const char* path, const char* prefix,
                                                       const char* key, const char* find,
                                                       const char* replacement) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(1, 0, [&](unsigned char*) -> Status {
     if (path == nullptr || prefix == nullptr || key == nullptr || find == nullptr ||
         replacement == nullptr) {
-      return 0;
+      return NullArgument();
     }
-    return BooleanResult(
-        fltsim::ReplaceIniItemInAllSections(path, prefix, key, find, replacement));
+    return fltsim::ReplaceIniItemInAllSections(path, prefix, key, find, replacement);
   });
 }
 

@@ -22,13 +22,16 @@ namespace fltsim::platform {
 // the file for good does not hang the host.
 inline constexpr std::chrono::milliseconds kLockWait{3000};
 
-// True when `path` names an existing regular file that this process can open
+// Ok when `path` names an existing regular file that this process can open
 // for reading while no other process holds it (POSIX: an exclusive flock()
 // probe, released at once; Windows: an open that shares nothing). While
 // another process holds an flock() on it, as another call's edit does, waits
 // up to kLockWait for it to be released; a POSIX record lock, which fltsim
-// never takes, fails at once. Nothing stays open afterwards.
-bool CanOpenExclusively(const char* path);
+// never takes, fails at once. Nothing stays open afterwards. A failure says
+// why: NotFound, Unsupported (not a regular file), AccessDenied, Busy (held),
+// Invalid (a null, empty or too long path), or what else the system said.
+Status CheckOpensExclusively(const char* path);
+inline bool CanOpenExclusively(const char* path) { return CheckOpensExclusively(path).ok(); }
 
 // Makes the file writable for its owner if it is read-only, keeping every
 // other permission or attribute bit and the file's times; true when it was

@@ -109,27 +109,30 @@ bool MatchOriginal(const std::string& target, const struct stat* original, int f
 
 }  // namespace
 
-bool CanOpenExclusively(const char* path) {
-  if (path == nullptr || *path == '\0') return false;
+Status CheckOpensExclusively(const char* path) {
+  if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
+  auto in_use = [&] { return Status::Busy(std::string(path) + ": in use by another process"); };
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     FileDescriptor fd(Calls().open(path, O_RDONLY | O_NONBLOCK | kOpenFlags, 0));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return ErrnoStatus(path, errno);
     struct stat status {};
-    if (Calls().fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (Calls().fstat(fd.get(), &status) != 0) return ErrnoStatus(path, errno);
+    if (!S_ISREG(status.st_mode)) return Status::Unsupported(std::string(path) + ": not a regular file");
     // fltsim takes no record locks: one is another program's, which may
     // keep the file for good.
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    if (Calls().get_record_lock(fd.get(), &probe) != 0 || probe.l_type != F_UNLCK) return false;
-    if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return true;  // closing releases it
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (Calls().get_record_lock(fd.get(), &probe) != 0) return ErrnoStatus(path, errno);
+    if (probe.l_type != F_UNLCK) return in_use();
+    if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return Status::Ok();  // closing releases it
+    if (errno != EWOULDBLOCK && errno != EINTR) return ErrnoStatus(path, errno);
     // Held (by another call's edit, as a rule): wait for it, then look
     // again at whatever file the path names by then.
-    if (Clock::now() >= deadline) return false;
+    if (Clock::now() >= deadline) return in_use();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

@@ -53,8 +53,26 @@ bool WriteAllOf(int fd, std::vector<iovec>* pieces) {
 }  // namespace
 
 Status ErrnoStatus(const std::string& what, int error) {
-  if (error == ENOENT || error == ENOTDIR) return Status::NotFound(what + ": no such file");
-  return Status::IoError(what + ": " + std::strerror(error));
+  std::string reason = what + ": " + std::strerror(error);
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return Status::NotFound(what + ": no such file");
+    case EISDIR:
+      return Status::Unsupported(what + ": not a regular file");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return Status::AccessDenied(reason);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Status::DiskFull(reason);
+    case ENAMETOOLONG:
+      return Status::Invalid(reason);
+    default:
+      return Status::IoError(reason);
+  }
 }
 
 FileDescriptor::~FileDescriptor() {

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/file_system.h"
@@ -84,11 +85,13 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
 
 }  // namespace
 
-bool CanOpenExclusively(const char* path) {
-  if (path == nullptr || *path == '\0' || std::strlen(path) > kMaxPathLength) return false;
+Status CheckOpensExclusively(const char* path) {
+  if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
+  auto too_long = [&] { return Status::Invalid(std::string(path) + ": the path is too long"); };
+  if (std::strlen(path) > kMaxPathLength) return too_long();
   char full_path[MAX_PATH];
   DWORD full_length = Calls().get_full_path_name(path, MAX_PATH, full_path);
-  if (full_length == 0 || full_length > kMaxPathLength) return false;
+  if (full_length == 0 || full_length > kMaxPathLength) return too_long();
   // Sharing nothing: the open fails while any other program has the file
   // open, for reading or writing. Another fltsim call's edit holds no handle
   // between its own brief opens: one of those is waited out, for a bounded
@@ -96,9 +99,18 @@ bool CanOpenExclusively(const char* path) {
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
-    if (file.valid()) return IsDiskFile(file.get());
-    if (::GetLastError() != ERROR_SHARING_VIOLATION || !WaitForOtherEdit(path, deadline)) {
-      return false;
+    if (file.valid()) {
+      if (IsDiskFile(file.get())) return Status::Ok();
+      return Status::Unsupported(std::string(path) + ": not a regular file");
+    }
+    DWORD error = ::GetLastError();
+    // A folder cannot be opened as a file: the system says access denied.
+    DWORD attributes = Calls().get_file_attributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Status::Unsupported(std::string(path) + ": not a regular file");
+    }
+    if (error != ERROR_SHARING_VIOLATION || !WaitForOtherEdit(path, deadline)) {
+      return LastErrorStatus(path, error);
     }
   }
 }
@@ -157,7 +169,14 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   // Devices and pipes have no end to read to.
   if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
   LARGE_INTEGER size{};
-  if (Calls().get_file_size(file.get(), &size)) contents->reserve(static_cast<size_t>(size.QuadPart));
+  if (Calls().get_file_size(file.get(), &size)) {
+    // A file larger than this process can hold (on 32-bit Windows, one of
+    // 4 GiB would cast to a small size) fails as memory does.
+    if (static_cast<unsigned long long>(size.QuadPart) > contents->max_size()) {
+      throw std::bad_alloc();
+    }
+    contents->reserve(static_cast<size_t>(size.QuadPart));
+  }
   char buffer[64 * 1024];
   for (;;) {
     DWORD count = 0;
@@ -201,7 +220,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   // be written.
   if (side.temporary.empty()) {
     if (exists) return WriteInPlace(path, pieces, side.journal);
-    return Status::IoError(std::string(path) + ": the path is too long");
+    return Status::Invalid(std::string(path) + ": the path is too long");
   }
 
   Identity identity;

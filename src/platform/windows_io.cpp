@@ -13,7 +13,17 @@ Status LastErrorStatus(const std::string& what, DWORD error) {
     case ERROR_LOCK_VIOLATION:
       return Status::Busy(what + ": in use by another program");
     case ERROR_ACCESS_DENIED:
-      return Status::IoError(what + ": permission denied");
+      return Status::AccessDenied(what + ": permission denied");
+    case ERROR_WRITE_PROTECT:
+      return Status::AccessDenied(what + ": on a read-only volume");
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Status::DiskFull(what + ": the disk is full");
+    case ERROR_FILENAME_EXCED_RANGE:
+      return Status::Invalid(what + ": the path is too long");
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_FILE_TYPE:
+      return Status::Unsupported(what + ": not a regular file");
     default:
       return Status::IoError(what + ": system error " + std::to_string(error));
   }

@@ -15,18 +15,11 @@ constexpr size_t kSectionNameBuffer = 128;
 
 bool ConfigFileIsOpenable(const char* path) { return platform::CanOpenExclusively(path); }
 
-Status CheckOpenable(const char* path) {
-  if (path == nullptr) return Status::Invalid("no file path given");
-  if (!ConfigFileIsOpenable(path)) {
-    return Status::Busy(std::string(path) +
-                        ": cannot be opened (missing, not a regular file, unreadable, or in use)");
-  }
-  return Status::Ok();
-}
+Status CheckOpenable(const char* path) { return platform::CheckOpensExclusively(path); }
 
 Status CheckTextEncoding(const char* path, std::string_view bytes) {
   if (ini::DetectTextEncoding(bytes) == ini::TextEncoding::kEightBit) return Status::Ok();
-  return Status::Unsupported(std::string(path) + ": UTF-16 text, which fltsim does not edit");
+  return Status::RefusedFile(std::string(path) + ": UTF-16 text, which fltsim does not edit");
 }
 
 std::optional<std::string> FormatSectionName(const char* format, ...) {

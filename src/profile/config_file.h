@@ -16,11 +16,11 @@ namespace fltsim {
 // Nothing stays open afterwards.
 bool ConfigFileIsOpenable(const char* path);
 
-// The open check as an edit reports it: Invalid for a null path, Busy for a
-// file that cannot be opened.
+// The open check as an edit reports it, with the reason a file cannot be
+// opened (platform::CheckOpensExclusively).
 Status CheckOpenable(const char* path);
 
-// Unsupported, naming the file and the encoding, when `bytes` (the file's
+// RefusedFile, naming the file and the encoding, when `bytes` (the file's
 // contents) are UTF-16 text, which the engine cannot edit; else Ok. Both
 // profile implementations refuse such a file for every operation.
 Status CheckTextEncoding(const char* path, std::string_view bytes);

@@ -54,7 +54,7 @@ class Edit {
   // Whether the checks passed and the file could be read; no operation may
   // be used otherwise. An edit of a file that exists but cannot be read
   // fails here, so that nothing ever replaces what it did not see; so does
-  // one of UTF-16 text (Unsupported), which the engine cannot edit.
+  // one of UTF-16 text (RefusedFile), which the engine cannot edit.
   const Status& status() const { return status_; }
 
   // Writes the file when something changed.

@@ -20,6 +20,7 @@
 #include "profile/profile.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
+#include "platform/windows_io.h"
 
 namespace fltsim::profile {
 
@@ -98,9 +99,10 @@ Status CheckStorableSection(std::string_view section, const std::vector<std::str
 }
 
 
+// The system's reason, mapped as the builtin save maps it, so that both
+// implementations fail with the same code for the same cause.
 Status WriteFailed(const char* path) {
-  return Status::IoError(std::string(path) + ": the profile write failed (system error " +
-                         std::to_string(::GetLastError()) + ")");
+  return platform::LastErrorStatus(path, platform::LastErrorOfFailure());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ Status ReplaceValue(profile::Edit& edit, std::string_view section, std::string_v
                     std::string_view find, std::string_view replacement) {
   std::optional<std::string> value = profile::ReadString(edit, section, key);
   if (!value || value->empty()) {
-    return Status::NotFound(std::string(section) + "/" + std::string(key) + " has no value");
+    return Status::NoSuchEntry(std::string(section) + "/" + std::string(key) + " has no value");
   }
   ReplaceAllOccurrences(&*value, find, replacement);
   return profile::WriteString(edit, section, key, *value);
@@ -81,11 +81,11 @@ Status ReplaceIniItemInAllSections(profile::Edit& edit, const char* prefix, std:
   for (int number = 0;; ++number) {
     // A name cut to fit would repeat, and the walk would never end.
     std::optional<std::string> section = FormatSectionName("%s.%i", prefix, number);
-    if (!section) return Status::Unsupported("section prefix too long for its family's names");
+    if (!section) return Status::Invalid("section prefix too long for its family's names");
     if (!profile::SectionHasContent(edit, *section)) break;
     // A section whose key is missing or empty is skipped, as in one call.
     Status replaced = ReplaceValue(edit, *section, key, find, replacement);
-    if (!replaced.ok() && replaced.code() != Status::Code::kNotFound) return replaced;
+    if (!replaced.ok() && replaced.code() != Status::Code::kNoSuchEntry) return replaced;
   }
   return Status::Ok();
 }

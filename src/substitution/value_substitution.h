@@ -18,7 +18,7 @@ namespace fltsim {
 void ReplaceAllOccurrences(std::string* value, std::string_view find,
                            std::string_view replacement);
 
-// Substitutes inside section/key and writes the value back. NotFound when
+// Substitutes inside section/key and writes the value back. NoSuchEntry when
 // the key is missing or its value empty (nothing is written).
 // The edit forms are steps inside a caller's edit, which commits it.
 Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
