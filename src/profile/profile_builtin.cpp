@@ -1,5 +1,6 @@
 // Profile access through the project's own INI engine: a session holds the
 // parsed copy of the file for one edit.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -22,7 +23,9 @@ struct Session {
 };
 
 Session* OpenSession(const char* path, Status* status) {
-  auto* session = new Session;
+  // Owned until it is handed over: a read that throws (a file larger than
+  // memory) must still release the lock.
+  auto session = std::make_unique<Session>();
   session->path = path;
   std::string text;
   // A file that cannot be locked for any other reason (missing, no regular
@@ -39,7 +42,7 @@ Session* OpenSession(const char* path, Status* status) {
   } else if (read.code() != Status::Code::kNotFound) {
     *status = read;  // a missing file reads as empty
   }
-  return session;
+  return session.release();
 }
 
 void Edit::CloseSession::operator()(Session* session) const { delete session; }
