@@ -133,12 +133,16 @@ TEST_F(LastErrorTest, EachCauseHasItsCode) {
 
 TEST_F(LastErrorTest, AFileAnotherProgramHoldsIsInUse) {
   WriteBytes(path, kTwoVariations);
-  FileHeldElsewhere held(path);
-  ExpectRefusals({
-      {"add", kInUse, path, [&] { return AddAt(path, "New"); }},
-      {"substitute", kInUse, path,
-       [&] { return lib->ReplaceIniItem(path.c_str(), "fltsim.0", "title", "A", "B"); }},
-  });
+  {
+    // Compared once the hold ends: on Windows nothing else can read the file.
+    FileHeldElsewhere held(path);
+    ExpectRefusals({
+        {"add", kInUse, "", [&] { return AddAt(path, "New"); }},
+        {"substitute", kInUse, "",
+         [&] { return lib->ReplaceIniItem(path.c_str(), "fltsim.0", "title", "A", "B"); }},
+    });
+  }
+  EXPECT_EQ(ReadBytes(path), kTwoVariations);
 }
 
 // The causes that need a volume of their own: a full one, a read-only one.

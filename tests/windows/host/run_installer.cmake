@@ -1,8 +1,9 @@
-# Builds the livery installer around fltsim.dll, runs it silently under Wine
-# on a copy of aircraft.cfg, and compares the file and the calls' results
-# with what they must be.
+# Builds the example livery installer (examples/nsis) around fltsim.dll, runs
+# it silently under Wine on a copy of aircraft.cfg, and compares the file and
+# the calls' results and codes with what they must be.
 #
-# cmake -DMAKENSIS=... -DWINE=... -DDLL=... -DSOURCE=<this dir> -DWORK=<scratch dir> -P run_installer.cmake
+# cmake -DMAKENSIS=... -DWINE=... -DDLL=... -DSCRIPT=<.nsi> -DSOURCE=<this dir> -DWORK=<scratch dir>
+#       -P run_installer.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(windows_path out path)
@@ -18,7 +19,7 @@ windows_path(results "${WORK}/results.txt")
 
 execute_process(
   COMMAND ${MAKENSIS} -V2 -DDLL=${DLL} -DCFG=${cfg} -DRESULTS=${results}
-          -DOUT=${WORK}/install_livery.exe ${SOURCE}/install_livery.nsi
+          -DOUT=${WORK}/install_livery.exe ${SCRIPT}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "makensis failed")
