@@ -6,7 +6,7 @@
 set -euo pipefail
 
 declare -A PACKAGES=(
-  [native]="cmake g++ make ninja-build libgtest-dev pkg-config libzip-dev help2man"
+  [native]="cmake g++ make ninja-build libgtest-dev pkg-config libzip-dev help2man python3-pytest"
   [cli]="patch diffutils pkg-config bash-completion"
   [bench]="libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"
