@@ -15,6 +15,7 @@
 
 #include "support/fltsim_library.h"
 #include "support/last_error.h"
+#include "support/profile_kind.h"
 
 namespace fltsim::testing {
 namespace {
@@ -75,7 +76,9 @@ class LastErrorTest : public ExportTest {
       long code = 0;
       EXPECT_EQ(Call(refusal.call, &code), 0) << refusal.what;
       EXPECT_EQ(code, refusal.code) << refusal.what;
-      if (!refusal.file.empty()) {
+      // The win32 profile writes each step at once, so a refusal part-way
+      // may have changed the file (support/profile_kind.h); the code holds.
+      if (!refusal.file.empty() && LibraryProfile() == ProfileKind::kBuiltin) {
         EXPECT_EQ(ReadBytes(refusal.file), before) << refusal.what;
       }
     }
@@ -145,18 +148,19 @@ TEST_F(LastErrorTest, AFileAnotherProgramHoldsIsInUse) {
   EXPECT_EQ(ReadBytes(path), kTwoVariations);
 }
 
-// The causes that need a volume of their own: a full one, a read-only one.
-TEST_F(LastErrorTest, VolumesThatRefuseWritesOrMemory) {
+// The causes that need a volume of their own (tests/support/scratch_volumes.sh).
+TEST_F(LastErrorTest, AFullDiskIsDiskFull) {
   std::optional<std::string> full = ScratchVolumeFile("full/aircraft.cfg");
+  if (!full) GTEST_SKIP() << "no scratch volumes (tests/support/scratch_volumes.sh needs root)";
+  ExpectRefusals({{"add", kDiskFull, *full, [&] { return AddAt(*full, "New"); }}});
+}
+
+TEST_F(LastErrorTest, AReadOnlyVolumeIsAccessDenied) {
   std::optional<std::string> readonly = ScratchVolumeFile("readonly/aircraft.cfg");
-  if (!full || !readonly) {
-    GTEST_SKIP() << "no scratch volumes (tests/support/scratch_volumes.sh needs root to mount them)";
-  }
+  if (!readonly) GTEST_SKIP() << "no scratch volumes (tests/support/scratch_volumes.sh needs root)";
   ExpectRefusals({
-      {"add on a full disk", kDiskFull, *full, [&] { return AddAt(*full, "New"); }},
-      {"add on a read-only volume", kAccessDenied, *readonly,
-       [&] { return AddAt(*readonly, "New"); }},
-      {"delete on a read-only volume", kAccessDenied, *readonly,
+      {"add", kAccessDenied, *readonly, [&] { return AddAt(*readonly, "New"); }},
+      {"delete all", kAccessDenied, *readonly,
        [&] { return lib->DeleteAllFltSimEntries(readonly->c_str()); }},
   });
 }

@@ -33,6 +33,9 @@ constexpr Difference kWin32Differences[] = {
     {"WriteEntriesTest.NewSectionsUseTheFilesLineEnding", kRelaid},
     {"WriteEntriesTest.DeleteAllRemovesOnlyNonEmptyVariationSections", kRelaid},
     {"Files/CorpusExportTest.AddThenDeleteKeepsEverythingElse/*", kRelaid},
+    {"LastErrorTest.AFullDiskIsDiskFull",
+     "the system's profile functions rewrite the file where it is, truncating it first, so "
+     "on a full disk the write finds the room the old bytes held"},
 };
 
 bool Matches(std::string_view pattern, std::string_view name) {
