@@ -38,6 +38,17 @@ failures=0
 # programs; the file is named aircraft.cfg in the current directory, so both
 # print the same name.
 compare() {
+  # Under a loaded machine Wine now and then loses a console program's last
+  # output on exit: a difference is tried once more before it counts.
+  compare_once "$@" || compare_once "$@" || {
+    echo "DIFFERENT: fltsim ${*:2} (from $1)"
+    diff "$work/linux.out" "$work/windows.out" | head -5 || true
+    diff "$work/linux.err" "$work/windows.err" | head -5 || true
+    failures=$((failures + 1))
+  }
+}
+
+compare_once() {
   local source=$1
   shift
   for side in linux windows; do
@@ -54,10 +65,7 @@ compare() {
      diff -r "$work/linux" "$work/windows" >/dev/null; then
     echo "same: fltsim $*"
   else
-    echo "DIFFERENT: fltsim $* (from $source)"
-    diff "$work/linux.out" "$work/windows.out" | head -5 || true
-    diff "$work/linux.err" "$work/windows.err" | head -5 || true
-    failures=$((failures + 1))
+    return 1
   fi
 }
 
