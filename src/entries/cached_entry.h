@@ -1,13 +1,11 @@
-// CachedEntry: one cached variation, kept as the text of its section.
+// CachedEntry: one cached variation, packed into a single string.
 //
 // The cache holds every variation of the files a host has touched, so its
 // per-entry size decides the memory of every call on a large file. Kept as
 // a FltSimEntry (24 std::string, 768 bytes before any text) plus a vector of
-// lines, an entry cost more than twice its text. Here it is one string: the
-// lengths of its items, then the text a rewrite writes for it, which holds
-// every item in place. A rewrite, which writes every cached variation, then
-// copies each text once instead of laying it out again; the record is read
-// back from the text on demand.
+// lines, an entry cost more than twice its text. Packed, it costs its text,
+// a length byte per item and one string: the 24 values in record order,
+// then the section's other lines. The record is unpacked on demand.
 #ifndef FLTSIM_ENTRIES_CACHED_ENTRY_H
 #define FLTSIM_ENTRIES_CACHED_ENTRY_H
 
@@ -29,11 +27,8 @@ class CachedEntry {
 
   CachedEntry() = default;  // every value empty, no other lines
   explicit CachedEntry(const FltSimEntry& entry);
-  // The 24 values in record order, then the section's other lines. Those
-  // that are views of `source` (the section's text, as loading has it) may
-  // be read in blocks up to its end; the rest are copied exactly.
-  CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines,
-              std::string_view source = {});
+  // The 24 values in record order, then the section's other lines.
+  CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
 
   // The record, unpacked.
   FltSimEntry entry() const;
@@ -45,12 +40,12 @@ class CachedEntry {
   // The lines of the section that the record does not hold, in file order.
   std::vector<std::string_view> other_lines() const;
 
-  // The section's text: the 24 "key=value" lines in record order with the
-  // layout's two comment lines, then the other lines, separated by CR LF
-  // (layout_pieces.h). Its lines are INI lines as long as no item
-  // holds a line break, which the library never stores. Valid until the
-  // entry changes.
-  std::string_view section_text() const;
+  // Appends the section's text to *text: the 24 "key=value" lines in record
+  // order, with a comment line before engine_variant and one after the
+  // last (section_layout.h), then the other lines, separated by CR LF and
+  // with none after the last. Its lines are INI lines as long as no item
+  // holds a line break, which the library never stores.
+  void AppendSectionText(std::string* text) const;
 
   // Replaces the 24 values; the other lines stay.
   void set_entry(const FltSimEntry& entry);
@@ -58,13 +53,8 @@ class CachedEntry {
   void add_other_line(std::string_view line);
 
  private:
-  // The item lengths and where the text starts.
-  struct Header {
-    size_t other_count = 0;
-    const char* lengths = nullptr;  // 24 + other_count LEB128 lengths
-    size_t text_begin = 0;
-  };
-  Header ReadHeader() const;
+  // The packed text after the 24 values.
+  std::string_view OtherItems() const;
 
   std::string packed_;
 };

@@ -201,7 +201,6 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   // set in `seen` holds this section's value (clearing 24 views per
   // section costs more than the test).
   CachedEntry::Values& values = values_;
-  const std::string_view whole_body = body;  // what the kept views lie in
   uint32_t seen = 0;  // bit i: field i's line was found
   static_assert(kEntryFieldCount <= 32);
   bool has_content = false;
@@ -265,7 +264,7 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     if ((seen & (uint32_t{1} << i)) == 0 || values[i].empty()) values[i] = kEntryDefaults[i];
   }
-  *cached = CachedEntry(values, others_, whole_body);
+  *cached = CachedEntry(values, others_);
   return true;
 }
 

@@ -1,5 +1,5 @@
 // The comment lines of a written variation section, and the default marker.
-// The layout itself is in layout_pieces.h.
+// CachedEntry::AppendSectionText lays a section out.
 #ifndef FLTSIM_ENTRIES_SECTION_LAYOUT_H
 #define FLTSIM_ENTRIES_SECTION_LAYOUT_H
 

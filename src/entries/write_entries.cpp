@@ -1,4 +1,5 @@
 // Removing the variation sections of a file and writing the cache back.
+#include <string>
 #include <vector>
 
 #include "entries/cache_origin.h"
@@ -25,13 +26,16 @@ const CachedEntry* NumberZero(const FltSimEntryCache& cache,
   return cache.empty() ? nullptr : &*cache.begin();
 }
 
-Status WriteVariation(profile::Edit& edit, int number, const CachedEntry& cached) {
+// *text is scratch space, one buffer for every section a rewrite writes.
+Status WriteVariation(profile::Edit& edit, int number, const CachedEntry& cached,
+                      std::string* text) {
+  text->clear();
+  cached.AppendSectionText(text);
   // No item of a cached entry holds a line break (a loaded one is part of
   // one line of the file, an added one is refused if it holds one), and
   // every line of the text starts with a key, a layout comment or a line
   // the file held in a section's body, which was no header there either.
-  return profile::WriteSectionOfCheckedLines(edit, VariationSectionName(number),
-                                             cached.section_text());
+  return profile::WriteSectionOfCheckedLines(edit, VariationSectionName(number), *text);
 }
 
 // True when the file's variation sections are exactly fltsim.0 to
@@ -79,11 +83,12 @@ namespace {
 Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   const FltSimEntryCache& cache = TheEntryCache();
   if (zero == nullptr) return Status::Ok();
-  if (Status written = WriteVariation(edit, 0, *zero); !written.ok()) return written;
+  std::string text;
+  if (Status written = WriteVariation(edit, 0, *zero, &text); !written.ok()) return written;
   int next_number = 1;
   for (const CachedEntry& cached : cache) {
     if (&cached == zero) continue;
-    if (Status written = WriteVariation(edit, next_number++, cached); !written.ok()) {
+    if (Status written = WriteVariation(edit, next_number++, cached, &text); !written.ok()) {
       return written;
     }
   }

@@ -62,31 +62,6 @@ TEST(CachedEntryTest, NewValuesKeepTheOtherLines) {
   EXPECT_EQ(cached.other_lines(), (std::vector<std::string_view>{"visual_damage=1"}));
 }
 
-// Items copied in blocks from the text they are views of (as loading does)
-// come out exactly as items copied one by one: of every length around the
-// block size, anywhere in the text, up to its very end.
-TEST(CachedEntryTest, ItemsCopiedFromTheirSourceTextComeOutWhole) {
-  std::string source;
-  for (int i = 0; source.size() < 2000; ++i) source += static_cast<char>('a' + i % 26);
-  for (size_t length : {0u, 1u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
-    for (size_t end_gap : {0u, 1u, 15u, 16u, 17u, 500u}) {
-      std::string_view text = source;
-      CachedEntry::Values values{};
-      std::vector<std::string_view> others;
-      for (size_t i = 0; i < values.size(); ++i) {
-        values[i] = text.substr(text.size() - end_gap - length - 37 * i, length);
-      }
-      others.push_back(text.substr(text.size() - end_gap - length, length));
-      others.push_back("not in the source");
-      CachedEntry from_source(values, others, text);
-      CachedEntry exact(values, others);
-      EXPECT_EQ(from_source.values(), exact.values()) << length << " " << end_gap;
-      EXPECT_EQ(from_source.other_lines(), exact.other_lines()) << length << " " << end_gap;
-      EXPECT_EQ(from_source.section_text(), exact.section_text()) << length << " " << end_gap;
-    }
-  }
-}
-
 // The layout, line by line: the 24 "key=value" lines in record order, a
 // comment line before engine_variant and one after the last, then the other
 // lines, with CR LF between lines.
@@ -103,23 +78,33 @@ std::string LaidOut(const FltSimEntry& record, const std::vector<std::string>& o
   return text;
 }
 
+// The text as a rewrite gets it: appended to what the buffer holds.
+std::string SectionText(const CachedEntry& cached) {
+  std::string text = "kept";
+  cached.AppendSectionText(&text);
+  EXPECT_EQ(text.substr(0, 4), "kept");
+  return text.substr(4);
+}
+
 TEST(CachedEntryTest, SectionTextIsTheLayoutOfItsRecordAndOtherLines) {
-  // The text is laid out once, into room sized from the lengths: every
-  // length of value and line must fit, and changing the entry lays it out
-  // again.
+  // Every length of value and line must come out whole, and changing the
+  // entry changes its text.
   for (const std::string& stem : kStems) {
     FltSimEntry record = EntryWithEveryField(stem);
     CachedEntry cached(record);
     std::vector<std::string> others = {stem + "other", "", "x"};
     for (const std::string& line : others) cached.add_other_line(line);
-    EXPECT_EQ(cached.section_text(), LaidOut(record, others));
+    EXPECT_EQ(SectionText(cached), LaidOut(record, others));
     FltSimEntry replacement = EntryWithEveryField("new" + stem);
     cached.set_entry(replacement);
-    EXPECT_EQ(cached.section_text(), LaidOut(replacement, others));
+    EXPECT_EQ(SectionText(cached), LaidOut(replacement, others));
   }
-  EXPECT_EQ(CachedEntry().section_text(), LaidOut(FltSimEntry{}));
+  EXPECT_EQ(SectionText(CachedEntry()), LaidOut(FltSimEntry{}));
   EXPECT_EQ(CachedEntry().title(), "");
   EXPECT_TRUE(CachedEntry().other_lines().empty());
+  CachedEntry only_other_lines;
+  only_other_lines.add_other_line("x=1");
+  EXPECT_EQ(SectionText(only_other_lines), LaidOut(FltSimEntry{}, {"x=1"}));
 }
 
 }  // namespace
