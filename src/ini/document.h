@@ -110,9 +110,9 @@ class Document {
 
   // ReplaceSectionText for text whose lines the caller built from parts
   // that cannot break or start a line: CR LF only between lines, no line a
-  // header. Writing every variation of a file builds its text that way,
-  // and scanning each byte of it again cost the rewrite a tenth of its
-  // time. Debug builds still scan, and refuse as ReplaceSectionText would.
+  // header. Writing every variation of a file builds its text that way; the
+  // text is not scanned again, in any build (only the name is checked), so
+  // that debug and release builds accept the same text.
   Status ReplaceSectionTextOfCheckedLines(std::string_view section, std::string_view text);
 
   // --- Saving --------------------------------------------------------------

@@ -251,9 +251,6 @@ Status Document::ReplaceSectionText(std::string_view section, std::string_view t
 Status Document::ReplaceSectionTextOfCheckedLines(std::string_view section,
                                                   std::string_view text) {
   if (Status check = CheckSectionName(section); !check.ok()) return check;
-#ifndef NDEBUG
-  if (Status check = CheckSectionText(text); !check.ok()) return check;
-#endif
   return StoreSectionText(section, text);
 }
 

@@ -223,21 +223,13 @@ TEST(DocumentEditTest, RefusesTextThatIsNotOneLine) {
   }
 }
 
-// Text said to be checked is only scanned again in debug builds, where a
-// caller that breaks the promise is refused as any other caller would be.
-TEST(DocumentEditTest, DebugBuildsStillCheckTextOfCheckedLines) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "release build: the text is trusted";
-#endif
+// Text said to be checked is trusted, in every build; the section's name is
+// still refused when it cannot be stored.
+TEST(DocumentEditTest, TextOfCheckedLinesStillChecksTheSectionName) {
   const std::string before = "[a]\nk=v\n";
-  for (const char* text : {"x=1\r\ny\n[evil]", "x=1\r\n[evil]\r\ny=2", "x=1\r"}) {
-    Document doc = Document::Parse(before);
-    EXPECT_EQ(doc.ReplaceSectionTextOfCheckedLines("a", text).code(), Status::Code::kInvalid)
-        << text;
-    EXPECT_EQ(doc.Text(), before) << text;
-  }
   Document doc = Document::Parse(before);
   EXPECT_EQ(doc.ReplaceSectionTextOfCheckedLines("a]", "x=1").code(), Status::Code::kInvalid);
+  EXPECT_EQ(doc.Text(), before);
 }
 
 }  // namespace
