@@ -104,15 +104,10 @@ class Document {
   Status ReplaceSection(std::string_view section, const std::vector<std::string_view>& lines);
 
   // ReplaceSection with the lines given as one text, separated by CR LF (an
-  // empty text: no lines). Each line is checked and written in the file's
-  // line ending in one scan; a lone CR or LF is refused as inside a line.
-  Status ReplaceSectionText(std::string_view section, std::string_view text);
-
-  // ReplaceSectionText for text whose lines the caller built from parts
-  // that cannot break or start a line: CR LF only between lines, no line a
-  // header. Writing every variation of a file builds its text that way; the
-  // text is not scanned again, in any build (only the name is checked), so
-  // that debug and release builds accept the same text.
+  // empty text: no lines), written in the file's line ending. The caller
+  // builds the text from parts that cannot break or start a line: CR LF
+  // only between lines, no line a header. Writing every variation of a file
+  // builds its text that way; only the section's name is checked.
   Status ReplaceSectionTextOfCheckedLines(std::string_view section, std::string_view text);
 
   // --- Saving --------------------------------------------------------------
@@ -158,9 +153,6 @@ class Document {
   size_t AppendSection(std::string_view name, size_t hash, std::string_view body,
                        std::string_view body_ending);
   void EndLastLine(bool* ends_with_blank_line);
-  // Stores the text of ReplaceSectionText, whose lines have been checked,
-  // in the file's line ending.
-  Status StoreSectionText(std::string_view section, std::string_view text);
   // Gives the section the body `text` then `final_ending` (the lines, in the
   // file's line ending, and the last one's ending), by the rules of
   // ReplaceSection. The text is copied once, into the store.

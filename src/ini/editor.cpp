@@ -7,7 +7,6 @@
 
 #include "ini/document.h"
 #include "ini/line_rules.h"
-#include "ini/line_scan.h"
 
 namespace fltsim::ini {
 namespace {
@@ -45,22 +44,6 @@ Status CheckSectionLine(std::string_view line) {
   std::string_view name;
   if (HasLineBreak(line)) return Status::Invalid("section line holds a line break");
   if (ParseHeader(line, &name)) return Status::Invalid("section line would start a new section");
-  return Status::Ok();
-}
-
-// Lines given as one text, separated by CR LF: each line break must be a
-// CR LF ending a line (anything else would sit inside a line), and no line
-// may be a header. One scan of the text checks the breaks and finds the few
-// lines that could be headers (line_scan.h).
-Status CheckSectionText(std::string_view text) {
-  bool holds_header = false;
-  bool only_crlf = VisitMarkedLineStartsOfCrLfText(text, [&](size_t pos) {
-    std::string_view rest = text.substr(pos);
-    std::string_view name;
-    holds_header = holds_header || ParseHeader(NextLine(&rest), &name);
-  });
-  if (!only_crlf) return Status::Invalid("section line holds a line break");
-  if (holds_header) return Status::Invalid("section line would start a new section");
   return Status::Ok();
 }
 
@@ -242,19 +225,9 @@ Status Document::ReplaceSection(std::string_view section,
   return ReplaceBody(section, text, lines.empty() ? std::string_view() : line_ending_);
 }
 
-Status Document::ReplaceSectionText(std::string_view section, std::string_view text) {
-  if (Status check = CheckSectionName(section); !check.ok()) return check;
-  if (Status check = CheckSectionText(text); !check.ok()) return check;
-  return StoreSectionText(section, text);
-}
-
 Status Document::ReplaceSectionTextOfCheckedLines(std::string_view section,
                                                   std::string_view text) {
   if (Status check = CheckSectionName(section); !check.ok()) return check;
-  return StoreSectionText(section, text);
-}
-
-Status Document::StoreSectionText(std::string_view section, std::string_view text) {
   if (text.empty()) return ReplaceBody(section, {}, {});
   // Text already in the file's form is kept as it is, in one copy.
   if (line_ending_ == "\r\n") return ReplaceBody(section, text, line_ending_);

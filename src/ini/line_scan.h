@@ -1,7 +1,6 @@
 // Scanning text for line structure 64 bytes at a time.
 //
-// Parsing a file and checking a section's new text ask the same question of
-// every line: could it be a header? Only a line whose first byte is "[" or a
+// Parsing a file asks of every line: could it be a header? Only a line whose first byte is "[" or a
 // blank can be one (line_rules.h), and in a real file such lines are a few in
 // a hundred. Finding them line by line costs a call, a scan and a mispredicted
 // loop exit per line; here one pass builds bit masks of the bytes that matter
@@ -34,10 +33,6 @@ struct BlockMasks {
   uint64_t marked = 0;  // "[", space or tab
 };
 
-// The masks of a block of at most kScanBlock bytes, byte by byte: what
-// ScanBlock does without SSE2.
-BlockMasks ScanShortBlock(const char* bytes, size_t size);
-
 #if defined(__SSE2__)
 // The masks of 64 readable bytes: four 16-byte compares per kind of byte.
 inline BlockMasks ScanFullBlock(const char* bytes) {
@@ -64,44 +59,26 @@ inline BlockMasks ScanFullBlock(const char* bytes) {
   }
   return masks;
 }
-#endif
 
 // The masks of the `size` bytes at `bytes` (at most kScanBlock). Inline: the
-// scans call it for every 64 bytes of the file.
+// scan calls it for every 64 bytes of the file.
 inline BlockMasks ScanBlock(const char* bytes, size_t size) {
-#if defined(__SSE2__)
   if (size == kScanBlock) return ScanFullBlock(bytes);
-  // A short block (the end of every section's text a rewrite checks) is
-  // copied into a full one of NULs, which mark nothing: one copy and the
-  // compares cost less than a branch per byte.
+  // The short last block is copied into a full one of NULs, which mark
+  // nothing.
   alignas(16) char padded[kScanBlock] = {};
   std::memcpy(padded, bytes, size);
   return ScanFullBlock(padded);
-#else
-  return ScanShortBlock(bytes, size);
-#endif
 }
 
 // Calls `visit(offset)`, in order, for each line of `text` at or after `from`
 // (which must be a line start) whose first byte is "[", a space or a tab.
-// With kCheckCrLf, also checks in the same pass that every line break is a
-// CR LF pair, and stops with false at the first block where one is not.
-template <bool kCheckCrLf, typename Visit>
-bool ScanLinesByBlocks(std::string_view text, size_t from, Visit&& visit) {
+template <typename Visit>
+void ScanLinesByBlocks(std::string_view text, size_t from, Visit&& visit) {
   uint64_t carried_start = 1;  // a line starts at the first byte of the next block
-  uint64_t carried_cr = 0;     // the last block ended with a CR
   for (size_t base = from; base < text.size(); base += kScanBlock) {
     size_t size = text.size() - base < kScanBlock ? text.size() - base : kScanBlock;
     BlockMasks masks = ScanBlock(text.data() + base, size);
-    if constexpr (kCheckCrLf) {
-      // Each LF must sit right after a CR and each CR right before an LF:
-      // the LF mask is the CR mask moved one byte on. In a short last block
-      // a final CR expects an LF past the text, which never comes.
-      uint64_t expected_lf = (masks.cr << 1) | carried_cr;
-      carried_cr = masks.cr >> 63;
-      uint64_t past_text = size == kScanBlock ? 0 : ~uint64_t{0} << size;
-      if (masks.lf != (expected_lf & ~past_text) || (expected_lf & past_text) != 0) return false;
-    }
     // A line starts after each CR and LF. After the CR of a CR LF this
     // also names the LF's position, which is harmless: an LF is never
     // marked, and the line that follows starts after it.
@@ -112,14 +89,14 @@ bool ScanLinesByBlocks(std::string_view text, size_t from, Visit&& visit) {
       visit(base + static_cast<size_t>(std::countr_zero(marked)));
     }
   }
-  return carried_cr == 0;
 }
+#endif
 
 // The same, line by line: where SSE2 is missing (the 32-bit Windows build),
 // building a block's masks costs more than finding each line's end a word
 // at a time.
-template <bool kCheckCrLf, typename Visit>
-bool ScanLinesOneByOne(std::string_view text, size_t from, Visit&& visit) {
+template <typename Visit>
+void ScanLinesOneByOne(std::string_view text, size_t from, Visit&& visit) {
   for (size_t start = from; start < text.size();) {
     std::string_view rest = text.substr(start);
     char first = rest.front();
@@ -127,31 +104,17 @@ bool ScanLinesOneByOne(std::string_view text, size_t from, Visit&& visit) {
     size_t end = FindLineBreak(rest);
     if (end == std::string_view::npos) break;
     bool cr_lf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-    if (kCheckCrLf && !cr_lf) return false;
     start += end + (cr_lf ? 2 : 1);
   }
-  return true;
-}
-
-template <bool kCheckCrLf, typename Visit>
-bool ScanLines(std::string_view text, size_t from, Visit&& visit) {
-#if defined(__SSE2__)
-  return ScanLinesByBlocks<kCheckCrLf>(text, from, visit);
-#else
-  return ScanLinesOneByOne<kCheckCrLf>(text, from, visit);
-#endif
 }
 
 template <typename Visit>
 void VisitMarkedLineStarts(std::string_view text, size_t from, Visit&& visit) {
-  ScanLines<false>(text, from, visit);
-}
-
-// VisitMarkedLineStarts from the start of a text whose line breaks must all
-// be CR LF pairs; false when one is not (some starts may have been visited).
-template <typename Visit>
-bool VisitMarkedLineStartsOfCrLfText(std::string_view text, Visit&& visit) {
-  return ScanLines<true>(text, 0, visit);
+#if defined(__SSE2__)
+  ScanLinesByBlocks(text, from, visit);
+#else
+  ScanLinesOneByOne(text, from, visit);
+#endif
 }
 
 // NextLine that also gives the position of the line's first "=" in

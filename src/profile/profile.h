@@ -131,12 +131,10 @@ std::vector<std::string> ListSectionNames(const Edit& edit);
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
 // Replaces what the section holds with `text`, lines separated by CR LF;
-// creates the section at the end of the file when it is missing.
-Status WriteSection(Edit& edit, std::string_view section, std::string_view text);
-
-// WriteSection for text built only from parts that hold no line break, in
-// lines that cannot be headers (see ini::Document); the engine does not scan
-// it again. The system's profile functions check as WriteSection does.
+// creates the section at the end of the file when it is missing. The text
+// must be built only from parts that hold no line break, in lines that
+// cannot be headers (see ini::Document): the engine does not scan it again.
+// The system's profile functions check it.
 Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text);
 
 // Sets section/key to `value`, creating the key or the section when missing.

@@ -94,15 +94,6 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   return Status::Ok();
 }
 
-Status WriteSection(Edit& edit, std::string_view section, std::string_view text) {
-  // The engine takes the CR LF text whole: it checks and converts the lines
-  // in one scan, without splitting them out first.
-  Session& session = edit.session();
-  Status replaced = session.document.ReplaceSectionText(section, text);
-  if (replaced.ok()) session.dirty = true;
-  return replaced;
-}
-
 Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
   Session& session = edit.session();
   Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);

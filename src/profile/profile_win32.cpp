@@ -208,6 +208,8 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   return Status::Ok();
 }
 
+namespace {
+
 Status WriteSection(Edit& edit, std::string_view section, std::string_view text) {
   const std::string& file = edit.session().file;
   if (Status storable = CheckStorableSection(section, SplitAtCrLf(text)); !storable.ok()) {
@@ -226,6 +228,8 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
   }
   return Status::Ok();
 }
+
+}  // namespace
 
 Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section,
                                   std::string_view text) {

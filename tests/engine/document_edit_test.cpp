@@ -40,12 +40,8 @@ auto Replace(std::string section, std::vector<std::string> lines) {
   };
 }
 
-auto ReplaceText(std::string section, std::string text, bool checked_lines = false) {
-  return [=](Document& doc) {
-    ASSERT_TRUE((checked_lines ? doc.ReplaceSectionTextOfCheckedLines(section, text)
-                               : doc.ReplaceSectionText(section, text))
-                    .ok());
-  };
+auto ReplaceText(std::string section, std::string text) {
+  return [=](Document& doc) { ASSERT_TRUE(doc.ReplaceSectionTextOfCheckedLines(section, text).ok()); };
 }
 
 TEST(DocumentEditTest, SetValueRewritesOnlyTheValue) {
@@ -134,24 +130,20 @@ TEST(DocumentEditTest, RemoveSectionWithContentKeepsEmptySections) {
 }
 
 // The same section written from one CR LF text gives the bytes the list of
-// its lines gives, in the file's own line ending; text whose lines the
-// caller checked is stored the same way.
+// its lines gives, in the file's own line ending.
 TEST(DocumentEditTest, ReplaceSectionTextWritesLinesInTheFilesEnding) {
-  for (bool checked : {false, true}) {
-    SCOPED_TRACE(checked ? "checked lines" : "unchecked text");
-    ExpectEdits({
-        {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\r\ny=2", checked),
-         "[s]\nx=1\ny=2\n\n[b]\n"},
-        {"crlf file", "[s]\r\nold\r\n", ReplaceText("s", "x=1\r\ny=2", checked),
-         "[s]\r\nx=1\r\ny=2\r\n"},
-        {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\r\ny=2", checked), "[s]\rx=1\ry=2\r"},
-        {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\r\n", checked), "[s]\nx=1\n\n"},
-        {"no lines", "[s]\nold\n\n[b]\n", ReplaceText("s", "", checked), "[s]\n\n[b]\n"},
-        {"open end kept", "[s]\nold", ReplaceText("s", "x=1\r\ny=2", checked), "[s]\nx=1\ny=2"},
-        {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\r\n// c", checked),
-         "[a]\n1\n\n[s]\nx=1\n// c\n"},
-    });
-  }
+  ExpectEdits({
+      {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\r\ny=2"),
+       "[s]\nx=1\ny=2\n\n[b]\n"},
+      {"crlf file", "[s]\r\nold\r\n", ReplaceText("s", "x=1\r\ny=2"),
+       "[s]\r\nx=1\r\ny=2\r\n"},
+      {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\r\ny=2"), "[s]\rx=1\ry=2\r"},
+      {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\r\n"), "[s]\nx=1\n\n"},
+      {"no lines", "[s]\nold\n\n[b]\n", ReplaceText("s", ""), "[s]\n\n[b]\n"},
+      {"open end kept", "[s]\nold", ReplaceText("s", "x=1\r\ny=2"), "[s]\nx=1\ny=2"},
+      {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\r\n// c"),
+       "[a]\n1\n\n[s]\nx=1\n// c\n"},
+  });
 }
 
 struct RefusalCase {
@@ -207,13 +199,8 @@ TEST(DocumentEditTest, RefusesTextThatIsNotOneLine) {
       {"section line with LF", [](Document& d) { return d.ReplaceSection("a", {"x\ny"}); }},
       {"section line that is a header",
        [](Document& d) { return d.ReplaceSection("a", {"[evil]"}); }},
-      {"section text with a lone LF",
-       [](Document& d) { return d.ReplaceSectionText("a", "x=1\r\ny\n[evil]"); }},
-      {"section text with a lone CR",
-       [](Document& d) { return d.ReplaceSectionText("a", "x=1\ry=2"); }},
-      {"section text ending in CR", [](Document& d) { return d.ReplaceSectionText("a", "x=1\r"); }},
-      {"section text with a header line",
-       [](Document& d) { return d.ReplaceSectionText("a", "x=1\r\n [evil] \r\ny=2"); }},
+      {"section text's name with bracket",
+       [](Document& d) { return d.ReplaceSectionTextOfCheckedLines("a]", "x=1"); }},
   };
   const std::string before = "[a]\nk=v\n";
   for (const RefusalCase& c : cases) {
@@ -221,15 +208,6 @@ TEST(DocumentEditTest, RefusesTextThatIsNotOneLine) {
     EXPECT_EQ(c.edit(doc).code(), Status::Code::kInvalid) << c.what;
     EXPECT_EQ(doc.Text(), before) << c.what;
   }
-}
-
-// Text said to be checked is trusted, in every build; the section's name is
-// still refused when it cannot be stored.
-TEST(DocumentEditTest, TextOfCheckedLinesStillChecksTheSectionName) {
-  const std::string before = "[a]\nk=v\n";
-  Document doc = Document::Parse(before);
-  EXPECT_EQ(doc.ReplaceSectionTextOfCheckedLines("a]", "x=1").code(), Status::Code::kInvalid);
-  EXPECT_EQ(doc.Text(), before);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The block scanner against the plain line-by-line reading it replaces: the
-// same line starts and the same verdict on line breaks, for texts whose
-// breaks fall on and around the 64-byte block edges; and the line split
-// that finds each line's "=" against NextLine and a search.
+// same line starts, for texts whose breaks fall on and around the 64-byte
+// block edges; and the line split that finds each line's "=" against
+// NextLine and a search.
 #include "ini/line_scan.h"
 
 #include <gtest/gtest.h>
@@ -27,33 +27,18 @@ std::vector<size_t> MarkedStartsLineByLine(std::string_view text, size_t from) {
   return starts;
 }
 
-bool OnlyCrLfLineByLine(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
-  }
-  return true;
-}
-
 // Both scans, the one by blocks and the one line by line that a build
 // without SSE2 uses, must give the same starts.
 std::vector<size_t> MarkedStarts(std::string_view text, size_t from) {
   std::vector<size_t> starts;
   VisitMarkedLineStarts(text, from, [&starts](size_t start) { starts.push_back(start); });
   std::vector<size_t> one_by_one;
-  ScanLinesOneByOne<false>(text, from, [&](size_t start) { one_by_one.push_back(start); });
+  ScanLinesOneByOne(text, from, [&](size_t start) { one_by_one.push_back(start); });
   std::vector<size_t> by_blocks;
-  ScanLinesByBlocks<false>(text, from, [&](size_t start) { by_blocks.push_back(start); });
+  ScanLinesByBlocks(text, from, [&](size_t start) { by_blocks.push_back(start); });
   EXPECT_EQ(one_by_one, starts);
   EXPECT_EQ(by_blocks, starts);
   return starts;
-}
-
-bool OnlyCrLfBothWays(std::string_view text) {
-  bool by_blocks = ScanLinesByBlocks<true>(text, 0, [](size_t) {});
-  EXPECT_EQ(ScanLinesOneByOne<true>(text, 0, [](size_t) {}), by_blocks)
-      << testing::PrintToString(std::string(text));
-  return by_blocks;
 }
 
 // A CR or LF at every position around a block edge, the other break byte
@@ -84,7 +69,6 @@ TEST(LineScanTest, BlockEdgesGiveTheLineByLineStarts) {
       EXPECT_EQ(MarkedStarts(text, from), MarkedStartsLineByLine(text, from))
           << "from " << from << " in " << testing::PrintToString(text);
     }
-    EXPECT_EQ(OnlyCrLfBothWays(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
   }
 }
 
@@ -98,27 +82,6 @@ TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     ASSERT_EQ(MarkedStarts(text, 0), MarkedStartsLineByLine(text, 0))
         << testing::PrintToString(text);
-    ASSERT_EQ(OnlyCrLfBothWays(text), OnlyCrLfLineByLine(text)) << testing::PrintToString(text);
-  }
-}
-
-TEST(LineScanTest, CrLfTextsPassTheBreakCheck) {
-  // The random texts above rarely hold only CR LF breaks: check such texts,
-  // with breaks across block edges, directly.
-  std::mt19937 random(7);
-  for (int round = 0; round < 500; ++round) {
-    std::string text;
-    while (text.size() < 200) {
-      text += std::string(random() % 70, 'k');
-      text += "\r\n";
-      if (random() % 3 == 0) text += random() % 2 == 0 ? "[" : " ";
-    }
-    ASSERT_TRUE(OnlyCrLfBothWays(text)) << testing::PrintToString(text);
-    std::vector<size_t> starts;
-    VisitMarkedLineStartsOfCrLfText(text, [&starts](size_t start) { starts.push_back(start); });
-    ASSERT_EQ(starts, MarkedStartsLineByLine(text, 0)) << testing::PrintToString(text);
-    text.insert(random() % text.size(), 1, random() % 2 == 0 ? '\r' : '\n');
-    ASSERT_FALSE(OnlyCrLfBothWays(text)) << testing::PrintToString(text);
   }
 }
 
