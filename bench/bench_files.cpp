@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
-#include "generated_config.h"
 #include "ini/document.h"
 #include "entries/variation_sections.h"
 
@@ -35,6 +35,12 @@ void DescribeVariations(BenchFile* file) {
   file->middle_title = document.GetValue(file->middle_section, "title").value_or("");
   if (file->middle_title.empty()) throw std::runtime_error(file->label + ": untitled variation");
   file->title_prefix = file->middle_title.substr(0, std::min<size_t>(3, file->middle_title.size()));
+  std::set<std::string> titles;
+  for (const std::string& section : sections) {
+    if (!titles.insert(document.GetValue(section, "title").value_or("")).second) {
+      file->shared_titles = true;
+    }
+  }
 }
 
 }  // namespace
@@ -79,9 +85,8 @@ BenchFile MakeBenchFile(const std::string& directory, const std::string& label,
   return file;
 }
 
-std::vector<BenchFile> MakeAllBenchFiles(const std::string& directory,
-                                         const std::string& corpus_directory,
-                                         const std::vector<int>& generated_sizes) {
+std::vector<BenchFile> MakeCorpusBenchFiles(const std::string& directory,
+                                            const std::string& corpus_directory) {
   std::vector<std::filesystem::path> corpus;
   for (const auto& entry : std::filesystem::directory_iterator(corpus_directory)) {
     if (entry.path().extension() == ".cfg") corpus.push_back(entry.path());
@@ -92,6 +97,20 @@ std::vector<BenchFile> MakeAllBenchFiles(const std::string& directory,
     files.push_back(MakeBenchFile(directory, "corpus/" + path.stem().string().substr(0, 2),
                                   ReadFileBytes(path.string())));
   }
+  return files;
+}
+
+BenchFile MakeGeneratedBenchFile(const std::string& directory, int variations,
+                                 LineEnding line_ending) {
+  std::string label = "generated/" + std::to_string(variations) +
+                      (line_ending == LineEnding::kLf ? "-lf" : "-crlf");
+  return MakeBenchFile(directory, label, GenerateAircraftConfig(variations, line_ending));
+}
+
+std::vector<BenchFile> MakeAllBenchFiles(const std::string& directory,
+                                         const std::string& corpus_directory,
+                                         const std::vector<int>& generated_sizes) {
+  std::vector<BenchFile> files = MakeCorpusBenchFiles(directory, corpus_directory);
   for (int size : generated_sizes) {
     files.push_back(MakeBenchFile(directory, "generated/" + std::to_string(size),
                                   GenerateAircraftConfig(size)));

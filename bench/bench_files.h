@@ -1,10 +1,12 @@
 // The files the benchmark measures, written into a scratch directory: every
-// corpus file, and generated ones of 10 to 10,000 variations.
+// corpus file, and generated ones of 10 to 100,000 variations.
 #ifndef FLTSIM_BENCH_BENCH_FILES_H
 #define FLTSIM_BENCH_BENCH_FILES_H
 
 #include <string>
 #include <vector>
+
+#include "generated_config.h"
 
 namespace fltsim::bench {
 
@@ -16,6 +18,7 @@ struct BenchFile {
   std::string middle_title;  // the title of a variation half-way down the file
   std::string middle_section;
   std::string title_prefix;  // the first bytes of that title, for substitutions
+  bool shared_titles = false;  // two variations with one title: adds and deletes refuse it
 };
 
 // A scratch directory, removed with everything in it on destruction.
@@ -35,7 +38,16 @@ class ScratchDirectory {
 BenchFile MakeBenchFile(const std::string& directory, const std::string& label,
                         std::string bytes);
 
-// The corpus files and the generated ones, corpus first.
+// Every corpus file, in name order, labelled "corpus/01" and so on.
+std::vector<BenchFile> MakeCorpusBenchFiles(const std::string& directory,
+                                            const std::string& corpus_directory);
+
+// A generated file, labelled "generated/1000-lf" or "generated/1000-crlf".
+BenchFile MakeGeneratedBenchFile(const std::string& directory, int variations,
+                                 LineEnding line_ending);
+
+// The corpus files and generated CR LF ones labelled "generated/1000", corpus
+// first (the warm benchmark's set).
 std::vector<BenchFile> MakeAllBenchFiles(const std::string& directory,
                                          const std::string& corpus_directory,
                                          const std::vector<int>& generated_sizes);

@@ -1,6 +1,7 @@
 #include "generated_config.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace fltsim::bench {
@@ -106,11 +107,14 @@ void AddVariation(std::string* text, int n) {
 
 std::string GeneratedTitle(int n) { return "Bench Traffic " + std::to_string(n); }
 
-std::string GenerateAircraftConfig(int variations) {
+std::string GenerateAircraftConfig(int variations, LineEnding line_ending) {
   std::string text(kHead);
   text.reserve(kHead.size() + kTail.size() + static_cast<size_t>(variations) * 900);
   for (int n = 0; n < variations; ++n) AddVariation(&text, n);
   text.append(kTail);
+  // Written with CR LF and stripped afterwards, so that the LF file has
+  // exactly the same lines as the CR LF one.
+  if (line_ending == LineEnding::kLf) std::erase(text, '\r');
   return text;
 }
 

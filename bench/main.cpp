@@ -1,33 +1,156 @@
-// fltsim_bench: every operation on every benchmark file, against the floor.
+// fltsim_bench: what the library's calls cost against the floor.
 //
-//   fltsim_bench [--no-peak-memory] [Google Benchmark flags]
+//   fltsim_bench [--first-call-repetitions=N] [--no-first-calls] [--no-warm]
+//                [--first-call-smoke] [--report=FILE] [Google Benchmark flags]
 //
-// Measures the time of each operation per file (real time: the calls wait
-// for the disk), its ratio to the floor of the same file and its throughput;
-// then the peak memory of each operation on the largest generated file; and
-// prints a summary table and the goals. Exits 1 when a goal was missed.
+// First, each export's first call in a fresh process, as an installer makes
+// it, paired with a floor call of the same file just before it, on the
+// corpus files and on generated files of 1,000 to 100,000 variations in LF
+// and CR LF (first_call_suite.h), and a call beside 100,000 other files
+// (crowded_folder.h); the table and the goals (first_call_report.h). Then
+// the warm table: every operation repeated in this process by Google
+// Benchmark, each call with an emptied cache (operations.h). --report
+// writes both tables and the goals in Markdown to FILE. Exits 1 when a goal
+// was missed.
+//
+// --first-call-smoke measures one first call on corpus 06, checks no goal
+// and runs no warm benchmark: the CI check that the fresh-process path works.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_files.h"
+#include "crowded_folder.h"
+#include "first_call.h"
+#include "first_call_report.h"
+#include "first_call_suite.h"
 #include "floor.h"
 #include "floor_reporter.h"
 #include "long_value.h"
 #include "operations.h"
-#include "peak_memory.h"
 
 namespace fltsim::bench {
 namespace {
 
-const std::vector<int> kGeneratedSizes = {10, 100, 1000, 10000};
-constexpr const char* kPeakFile = "generated/10000";
+const std::vector<int> kWarmGeneratedSizes = {10, 100, 1000, 10000};
+const std::vector<int> kFirstCallGeneratedSizes = {1000, 10000, 100000};
+constexpr int kCrowdedFolderNeighbours = 100000;
+constexpr const char* kCrowdedFolderOperation = "ReplaceIniItem";
+
+struct Options {
+  int first_call_repetitions = 5;
+  bool first_calls = true;
+  bool warm = true;
+  bool smoke = false;
+  std::string report;
+};
+
+// Our own flags out of argv; the rest is left for Google Benchmark.
+Options TakeOptions(int* argc, char** argv) {
+  Options options;
+  int kept = 0;
+  for (int i = 0; i < *argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument.rfind("--first-call-repetitions=", 0) == 0) {
+      options.first_call_repetitions = std::max(1, std::stoi(std::string(argument.substr(25))));
+    } else if (argument == "--no-first-calls") {
+      options.first_calls = false;
+    } else if (argument == "--no-warm") {
+      options.warm = false;
+    } else if (argument == "--first-call-smoke") {
+      options.smoke = true;
+    } else if (argument.rfind("--report=", 0) == 0) {
+      options.report = std::string(argument.substr(9));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return options;
+}
+
+// The Markdown of the run goes to the console and to the report.
+class Output {
+ public:
+  explicit Output(const std::string& report_path) {
+    if (!report_path.empty()) {
+      report_.open(report_path, std::ios::trunc);
+      if (!report_) throw std::runtime_error("cannot write " + report_path);
+    }
+  }
+  void Emit(const std::string& text) {
+    std::cout << text << std::flush;
+    if (report_.is_open()) report_ << text << std::flush;
+  }
+  std::ostream* report() { return report_.is_open() ? &report_ : nullptr; }
+
+ private:
+  std::ofstream report_;
+};
+
+std::string Subdirectory(const ScratchDirectory& scratch, const char* name) {
+  std::string path = scratch.path() + "/" + name;
+  std::filesystem::create_directory(path);
+  return path;
+}
+
+int RunSmoke(const ScratchDirectory& scratch, Output* output) {
+  std::vector<BenchFile> files;
+  for (BenchFile& file : MakeCorpusBenchFiles(Subdirectory(scratch, "smoke"), FLTSIM_BENCH_CORPUS)) {
+    if (file.label == "corpus/06") files.push_back(std::move(file));
+  }
+  if (files.empty()) throw std::runtime_error("no corpus/06");
+  std::vector<FirstCallSummary> summaries = MeasureAllFirstCalls(files, {"AddFltSimEntry_new"}, 1);
+  std::ostringstream table;
+  PrintFirstCallTable(table, summaries);
+  output->Emit(table.str());
+  for (const FirstCallSummary& summary : summaries) {
+    if (summary.runs == 0) return 1;
+  }
+  return 0;
+}
+
+// Returns whether every goal was met.
+bool RunFirstCalls(const ScratchDirectory& scratch, const Options& options, Output* output) {
+  std::string directory = Subdirectory(scratch, "first-calls");
+  std::vector<BenchFile> files = MakeCorpusBenchFiles(directory, FLTSIM_BENCH_CORPUS);
+  for (int size : kFirstCallGeneratedSizes) {
+    for (LineEnding line_ending : {LineEnding::kLf, LineEnding::kCrLf}) {
+      files.push_back(MakeGeneratedBenchFile(directory, size, line_ending));
+    }
+  }
+  std::vector<std::string_view> operations(FirstCallOperations().begin() + 1,
+                                           FirstCallOperations().end());  // all but the floor
+  std::vector<FirstCallSummary> summaries =
+      MeasureAllFirstCalls(files, operations, options.first_call_repetitions);
+  // More runs here: the goal compares two medians of a small file.
+  std::optional<FolderComparison> comparison =
+      CompareFolders(Subdirectory(scratch, "folders"), files.front(), kCrowdedFolderOperation,
+                     kCrowdedFolderNeighbours, 2 * options.first_call_repetitions);
+
+  std::ostringstream text;
+  text << "\n## First calls in a fresh process\n\n"
+       << "Median of " << options.first_call_repetitions
+       << " runs; each call is the first of a process that has just loaded the library, "
+          "after a floor call of the same file in a process of its own.\n\n";
+  PrintFirstCallTable(text, summaries);
+  text << "\n### A call beside " << kCrowdedFolderNeighbours << " files\n\n";
+  PrintFolderTable(text, *comparison);
+  text << "\nGoals, as the run printed them:\n\n";
+  bool met = PrintFirstCallGoals(text, summaries, comparison);
+  output->Emit(text.str());
+  return met;
+}
 
 void Measure(benchmark::State& state, const BenchFile& file, const Operation& operation) {
   OperationState operation_state;
@@ -62,33 +185,19 @@ void Measure(benchmark::State& state, const BenchFile& file, const Operation& op
   }
 }
 
-int Run(int argc, char** argv) {
-  bool peak_memory = true;
-  std::vector<char*> arguments;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-peak-memory") == 0) {
-      peak_memory = false;
-    } else {
-      arguments.push_back(argv[i]);
-    }
-  }
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
-
-  ScratchDirectory scratch;
-  std::vector<BenchFile> files = MakeAllBenchFiles(scratch.path(), FLTSIM_BENCH_CORPUS,
-                                                   kGeneratedSizes);
-  std::vector<BenchFile> long_values = MakeLongValueFiles(scratch.path());
+void RunWarm(const ScratchDirectory& scratch, Output* output) {
+  std::vector<BenchFile> files =
+      MakeAllBenchFiles(Subdirectory(scratch, "warm"), FLTSIM_BENCH_CORPUS, kWarmGeneratedSizes);
+  std::vector<BenchFile> long_values = MakeLongValueFiles(Subdirectory(scratch, "warm"));
   std::map<std::string, size_t> sizes;
+  for (const BenchFile& file : files) sizes[file.label] = file.pristine.size();
   for (const BenchFile& file : long_values) sizes[file.label] = file.pristine.size();
-  std::map<std::string, int64_t> peaks;
-  for (const BenchFile& file : files) {
-    sizes[file.label] = file.pristine.size();
-    if (peak_memory && file.label == kPeakFile) peaks = MeasurePeakMemory(file);
+  if (output->report() != nullptr) {
+    *output->report() << "\n## Warm, in one process\n\n"
+                      << "Google Benchmark's loop in one process, the cache emptied before "
+                         "each call; no goals.\n\n";
   }
-
-  FloorReporter reporter(sizes, kPeakFile, peaks);
+  FloorReporter reporter(sizes, output->report());
   for (const BenchFile& file : files) {
     for (const Operation& operation : Operations()) {
       std::string name = std::string(operation.name) + "/" + file.label;
@@ -109,16 +218,28 @@ int Run(int argc, char** argv) {
     }
   }
   benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
+int Run(int argc, char** argv) {
+  Options options = TakeOptions(&argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  ScratchDirectory scratch;
+  Output output(options.report);
+  if (options.smoke) return RunSmoke(scratch, &output);
+  bool met = true;
+  if (options.first_calls) met = RunFirstCalls(scratch, options, &output);
+  if (options.warm) RunWarm(scratch, &output);
   benchmark::Shutdown();
-  return reporter.all_goals_met() ? 0 : 1;
+  return met ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace fltsim::bench
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], fltsim::bench::kPeakMemoryChildFlag) == 0) {
-    return fltsim::bench::RunPeakMemoryChild(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], fltsim::bench::kFirstCallChildFlag) == 0) {
+    return fltsim::bench::RunFirstCallChild(argc - 2, argv + 2);
   }
   try {
     return fltsim::bench::Run(argc, argv);

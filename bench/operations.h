@@ -1,5 +1,5 @@
-// The measured operations, as one table shared by the timing benchmarks and
-// the peak-memory children.
+// The operations of the warm benchmark, called through the core in this
+// process (the first calls go through the shared library: first_call.h).
 //
 // The entry cache is process-wide and outlives calls, so what a call costs
 // depends on what came before it. Every cache operation here is measured as

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# The Windows half of the benchmarks: builds the 64-bit fltsim.dll with the
-# builtin and with the win32 profile implementation, and times
-# AddFltSimEntry through each on corpus 01 under Wine, in one run, with
-# their ratio. Arguments: [FILE] [CALLS] (corpus 01 and 9 by default).
-# Exits 1 when the builtin is not at least 100 times faster.
+# The Windows half of the benchmarks: builds the 32-bit and the 64-bit
+# fltsim.dll and fltsim_first_call.exe (bench/wine/first_call.cpp), and runs
+# each DLL's first calls under Wine against a Windows floor measured by the
+# same program: on corpus 01 and on generated files of 1,000 and 10,000
+# variations (LF and CR LF). Prints a Markdown table per DLL and the goal
+# (each add on corpus 01 and on 1,000 variations at most 2× the Windows
+# floor). Exits 1 when a goal is missed.
+#
+# usage: scripts/bench-wine.sh [REPETITIONS]     (5 by default)
+# FLTSIM_BENCH_WINE_REPORT=FILE also writes the tables and goals to FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native windows
 
-file="${1:-tests/corpus/01-lf-115-variations-ai-traffic.cfg}"
-calls="${2:-9}"
+repetitions="${1:-5}"
+report="${FLTSIM_BENCH_WINE_REPORT:-}"
+corpus_file=tests/corpus/01-lf-115-variations-ai-traffic.cfg
 jobs=$(nproc)
 wineserver=/usr/lib/wine/wineserver
 
@@ -19,18 +25,31 @@ export WINEPREFIX="${FLTSIM_WINEPREFIX:-$PWD/build/wine-prefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+scratch=$(mktemp -d)
+output=$(mktemp)
+trap 'rm -rf "$scratch" "$output"; "$wineserver" -k 2>/dev/null || true' EXIT
 "$wineserver" -p 2>/dev/null || true
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 
-cmake --preset windows-x64 -DFLTSIM_BUILD_BENCH=ON >/dev/null
-cmake --build --preset windows-x64 -j "$jobs" --target fltsim fltsim_profile_ratio >/dev/null
-cmake --preset windows-x64-win32 >/dev/null
-cmake --build --preset windows-x64-win32 -j "$jobs" --target fltsim >/dev/null
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; "$wineserver" -k 2>/dev/null || true' EXIT
-cp "$file" "$scratch/aircraft.cfg"
-/usr/lib/wine/wine64 build/windows-x64/bench/fltsim_profile_ratio.exe \
-  build/windows-x64/src/fltsim.dll build/windows-x64-win32/src/fltsim.dll \
-  "$scratch/aircraft.cfg" "$calls"
+status=0
+for arch in x86 x64; do
+  preset=windows-$arch
+  wine=/usr/lib/wine/wine64
+  [ "$arch" = x86 ] && wine=/usr/lib/wine/wine  # wine64 runs no 32-bit program
+  cmake --preset "$preset" -DFLTSIM_BUILD_BENCH=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target fltsim fltsim_first_call >/dev/null
+  mkdir -p "$scratch/$arch"
+  echo "== $arch: fltsim.dll's first calls against the Windows floor, under Wine" >&2
+  # The program writes text-mode output: its CR LF becomes LF here.
+  set +e
+  "$wine" "build/$preset/bench/fltsim_first_call.exe" "build/$preset/src/fltsim.dll" \
+    "$corpus_file" "$scratch/$arch" "$repetitions" | tr -d '\r' >"$output"
+  code=${PIPESTATUS[0]}
+  set -e
+  cat "$output"
+  if [ "$code" -ne 0 ]; then status=1; fi
+  if [ -n "$report" ]; then
+    { echo; echo "### $arch DLL"; echo; cat "$output"; } >>"$report"
+  fi
+done
+exit "$status"

@@ -1,43 +1,60 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with the `bench` preset (optimised, no sanitizers)
-# and runs them: every operation on every corpus file and on generated files
-# of 10 to 10,000 variations, against the floor of reading the file and
-# writing it back atomically; then peak memory on the largest file, a summary
-# table and the goals. Arguments go to the benchmark (Google Benchmark flags,
-# --no-peak-memory). Takes about 30 minutes; exits 1 when a goal is missed.
+# and runs them:
+#  1. every export's first call in a fresh process against the floor (read
+#     the file, write it back atomically) on the corpus files and on
+#     generated files of 1,000 to 100,000 variations in LF and CR LF, a call
+#     beside 100,000 other files, and the goals;
+#  2. the warm table: Google Benchmark's loop in one process;
+#  3. under Wine (scripts/bench-wine.sh), the x86 and x64 DLLs' first calls
+#     against a Windows floor; FLTSIM_BENCH_WINE=0 leaves it out.
+# Arguments go to fltsim_bench (--first-call-repetitions=N, --no-warm,
+# --no-first-calls, Google Benchmark flags). Takes about 40 minutes; exits 1
+# when a goal is missed, after writing the report.
 #
-# The run's summary table and goals, as the benchmark prints them, are
-# written to docs/benchmarks.md with the date, the machine and the commit.
+# The tables and goals, as the benchmarks print them, are written to
+# docs/benchmarks.md with the date, the machine and the commit.
 # FLTSIM_BENCH_REPORT=FILE writes them to FILE instead; FLTSIM_BENCH_REPORT=
 # (empty) writes no report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 report=${FLTSIM_BENCH_REPORT-docs/benchmarks.md}
+with_wine=${FLTSIM_BENCH_WINE:-1}
 
 scripts/install-deps.sh native bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench --parallel "$(nproc)" >/dev/null
 
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+linux_tables=$(mktemp)
+wine_tables=$(mktemp)
+trap 'rm -f "$output" "$linux_tables" "$wine_tables"' EXIT
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 # The benchmark's files live in the temporary directory: its file system is
 # part of what is measured.
 bench_dir=${TMPDIR:-/tmp}
-# Three repetitions, reported by their median: the disk and a shared machine
-# make single runs of a few milliseconds noisy. The context lines (cores,
-# load) go to stderr; both streams are kept for the report.
+# Seven first calls of each kind, and three warm repetitions, reported by
+# their medians: the disk and a shared machine make single calls of a few
+# milliseconds noisy. The context lines (cores, load) go to stderr; both
+# streams are kept for the report.
 set +e
-build/bench/bench/fltsim_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+build/bench/bench/fltsim_bench --first-call-repetitions=7 --report="$linux_tables" \
+  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
+wine_status=skipped
+if [ "$with_wine" != 0 ]; then
+  FLTSIM_BENCH_WINE_REPORT="$wine_tables" scripts/bench-wine.sh 7
+  wine_status=$?
+  [ "$wine_status" -eq 0 ] || status=1
+fi
 set -e
 minutes=$((SECONDS / 60))
 
 [ -n "$report" ] || exit "$status"
-if ! grep -q '^| operation |' "$output"; then
-  echo "bench: the run printed no summary table; $report is left as it was" >&2
+if ! grep -q '^| operation |' "$linux_tables"; then
+  echo "bench: the run printed no table; $report is left as it was" >&2
   exit "$status"
 fi
 
@@ -46,6 +63,7 @@ memory=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 file_system=$(df -PT "$bench_dir" | awk 'NR == 2 { print $2 }')
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 git diff --quiet HEAD 2>/dev/null || commit="$commit, with uncommitted changes"
+wine_version=$(/usr/lib/wine/wine64 --version 2>/dev/null || echo "no Wine")
 arguments=""
 [ $# -gt 0 ] && arguments=$(printf ' %q' "$@")
 
@@ -53,26 +71,26 @@ mkdir -p "$(dirname "$report")"
 {
   echo "# Benchmark results"
   echo
-  echo "Written by \`scripts/bench.sh\` from the benchmark's own output; the next"
+  echo "Written by \`scripts/bench.sh\` from the benchmarks' own output; the next"
   echo "run replaces this file. How the figures are measured, and what the goals"
   echo "mean: [performance.md](performance.md)."
   echo
   echo "## Run of $started"
   echo
-  echo "- command: \`scripts/bench.sh$arguments\` (exit status $status, $minutes min)"
+  echo "- command: \`scripts/bench.sh$arguments\` (exit status $status, $minutes min;" \
+    "Wine part: $wine_status)"
   echo "- commit: $commit"
-  echo "- machine: ${cpu:-unknown CPU}, $(nproc) cores, $memory, $(uname -sr)"
+  echo "- machine: ${cpu:-unknown CPU}, $(nproc) cores, $memory, $(uname -sr), $wine_version"
   echo "- benchmark files in $bench_dir ($file_system)"
   grep -E '^(Run on|Load Average)' "$output" | sed 's/^/- benchmark context: /' || true
-  echo
-  # The table: from its heading to the first line that is not a row.
-  awk '/^\| operation \|/ { on = 1 } on && !/^\|/ { exit } on' "$output"
-  echo
-  echo "Goals, as the run printed them:"
-  echo
-  echo '```'
-  awk '/^Goals$/ { on = 1; next } on && /^  (met|MISSED)/ { sub(/^  /, ""); print }' "$output"
-  echo '```'
+  # The first calls, then the Windows DLLs, then the warm table.
+  awk '/^## Warm/ { exit } { print }' "$linux_tables"
+  if [ -s "$wine_tables" ]; then
+    echo
+    echo "## Windows DLLs under Wine, first calls against the Windows floor"
+    cat "$wine_tables"
+  fi
+  awk '/^## Warm/ { on = 1 } on' "$linux_tables"
 } >"$report"
 echo "bench: wrote $report"
 exit "$status"

@@ -1,0 +1,47 @@
+// The first calls of every operation on a set of files, each paired with a
+// floor call of the same file in a fresh process just before it, several
+// times over, summarised by medians.
+#ifndef FLTSIM_BENCH_FIRST_CALL_SUITE_H
+#define FLTSIM_BENCH_FIRST_CALL_SUITE_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_files.h"
+
+namespace fltsim::bench {
+
+struct FirstCallSummary {
+  std::string operation;
+  std::string file;  // its label
+  size_t file_bytes = 0;
+  int runs = 0;       // that succeeded
+  std::string error;  // the first failure, if a call failed
+  // Every call failed on a file whose variations share a title, which the
+  // library's rules refuse for adds and deletes: expected, not a miss.
+  bool refused = false;
+  // Medians over the runs. floor_ratio is the median of each call's ratio to
+  // the floor just before it, which follows the call rather than the disk's
+  // drift between runs.
+  double seconds = 0;
+  double floor_seconds = 0;
+  double floor_ratio = 0;
+  int64_t peak_growth = 0;
+};
+
+// `operation` on `file` `repetitions` times, each call on the restored file
+// after a floor call of its own.
+FirstCallSummary MeasurePairedFirstCalls(const BenchFile& file, std::string_view operation,
+                                         int repetitions);
+
+// Every one of `operations` on every file, plus a "floor" row per file that
+// summarises all of that file's floor calls.
+std::vector<FirstCallSummary> MeasureAllFirstCalls(const std::vector<BenchFile>& files,
+                                                   const std::vector<std::string_view>& operations,
+                                                   int repetitions);
+
+}  // namespace fltsim::bench
+
+#endif  // FLTSIM_BENCH_FIRST_CALL_SUITE_H
