@@ -8,6 +8,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "report_format.h"
+
 namespace fltsim::bench {
 namespace {
 
@@ -19,6 +21,13 @@ void FillWithEmptyFiles(const std::string& directory, int count) {
     if (fd < 0) throw std::runtime_error("cannot create " + directory + name);
     ::close(fd);
   }
+  // Written out before anything is measured: 100,000 new entries' write-back
+  // would otherwise land on whichever calls come first.
+  int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd < 0 || ::syncfs(directory_fd) != 0) {
+    throw std::runtime_error("cannot sync " + directory);
+  }
+  ::close(directory_fd);
 }
 
 }  // namespace
@@ -36,9 +45,11 @@ FolderComparison CompareFolders(const std::string& scratch, const BenchFile& fil
 
   FolderComparison comparison;
   comparison.neighbours = neighbours;
-  comparison.crowded = MeasurePairedFirstCalls(crowded, operation, repetitions);
-  comparison.alone = MeasurePairedFirstCalls(alone, operation, repetitions);
-  comparison.crowded.file = file.label + " beside " + std::to_string(neighbours) + " files";
+  std::vector<FirstCallSummary> summaries =
+      MeasureAlternatingFirstCalls({&crowded, &alone}, operation, repetitions);
+  comparison.crowded = summaries[0];
+  comparison.alone = summaries[1];
+  comparison.crowded.file = file.label + " beside " + FormatCount(neighbours) + " files";
   comparison.alone.file = file.label + " alone in its folder";
   // Not left for the scratch directory's removal alone: the folder is large
   // and the rest of the run should not share the disk with its deletion.

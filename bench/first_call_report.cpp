@@ -62,7 +62,7 @@ class Goals {
     if (lf == nullptr || crlf == nullptr) return;
     double difference = lf->floor_ratio / crlf->floor_ratio - 1;
     Check(std::fabs(difference) <= kLineEndingTolerance,
-          operation + " on " + std::to_string(variations) + " variations, LF against CR LF: " +
+          operation + " on " + FormatCount(variations) + " variations, LF against CR LF: " +
               FormatPercent(difference) + " in × floor (within ±" +
               std::to_string(std::lround(kLineEndingTolerance * 100)) + " %)");
   }

@@ -61,12 +61,18 @@ FirstCallSummary Summarise(const BenchFile& file, std::string_view operation,
 
 }  // namespace
 
-FirstCallSummary MeasurePairedFirstCalls(const BenchFile& file, std::string_view operation,
-                                         int repetitions) {
-  Samples samples;
-  for (int run = 0; run < repetitions; ++run) TakePair(file, operation, &samples);
-  Restore(file);
-  return Summarise(file, operation, samples);
+std::vector<FirstCallSummary> MeasureAlternatingFirstCalls(
+    const std::vector<const BenchFile*>& files, std::string_view operation, int repetitions) {
+  std::vector<Samples> per_file(files.size());
+  for (int run = 0; run < repetitions; ++run) {
+    for (size_t i = 0; i < files.size(); ++i) TakePair(*files[i], operation, &per_file[i]);
+  }
+  std::vector<FirstCallSummary> summaries;
+  for (size_t i = 0; i < files.size(); ++i) {
+    Restore(*files[i]);
+    summaries.push_back(Summarise(*files[i], operation, per_file[i]));
+  }
+  return summaries;
 }
 
 std::vector<FirstCallSummary> MeasureAllFirstCalls(const std::vector<BenchFile>& files,

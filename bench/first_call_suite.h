@@ -31,10 +31,11 @@ struct FirstCallSummary {
   int64_t peak_growth = 0;
 };
 
-// `operation` on `file` `repetitions` times, each call on the restored file
-// after a floor call of its own.
-FirstCallSummary MeasurePairedFirstCalls(const BenchFile& file, std::string_view operation,
-                                         int repetitions);
+// `operation` on each of `files` `repetitions` times, each call on the
+// restored file after a floor call of its own; the files take turns, so that
+// a slow spell of the disk falls on all of them. A summary per file.
+std::vector<FirstCallSummary> MeasureAlternatingFirstCalls(
+    const std::vector<const BenchFile*>& files, std::string_view operation, int repetitions);
 
 // Every one of `operations` on every file, plus a "floor" row per file that
 // summarises all of that file's floor calls.

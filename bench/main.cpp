@@ -38,6 +38,7 @@
 #include "floor_reporter.h"
 #include "long_value.h"
 #include "operations.h"
+#include "report_format.h"
 
 namespace fltsim::bench {
 namespace {
@@ -144,7 +145,8 @@ bool RunFirstCalls(const ScratchDirectory& scratch, const Options& options, Outp
        << " runs; each call is the first of a process that has just loaded the library, "
           "after a floor call of the same file in a process of its own.\n\n";
   PrintFirstCallTable(text, summaries);
-  text << "\n### A call beside " << kCrowdedFolderNeighbours << " files\n\n";
+  text << "\n### A call beside " << FormatCount(kCrowdedFolderNeighbours)
+       << " files, and alone in its folder\n\n";
   PrintFolderTable(text, *comparison);
   text << "\nGoals, as the run printed them:\n\n";
   bool met = PrintFirstCallGoals(text, summaries, comparison);

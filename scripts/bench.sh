@@ -9,7 +9,7 @@
 #  3. under Wine (scripts/bench-wine.sh), the x86 and x64 DLLs' first calls
 #     against a Windows floor; FLTSIM_BENCH_WINE=0 leaves it out.
 # Arguments go to fltsim_bench (--first-call-repetitions=N, --no-warm,
-# --no-first-calls, Google Benchmark flags). Takes about 40 minutes; exits 1
+# --no-first-calls, Google Benchmark flags). Takes about 25 minutes; exits 1
 # when a goal is missed, after writing the report.
 #
 # The tables and goals, as the benchmarks print them, are written to
@@ -36,12 +36,13 @@ started=$(date -u '+%Y-%m-%d %H:%M UTC')
 bench_dir=${TMPDIR:-/tmp}
 # Seven first calls of each kind, and three warm repetitions, reported by
 # their medians: the disk and a shared machine make single calls of a few
-# milliseconds noisy. The context lines (cores, load) go to stderr; both
+# milliseconds noisy (the warm table, which carries no goal, at 0.1 s each).
+# The context lines (cores, load) go to stderr; both
 # streams are kept for the report.
 set +e
 build/bench/bench/fltsim_bench --first-call-repetitions=7 --report="$linux_tables" \
   --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  --benchmark_min_time=0.2 "$@" 2>&1 | tee "$output"
+  --benchmark_min_time=0.1 "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
 wine_status=skipped
 if [ "$with_wine" != 0 ]; then
