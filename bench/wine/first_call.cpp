@@ -247,10 +247,17 @@ double MeasureInChild(const std::string& operation, const std::string& dll, cons
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    Fail("CreateProcessA");
+  // Wine now and then fails a process start with an internal error (1359)
+  // that the next attempt does not meet: tried again, and only a start that
+  // keeps failing counts as a failed call.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process);
+    if (!started) std::fprintf(stderr, "CreateProcessA failed (error %lu)\n", GetLastError());
   }
+  if (!started) return -1;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
