@@ -9,7 +9,8 @@
 // and CR LF (first_call_suite.h), and a call beside 100,000 other files
 // (crowded_folder.h); the table and the goals (first_call_report.h). Then
 // the warm table: every operation repeated in this process by Google
-// Benchmark, each call with an emptied cache (operations.h). --report
+// Benchmark, each call with an emptied cache (operations.h), and a
+// substitution in one very long value (long_value.h). --report
 // writes both tables and the goals in Markdown to FILE. Exits 1 when a goal
 // was missed.
 //

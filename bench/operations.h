@@ -2,11 +2,11 @@
 // process (the first calls go through the shared library: first_call.h).
 //
 // The entry cache is process-wide and outlives calls, so what a call costs
-// depends on what came before it. Every cache operation here is measured as
-// an installer makes it: the first call of a freshly loaded library, with an
-// empty cache, so an add or a delete includes loading the file. The cache is
+// depends on what came before it. Every cache operation here starts as
+// close to an installer's first call as one process allows: with an empty
+// cache, so an add or a delete includes loading the file. The cache is
 // emptied (and the file restored) before each measured call, outside the
-// measured time.
+// measured time; code, allocator and page cache stay warm.
 #ifndef FLTSIM_BENCH_OPERATIONS_H
 #define FLTSIM_BENCH_OPERATIONS_H
 
