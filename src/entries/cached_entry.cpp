@@ -10,8 +10,6 @@ namespace {
 
 static_assert(kEntryFields.size() == kEntryFieldCount);
 
-constexpr std::string_view kLineBreak = "\r\n";
-
 // Each item is its length (LEB128: seven bits a byte, low bits first, the
 // high bit set on all bytes but the last), then its bytes. Any byte may
 // occur in an item, so the packing never depends on what callers store.
@@ -74,33 +72,42 @@ CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
   return values;
 }
 
-// The fixed text of a section: piece i comes before value i (the line
-// break that ends the line before, the opening comment line before
-// engine_variant, and "key="), the last piece after the last value. Built
-// once, so that a rewrite copies two runs a line.
+// The fixed text of a section in one line ending: piece i comes before
+// value i (the line break that ends the line before, the opening comment
+// line before engine_variant, and "key="), the last piece after the last
+// value. Built once per line ending, so that a rewrite copies two runs a
+// line and never converts the text afterwards.
 struct Layout {
+  std::string line_break;
   std::array<std::string, kEntryFieldCount + 1> pieces;
   size_t size = 0;  // of all pieces together
 };
 
-const Layout& TheLayout() {
-  static const Layout layout = [] {
-    Layout built;
-    for (size_t i = 0; i < kEntryFieldCount; ++i) {
-      std::string& piece = built.pieces[i];
-      if (i > 0) piece += kLineBreak;
-      if (kEntryFields[i].member == &FltSimEntry::engine_variant) {
-        piece += kAddedVariablesBegin;
-        piece += kLineBreak;
-      }
-      piece += kEntryKeys[i];
-      piece += '=';
+Layout BuildLayout(std::string_view line_break) {
+  Layout built;
+  built.line_break = line_break;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    std::string& piece = built.pieces[i];
+    if (i > 0) piece += line_break;
+    if (kEntryFields[i].member == &FltSimEntry::engine_variant) {
+      piece += kAddedVariablesBegin;
+      piece += line_break;
     }
-    built.pieces[kEntryFieldCount] = std::string(kLineBreak) + std::string(kAddedVariablesEnd);
-    for (const std::string& piece : built.pieces) built.size += piece.size();
-    return built;
-  }();
-  return layout;
+    piece += kEntryKeys[i];
+    piece += '=';
+  }
+  built.pieces[kEntryFieldCount] = std::string(line_break) + std::string(kAddedVariablesEnd);
+  for (const std::string& piece : built.pieces) built.size += piece.size();
+  return built;
+}
+
+// A file's line ending is CR LF, LF or CR (ini::Document::line_ending).
+const Layout& TheLayout(std::string_view line_break) {
+  static const std::array<Layout, 3> layouts = {BuildLayout("\r\n"), BuildLayout("\n"),
+                                                BuildLayout("\r")};
+  if (line_break == "\n") return layouts[1];
+  if (line_break == "\r") return layouts[2];
+  return layouts[0];
 }
 
 }  // namespace
@@ -148,11 +155,11 @@ std::vector<std::string_view> CachedEntry::other_lines() const {
   return lines;
 }
 
-void CachedEntry::AppendSectionText(std::string* text) const {
+void CachedEntry::AppendSectionText(std::string* text, std::string_view line_break) const {
   // Sized for the longest text the packed items can give, then cut to what
   // was written: the layout, and for each item at most two bytes (a line
   // break) more than its length byte.
-  const Layout& layout = TheLayout();
+  const Layout& layout = TheLayout(line_break);
   const auto& pieces = layout.pieces;
   size_t start = text->size();
   text->resize(start + layout.size + 2 * packed_.size());
@@ -166,7 +173,7 @@ void CachedEntry::AppendSectionText(std::string* text) const {
   }
   put(pieces[kEntryFieldCount]);
   while (NextItem(&rest, &item)) {
-    put(kLineBreak);
+    put(layout.line_break);
     put(item);
   }
   text->resize(static_cast<size_t>(out - text->data()));

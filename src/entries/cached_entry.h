@@ -42,10 +42,11 @@ class CachedEntry {
 
   // Appends the section's text to *text: the 24 "key=value" lines in record
   // order, with a comment line before engine_variant and one after the
-  // last (section_layout.h), then the other lines, separated by CR LF and
-  // with none after the last. Its lines are INI lines as long as no item
-  // holds a line break, which the library never stores.
-  void AppendSectionText(std::string* text) const;
+  // last (section_layout.h), then the other lines, separated by
+  // `line_break` (CR LF, LF or CR; anything else counts as CR LF) and with
+  // none after the last. Its lines are INI lines as long as no item holds a
+  // line break, which the library never stores.
+  void AppendSectionText(std::string* text, std::string_view line_break) const;
 
   // Replaces the 24 values; the other lines stay.
   void set_entry(const FltSimEntry& entry);

@@ -26,11 +26,12 @@ const CachedEntry* NumberZero(const FltSimEntryCache& cache,
   return cache.empty() ? nullptr : &*cache.begin();
 }
 
-// *text is scratch space, one buffer for every section a rewrite writes.
+// *text is scratch space, one buffer for every section a rewrite writes;
+// `line_break` is profile::LineEnding(edit).
 Status WriteVariation(profile::Edit& edit, int number, const CachedEntry& cached,
-                      std::string* text) {
+                      std::string_view line_break, std::string* text) {
   text->clear();
-  cached.AppendSectionText(text);
+  cached.AppendSectionText(text, line_break);
   // No item of a cached entry holds a line break (a loaded one is part of
   // one line of the file, an added one is refused if it holds one), and
   // every line of the text starts with a key, a layout comment or a line
@@ -84,13 +85,15 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   const FltSimEntryCache& cache = TheEntryCache();
   if (zero == nullptr) return Status::Ok();
   std::string text;
-  if (Status written = WriteVariation(edit, 0, *zero, &text); !written.ok()) return written;
+  const std::string_view line_break = profile::LineEnding(edit);
+  if (Status written = WriteVariation(edit, 0, *zero, line_break, &text); !written.ok()) {
+    return written;
+  }
   int next_number = 1;
   for (const CachedEntry& cached : cache) {
     if (&cached == zero) continue;
-    if (Status written = WriteVariation(edit, next_number++, cached, &text); !written.ok()) {
-      return written;
-    }
+    Status written = WriteVariation(edit, next_number++, cached, line_break, &text);
+    if (!written.ok()) return written;
   }
   return Status::Ok();
 }

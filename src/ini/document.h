@@ -103,11 +103,12 @@ class Document {
   // the section at the end of the file when it is missing.
   Status ReplaceSection(std::string_view section, const std::vector<std::string_view>& lines);
 
-  // ReplaceSection with the lines given as one text, separated by CR LF (an
-  // empty text: no lines), written in the file's line ending. The caller
-  // builds the text from parts that cannot break or start a line: CR LF
-  // only between lines, no line a header. Writing every variation of a file
-  // builds its text that way; only the section's name is checked.
+  // ReplaceSection with the lines given as one text, separated by the
+  // file's line ending (line_ending(); an empty text: no lines), kept as it
+  // is. The caller builds the text from parts that cannot break or start a
+  // line: a line ending only between lines, no line a header. Writing every
+  // variation of a file builds its text that way; only the section's name
+  // is checked.
   Status ReplaceSectionTextOfCheckedLines(std::string_view section, std::string_view text);
 
   // --- Saving --------------------------------------------------------------

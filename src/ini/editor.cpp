@@ -229,19 +229,7 @@ Status Document::ReplaceSectionTextOfCheckedLines(std::string_view section,
                                                   std::string_view text) {
   if (Status check = CheckSectionName(section); !check.ok()) return check;
   if (text.empty()) return ReplaceBody(section, {}, {});
-  // Text already in the file's form is kept as it is, in one copy.
-  if (line_ending_ == "\r\n") return ReplaceBody(section, text, line_ending_);
-  std::string converted;
-  size_t line_count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-  converted.reserve(text.size() + line_count * line_ending_.size());
-  for (size_t start = 0;;) {
-    size_t end = text.find("\r\n", start);
-    converted.append(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) break;
-    converted.append(line_ending_);
-    start = end + 2;
-  }
-  return ReplaceBody(section, converted, line_ending_);
+  return ReplaceBody(section, text, line_ending_);
 }
 
 Status Document::ReplaceBody(std::string_view section, std::string_view text,

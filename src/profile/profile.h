@@ -130,8 +130,14 @@ std::vector<std::string> ListSectionNames(const Edit& edit);
 // (SectionHasContent); *removed tells whether it did.
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
-// Replaces what the section holds with `text`, lines separated by CR LF;
-// creates the section at the end of the file when it is missing. The text
+// The line ending that text given to WriteSectionOfCheckedLines separates
+// its lines with: the file's own (CR LF, LF or CR), so that the text is
+// stored as it is built.
+std::string_view LineEnding(const Edit& edit);
+
+// Replaces what the section holds with `text`, lines separated by
+// LineEnding(edit); creates the section at the end of the file when it is
+// missing. The text
 // must be built only from parts that hold no line break, in lines that
 // cannot be headers (see ini::Document): the engine does not scan it again.
 // The system's profile functions check it.

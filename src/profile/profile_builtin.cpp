@@ -94,6 +94,8 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   return Status::Ok();
 }
 
+std::string_view LineEnding(const Edit& edit) { return edit.session().document.line_ending(); }
+
 Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
   Session& session = edit.session();
   Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);

@@ -231,6 +231,9 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
 
 }  // namespace
 
+// The system's profile functions take a section's lines joined by CR LF.
+std::string_view LineEnding(const Edit&) { return "\r\n"; }
+
 Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section,
                                   std::string_view text) {
   // The system's own call costs far more than the check.

@@ -64,8 +64,9 @@ TEST(CachedEntryTest, NewValuesKeepTheOtherLines) {
 
 // The layout, line by line: the 24 "key=value" lines in record order, a
 // comment line before engine_variant and one after the last, then the other
-// lines, with CR LF between lines.
-std::string LaidOut(const FltSimEntry& record, const std::vector<std::string>& others = {}) {
+// lines, with `line_break` between lines.
+std::string LaidOut(const FltSimEntry& record, const std::vector<std::string>& others = {},
+                    std::string_view line_break = "\r\n") {
   std::vector<std::string> lines;
   for (const EntryField& field : kEntryFields) {
     if (field.member == &FltSimEntry::engine_variant) lines.emplace_back(kAddedVariablesBegin);
@@ -74,14 +75,17 @@ std::string LaidOut(const FltSimEntry& record, const std::vector<std::string>& o
   lines.emplace_back(kAddedVariablesEnd);
   lines.insert(lines.end(), others.begin(), others.end());
   std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\r\n" : "") + lines[i];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += line_break;
+    text += lines[i];
+  }
   return text;
 }
 
 // The text as a rewrite gets it: appended to what the buffer holds.
-std::string SectionText(const CachedEntry& cached) {
+std::string SectionText(const CachedEntry& cached, std::string_view line_break = "\r\n") {
   std::string text = "kept";
-  cached.AppendSectionText(&text);
+  cached.AppendSectionText(&text, line_break);
   EXPECT_EQ(text.substr(0, 4), "kept");
   return text.substr(4);
 }
@@ -105,6 +109,15 @@ TEST(CachedEntryTest, SectionTextIsTheLayoutOfItsRecordAndOtherLines) {
   CachedEntry only_other_lines;
   only_other_lines.add_other_line("x=1");
   EXPECT_EQ(SectionText(only_other_lines), LaidOut(FltSimEntry{}, {"x=1"}));
+}
+
+TEST(CachedEntryTest, SectionTextIsLaidOutInTheLineEndingAsked) {
+  CachedEntry cached(EntryWithEveryField("v"));
+  cached.add_other_line("visual_damage=1");
+  for (std::string_view line_break : {"\r\n", "\n", "\r"}) {
+    EXPECT_EQ(SectionText(cached, line_break),
+              LaidOut(EntryWithEveryField("v"), {"visual_damage=1"}, line_break));
+  }
 }
 
 }  // namespace

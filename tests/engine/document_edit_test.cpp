@@ -129,19 +129,19 @@ TEST(DocumentEditTest, RemoveSectionWithContentKeepsEmptySections) {
   }
 }
 
-// The same section written from one CR LF text gives the bytes the list of
-// its lines gives, in the file's own line ending.
-TEST(DocumentEditTest, ReplaceSectionTextWritesLinesInTheFilesEnding) {
+// The same section written from one text in the file's own line ending
+// gives the bytes the list of its lines gives, the text kept as it is.
+TEST(DocumentEditTest, ReplaceSectionTextKeepsTextInTheFilesEnding) {
   ExpectEdits({
-      {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\r\ny=2"),
+      {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\ny=2"),
        "[s]\nx=1\ny=2\n\n[b]\n"},
       {"crlf file", "[s]\r\nold\r\n", ReplaceText("s", "x=1\r\ny=2"),
        "[s]\r\nx=1\r\ny=2\r\n"},
-      {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\r\ny=2"), "[s]\rx=1\ry=2\r"},
-      {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\r\n"), "[s]\nx=1\n\n"},
+      {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\ry=2"), "[s]\rx=1\ry=2\r"},
+      {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\n"), "[s]\nx=1\n\n"},
       {"no lines", "[s]\nold\n\n[b]\n", ReplaceText("s", ""), "[s]\n\n[b]\n"},
-      {"open end kept", "[s]\nold", ReplaceText("s", "x=1\r\ny=2"), "[s]\nx=1\ny=2"},
-      {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\r\n// c"),
+      {"open end kept", "[s]\nold", ReplaceText("s", "x=1\ny=2"), "[s]\nx=1\ny=2"},
+      {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\n// c"),
        "[a]\n1\n\n[s]\nx=1\n// c\n"},
   });
 }
