@@ -185,7 +185,8 @@ std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit,
     if (ini::IsBlankLine(line) || IsLayoutCommentLine(line)) continue;
     std::string_view key;
     std::string_view value;
-    if (ini::ParseKeyLine(line, &key, &value) && IsEntryFieldKey(key)) continue;
+    bool has_equals = false;
+    if (ini::ReadKeyLine(line, &key, &value, &has_equals) && IsEntryFieldKey(key)) continue;
     others.push_back(std::move(line));
   }
   return others;
@@ -208,7 +209,8 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   others_.clear();
   while (!body.empty()) {
     size_t equals = 0;  // the line's first "=", found in the same pass as its end
-    std::string_view line = ini::NextLineWithEquals(&body, &equals);
+    bool holds_nul = false;
+    std::string_view line = ini::NextLineWithEquals(&body, &equals, &holds_nul);
     size_t begin = 0;
     size_t end = line.size();
     while (begin < end && ini::IsBlank(line[begin])) ++begin;
@@ -220,19 +222,23 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
     const char* trimmed_end = line.data() + end;
     std::string_view trimmed(trimmed_begin, end - begin);
     char first = *trimmed_begin;
+    if (first == '\0') continue;  // empty as a C string: a blank line
     if (first != ';') has_content = true;
-    // A key line as ParseKeyLine reads it: neither a comment nor a header,
-    // split at its first "=" (never a blank, so inside `trimmed`). A
-    // section is mostly in record order (every written one is), so the key
-    // is first compared with the field after the last one found.
+    // A key line as ReadKeyLine reads it: neither a comment nor a header,
+    // split at its first "=" (never a blank, so inside `trimmed`), or the
+    // whole line a key without a value. A section is mostly in record order
+    // (every written one is), so the key is first compared with the field
+    // after the last one found. A line that may be a header, or holds a NUL
+    // that ends its name or value, is left to ReadKeyLine itself.
     int index = -1;
     std::string_view value;
-    if (first == '[') {
-      if (std::string_view key; ini::ParseKeyLine(trimmed, &key, &value)) {
+    if (first == '[' || holds_nul) {
+      std::string_view key;
+      if (bool has_equals = false; ini::ReadKeyLine(trimmed, &key, &value, &has_equals)) {
         index = EntryFieldIndex(key);
       }
-    } else if (first != ';' && equals != std::string_view::npos) {
-      size_t key_size = equals - begin;
+    } else if (first != ';') {
+      size_t key_size = equals != std::string_view::npos ? equals - begin : end - begin;
       std::string_view key(trimmed_begin, key_size);
       if (expected < kEntryFieldCount && kEntryKeys[expected].size() == key_size &&
           MatchesFieldKey(key, expected)) {
@@ -240,7 +246,7 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
       } else {
         index = EntryFieldIndex(ini::TrimBlanks(key));
       }
-      if (index >= 0) {
+      if (index >= 0 && equals != std::string_view::npos) {
         // The value runs from after the "=" to the line's trimmed end.
         const char* value_begin = trimmed_begin + key_size + 1;
         while (value_begin < trimmed_end && ini::IsBlank(*value_begin)) ++value_begin;

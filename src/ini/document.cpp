@@ -9,6 +9,8 @@ size_t Document::FindIndex(std::string_view name) const { return index_.First(na
 
 std::optional<std::string> Document::GetValue(std::string_view section,
                                               std::string_view key) const {
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
   bool remembered = memo_.section != static_cast<size_t>(-1) && memo_.asked_name == section;
   size_t index = remembered ? memo_.section : FindIndex(section);
   if (index == static_cast<size_t>(-1)) return std::nullopt;
@@ -19,7 +21,10 @@ std::optional<std::string> Document::GetValue(std::string_view section,
     while (!rest.empty()) {
       std::string_view name;
       std::string_view value;
-      if (ParseKeyLine(NextLine(&rest), &name, &value)) memo_.keys.emplace_back(name, value);
+      bool has_equals = false;
+      if (ReadKeyLine(NextLine(&rest), &name, &value, &has_equals)) {
+        memo_.keys.emplace_back(name, value);
+      }
     }
     memo_.section = index;
   }
@@ -30,21 +35,21 @@ std::optional<std::string> Document::GetValue(std::string_view section,
 }
 
 bool Document::HasContent(std::string_view section) const {
-  size_t index = FindIndex(section);
+  size_t index = FindIndex(TrimBlanks(section));
   return index != static_cast<size_t>(-1) && BodyHasContent(sections_[index]);
 }
 
 bool Document::BodyHasContent(const Section& s) const {
   // A line is content when its first byte that is not a blank is neither
-  // ";" nor the line's end; the first line of most sections is one, so the
+  // ";" nor a NUL (IsBlankLine); CR and LF are blanks, so a blank line
+  // runs into the next. The first line of most sections is one, so the
   // body is read byte by byte from the start rather than split into lines.
   std::string_view body = BodyView(s);
   for (size_t i = 0; i < body.size();) {
     while (i < body.size() && IsBlank(body[i])) ++i;
     if (i == body.size()) return false;
-    char c = body[i];
-    if (c != ';' && c != '\r' && c != '\n') return true;
-    // A blank line or a comment: on to the next line.
+    if (body[i] != ';' && body[i] != '\0') return true;
+    // A comment or an empty C string: on to the next line.
     std::string_view rest = body.substr(i);
     NextLine(&rest);
     i = body.size() - rest.size();
@@ -53,7 +58,7 @@ bool Document::BodyHasContent(const Section& s) const {
 }
 
 std::optional<std::vector<std::string>> Document::SectionLines(std::string_view section) const {
-  size_t index = FindIndex(section);
+  size_t index = FindIndex(TrimBlanks(section));
   if (index == static_cast<size_t>(-1)) return std::nullopt;
   std::vector<std::string> lines;
   std::string_view rest = BodyView(sections_[index]);

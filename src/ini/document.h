@@ -51,8 +51,10 @@ class Document {
 
   // --- Reading -------------------------------------------------------------
 
-  // The value of `key` in `section`, trimmed and with one pair of matching
-  // quotes removed; nullopt when the section or the key is missing.
+  // The value of `key` in `section`, trimmed, ended at a NUL and with one
+  // pair of matching quotes removed; empty for a key line without "=";
+  // nullopt when the section or the key is missing. The names asked for are
+  // trimmed first, as in every read below.
   std::optional<std::string> GetValue(std::string_view section, std::string_view key) const;
 
   // True when the section exists and holds a line that is neither blank nor

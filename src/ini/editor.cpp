@@ -49,12 +49,18 @@ Status CheckSectionLine(std::string_view line) {
 
 // The line `line` (a key line) with its value replaced. Everything around the
 // value stays: the key's spelling, the blanks around "=", quotes and
-// trailing blanks.
+// trailing blanks. A key line without "=" gets one after its name.
 std::string RewriteKeyLine(std::string_view line, std::string_view value) {
   size_t equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    size_t end = line.size();
+    while (end > 0 && IsBlank(line[end - 1])) --end;
+    return std::string(line.substr(0, end)) + "=" + std::string(value) +
+           std::string(line.substr(end));
+  }
   std::string_view after = line.substr(equals + 1);
-  size_t lead = after.find_first_not_of(" \t");
-  if (lead == std::string_view::npos) lead = after.size();
+  size_t lead = 0;
+  while (lead < after.size() && IsBlank(after[lead])) ++lead;
   std::string_view old_value = TrimBlanks(after);
   std::string_view trailing = after.substr(lead + old_value.size());
   bool quoted = Unquote(old_value).size() != old_value.size();
@@ -105,7 +111,7 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
   // end: walking back over them reaches a line break or the chunk's start.
   // (A byte-order mark is no blank, so a line holding one is not blank.)
   size_t pos = without_break.size();
-  while (pos > 0 && IsBlank(without_break[pos - 1])) --pos;
+  while (pos > 0 && IsBlankInLine(without_break[pos - 1])) --pos;
   *ends_with_blank_line =
       pos == 0 || without_break[pos - 1] == '\n' || without_break[pos - 1] == '\r';
 }
@@ -154,7 +160,9 @@ Status Document::SetValue(std::string_view section, std::string_view key,
     size_t next = body.size() - rest.size();
     std::string_view name;
     std::string_view old_value;
-    if (ParseKeyLine(line, &name, &old_value) && NamesEqual(name, key)) {
+    bool has_equals = false;
+    // The key the reads find, with or without "=" (line_rules.h).
+    if (ReadKeyLine(line, &name, &old_value, &has_equals) && NamesEqual(name, key)) {
       SetOwned(&target.body,
                {body.substr(0, offset), RewriteKeyLine(line, value), body.substr(offset + line.size())});
       ReleaseOriginalIfMostlyDead();

@@ -10,7 +10,10 @@
 
 namespace fltsim::ini {
 
-bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
+bool IsBlankLine(std::string_view line) {
+  std::string_view trimmed = TrimBlanks(line);
+  return trimmed.empty() || trimmed.front() == '\0';
+}
 
 bool IsCommentLine(std::string_view line) {
   std::string_view trimmed = TrimBlanks(line);
@@ -22,7 +25,7 @@ bool ParseHeader(std::string_view line, std::string_view* name) {
   if (trimmed.empty() || trimmed.front() != '[') return false;
   size_t close = trimmed.rfind(']');
   if (close == std::string_view::npos) return false;
-  *name = TrimBlanks(trimmed.substr(1, close - 1));
+  *name = UpToNul(TrimBlanks(trimmed.substr(1, close - 1)));
   return true;
 }
 

@@ -1,22 +1,44 @@
 // How one line of an INI file is read.
 //
 // These are the matching rules of the platform's profile functions, which
-// every reader of aircraft.cfg follows: blanks (space, tab) around a line are
-// ignored; a header is "[" ... "]" with the name up to the last "]"; any other
-// line splits at its first "=" into a name and a value; ";" starts a comment;
-// names compare without regard to ASCII case.
+// every reader of aircraft.cfg follows: blanks (kBlankBytes) around a line are
+// ignored; a header is "[" ... "]" with the name up to the last "]"; ";"
+// starts a comment; any other line is a key, split at its first "=" into a
+// name and a value (a line without "=" is a key without a value); names and
+// values end at a NUL byte; names compare without regard to ASCII case.
 #ifndef FLTSIM_INI_LINE_RULES_H
 #define FLTSIM_INI_LINE_RULES_H
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace fltsim::ini {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The bytes the platform trims around lines, names and values: tab, LF, VT,
+// FF, CR (0x09-0x0D), the DOS end-of-file byte 0x1A and space. Old files end
+// in a 0x1A, and a VT or FF before "[" still starts a header. A table, not a
+// chain of compares: loading asks it of both ends of every line.
+inline constexpr std::array<bool, 256> kBlankBytes = [] {
+  std::array<bool, 256> blanks{};
+  for (size_t c : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x1Au, 0x20u}) blanks[c] = true;
+  return blanks;
+}();
 
-// Strips spaces and tabs at both ends. Inline: every line read is trimmed,
-// most more than once.
+inline bool IsBlank(char c) { return kBlankBytes[static_cast<unsigned char>(c)]; }
+
+// A blank that does not end a line: the blanks inside a text of many lines.
+inline bool IsBlankInLine(char c) { return IsBlank(c) && c != '\r' && c != '\n'; }
+
+// The text up to its first NUL byte: the platform holds names and values as
+// C strings, so a NUL ends them.
+inline std::string_view UpToNul(std::string_view text) {
+  size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// Strips blanks at both ends. Inline: every line read is trimmed, most more
+// than once.
 inline std::string_view TrimBlanks(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
@@ -25,7 +47,8 @@ inline std::string_view TrimBlanks(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-// True for a line that is empty or holds only blanks.
+// True for a line that reads as empty: only blanks, or a NUL byte as its
+// first byte that is not a blank (the line as a C string is empty).
 bool IsBlankLine(std::string_view line);
 
 // True for a line whose first non-blank character is ';'.
@@ -39,19 +62,35 @@ inline bool IsContentLine(std::string_view line) {
 // When `line` is a section header, stores its trimmed name and returns true.
 bool ParseHeader(std::string_view line, std::string_view* name);
 
-// When `line` is a "name = value" line (not a header, not a comment, holding
-// "="), stores the trimmed name and the trimmed, still quoted value. Inline:
-// loading a file asks it of every line, and a key is a few bytes long.
-inline bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
+// When `line` is a key line (neither blank, a comment nor a header), stores
+// its name and its value as the platform reads them: split at the first "=",
+// each trimmed and then ended at a NUL byte; the value is still quoted. A
+// line without "=" is a key without a value: its name is the whole trimmed
+// line and *value is empty, so that it hides a later key of the same name.
+// *has_equals tells the two apart. Inline: loading a file asks it of lines
+// the fast path of a variation read cannot take.
+inline bool ReadKeyLine(std::string_view line, std::string_view* key, std::string_view* value,
+                        bool* has_equals) {
   std::string_view trimmed = TrimBlanks(line);
-  if (trimmed.empty() || trimmed.front() == ';') return false;
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '\0') return false;
   std::string_view ignored;
   if (trimmed.front() == '[' && ParseHeader(trimmed, &ignored)) return false;
   size_t equals = trimmed.find('=');
-  if (equals == std::string_view::npos) return false;
-  *key = TrimBlanks(trimmed.substr(0, equals));
-  *value = TrimBlanks(trimmed.substr(equals + 1));
+  *has_equals = equals != std::string_view::npos;
+  if (!*has_equals) {
+    *key = UpToNul(trimmed);
+    *value = {};
+    return true;
+  }
+  *key = UpToNul(TrimBlanks(trimmed.substr(0, equals)));
+  *value = UpToNul(TrimBlanks(trimmed.substr(equals + 1)));
   return true;
+}
+
+// ReadKeyLine for a "name = value" line only: false for a line without "=".
+inline bool ParseKeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
+  bool has_equals = false;
+  return ReadKeyLine(line, key, value, &has_equals) && has_equals;
 }
 
 // Drops one pair of matching quotes ("..." or '...') around a value.

@@ -30,7 +30,7 @@ TEST(DocumentReadTest, GetValueFollowsThePlatformRules) {
       {"empty value", "[a]\nk=\n", "a", "k", ""},
       {"missing key", "[a]\nj=v\n", "a", "k", std::nullopt},
       {"missing section", "[a]\nk=v\n", "b", "k", std::nullopt},
-      {"key without equals", "[a]\nk\n", "a", "k", std::nullopt},
+      {"key without equals", "[a]\nk\n", "a", "k", ""},
       {"commented key", "[a]\n;k=v\n", "a", "k", std::nullopt},
       {"first of duplicate keys", "[a]\nk=1\nk=2\n", "a", "k", "1"},
       {"first of duplicate sections", "[a]\nk=1\n[A]\nk=2\n", "a", "k", "1"},

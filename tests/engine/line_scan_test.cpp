@@ -21,7 +21,10 @@ std::vector<size_t> MarkedStartsLineByLine(std::string_view text, size_t from) {
   while (!rest.empty()) {
     size_t start = text.size() - rest.size();
     char first = rest.front();
-    if (first == '[' || first == ' ' || first == '\t') starts.push_back(start);
+    if (first == '[' || first == ' ' || first == '\t' || first == '\v' || first == '\f' ||
+        first == '\x1a') {
+      starts.push_back(start);
+    }
     NextLine(&rest);
   }
   return starts;
@@ -50,7 +53,7 @@ std::vector<std::string> EdgeTexts() {
                                     std::string(63, 'a') + "\r", std::string(127, 'a') + "\r"};
   for (size_t at : {size_t{62}, size_t{63}, size_t{64}, size_t{65}, size_t{127}, size_t{128}}) {
     for (std::string_view breaks : {"\r\n", "\r", "\n", "\n\r", "\r\r\n"}) {
-      for (char marked : {'[', ' ', '\t', 'k'}) {
+      for (char marked : {'[', ' ', '\t', '\v', '\f', '\x1a', '\x08', '\x0e', 'k'}) {
         std::string text(at, 'k');
         text += breaks;
         text += marked;
@@ -75,7 +78,7 @@ TEST(LineScanTest, BlockEdgesGiveTheLineByLineStarts) {
 TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
   // Mostly the bytes the scanner looks for, so that every pattern of them
   // meets every block position.
-  const std::string alphabet = "\r\n[ \tk=";
+  const std::string alphabet = "\r\n[ \tk=\v\f\x1a\x08\x0e";
   std::mt19937 random(20261222);
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 300, 'k');
@@ -86,10 +89,10 @@ TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
 }
 
 TEST(LineScanTest, LineSplitWithEqualsMatchesNextLineAndFind) {
-  // Signs before, at and after a break on either side of a 16-byte edge,
-  // and lines with none.
+  // Signs and NULs before, at and after a break on either side of a 16-byte
+  // edge, and lines with none.
   std::mt19937 random(16);
-  const std::string alphabet = "\r\n=kkkk";
+  const std::string alphabet("\r\n=kkkkkk\0", 11);
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 80, 'k');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -98,11 +101,14 @@ TEST(LineScanTest, LineSplitWithEqualsMatchesNextLineAndFind) {
     while (!expected_rest.empty()) {
       std::string_view expected = NextLine(&expected_rest);
       size_t equals = 0;
-      std::string_view line = NextLineWithEquals(&rest, &equals);
+      bool holds_nul = false;
+      std::string_view line = NextLineWithEquals(&rest, &equals, &holds_nul);
       ASSERT_EQ(line.data(), expected.data()) << testing::PrintToString(text);
       ASSERT_EQ(line.size(), expected.size()) << testing::PrintToString(text);
       ASSERT_EQ(rest.data(), expected_rest.data()) << testing::PrintToString(text);
       ASSERT_EQ(equals, expected.find('=')) << testing::PrintToString(text);
+      ASSERT_EQ(holds_nul, expected.find('\0') != std::string_view::npos)
+          << testing::PrintToString(text);
     }
     ASSERT_TRUE(rest.empty());
   }
