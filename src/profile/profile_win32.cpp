@@ -41,6 +41,9 @@ std::string ProfileFile(const char* path) {
   return std::string(full_path, length);
 }
 
+// The size of the shortest value WritePrivateProfileStringA cannot write.
+constexpr size_t kFirstUnwritableValueSize = 32767;
+
 // The system's functions take NUL-terminated names.
 std::string Terminated(std::string_view text) { return std::string(text); }
 
@@ -137,7 +140,10 @@ std::optional<std::string> ReadString(const Edit& edit, std::string_view section
   // A value never holds a line break, so this default tells a missing key
   // from an empty value.
   static constexpr char kMissing[] = "\n";
-  std::string value = ReadGrowing(1, [&](char* buffer, DWORD size) {
+  // A cut value fills the buffer to size - 1, but a quoted one that is cut
+  // just before its closing quote (a value of size - 1 bytes) loses its last
+  // byte in place of the quote: size - 2 is a full buffer too.
+  std::string value = ReadGrowing(2, [&](char* buffer, DWORD size) {
     return ::GetPrivateProfileStringA(section_name.c_str(), key_name.c_str(), kMissing, buffer,
                                       size, file.c_str());
   });
@@ -244,6 +250,12 @@ Status WriteString(Edit& edit, std::string_view section, std::string_view key,
                    std::string_view value) {
   const std::string& file = edit.session().file;
   if (Status storable = CheckStorable(section, key, value); !storable.ok()) return storable;
+  // The system converts the value to UTF-16 within a limit it does not
+  // check: a longer value reports success and leaves garbage in the file.
+  if (value.size() >= kFirstUnwritableValueSize) {
+    return Status::Invalid("the system's profile functions cannot write a value of " +
+                           std::to_string(value.size()) + " bytes");
+  }
   // Writing back the value a key already holds would still make the system
   // rewrite the file.
   if (std::optional<std::string> current_value = ReadString(edit, section, key);

@@ -47,6 +47,40 @@ TEST_F(ValuesTest, SubstitutionRewritesTheValue) {
   }
 }
 
+TEST_F(ValuesTest, QuotedValuesAroundEveryReadBufferEdgeReadWhole) {
+  // The win32 implementation reads through a buffer that grows from 1,024
+  // bytes by fours; the system strips the closing quote after it cuts.
+  for (size_t size : {1021u, 1022u, 1023u, 1024u, 1025u, 4094u, 4095u, 4096u, 4097u}) {
+    const std::string value(size, 'v');
+    WriteBytes(path, "[fltsim.0]\r\ntitle=T\r\ntexture=\"" + value + "\"\r\n");
+    FltSimEntry entry;
+    ASSERT_EQ(lib->LoadFltSimEntry(path.c_str(), "fltsim.0", &entry), 1);
+    EXPECT_EQ(entry.texture.size(), size);
+    EXPECT_TRUE(entry.texture == value) << size;  // (not printed: thousands of bytes)
+  }
+}
+
+TEST_F(ValuesTest, ASubstitutionTheSystemCannotWriteIsRefusedWithTheFileUntouched) {
+  // The system's profile functions take values below 32,767 bytes; the
+  // engine has no limit.
+  for (size_t size : {32766u, 32767u, 40000u}) {
+    const std::string file = "[fltsim.0]\r\ntitle=T\r\ntexture=" + std::string(size - 1, 'a') +
+                             "-\r\n";
+    WriteBytes(path, file);
+    const bool writable = LibraryProfile() == ProfileKind::kBuiltin || size < 32767;
+    EXPECT_EQ(lib->ReplaceIniItem(path.c_str(), "fltsim.0", "texture", "-", "b"),
+              writable ? 1 : 0)
+        << size;
+    FltSimEntry entry;
+    ASSERT_EQ(lib->LoadFltSimEntry(path.c_str(), "fltsim.0", &entry), 1);
+    EXPECT_EQ(entry.texture.size(), size) << size;
+    EXPECT_TRUE(entry.texture == std::string(size - 1, 'a') + (writable ? "b" : "-")) << size;
+    if (!writable) {
+      EXPECT_TRUE(ReadBytes(path) == file) << size;
+    }
+  }
+}
+
 TEST_F(ValuesTest, FamilyWalkEditsEverySectionUpToTheFirstMissingOne) {
   WriteBytes(path,
              "[fltsim.0]\r\ntexture=old\r\n[fltsim.1]\r\nsim=x\r\n[fltsim.2]\r\ntexture=old\r\n"
