@@ -76,6 +76,9 @@ class Edit {
   // unless it ran already, or the bytes about to be written, whose
   // fingerprint is `new_bytes` when known, are those the edit read.
   Status BeforeChange(std::optional<uint64_t> new_bytes);
+  // Whether a hook waits for the first change (so that a commit need not
+  // digest its bytes for BeforeChange when none does).
+  bool has_before_change() const { return static_cast<bool>(before_change_); }
 
   Session& session() const { return *session_; }
 

@@ -50,7 +50,9 @@ void Edit::CloseSession::operator()(Session* session) const { delete session; }
 Status CommitSession(Edit& edit) {
   Session& session = edit.session();
   if (!session.dirty) return Status::Ok();
-  if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
+  if (edit.has_before_change()) {
+    if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
+  }
   Status written = platform::ReplaceFileContents(session.path.c_str(), session.document.Pieces());
   if (written.ok()) {
     session.dirty = false;
