@@ -25,7 +25,9 @@ bool ParseHeader(std::string_view line, std::string_view* name) {
   if (trimmed.empty() || trimmed.front() != '[') return false;
   size_t close = trimmed.rfind(']');
   if (close == std::string_view::npos) return false;
-  *name = UpToNul(TrimBlanks(trimmed.substr(1, close - 1)));
+  // Trimmed again after the cut at a NUL: a listed name must find its own
+  // section, and a lookup trims the name it is asked for.
+  *name = TrimBlanks(UpToNul(TrimBlanks(trimmed.substr(1, close - 1))));
   return true;
 }
 

@@ -40,5 +40,15 @@ TEST(FuzzFindingsTest, SectionAddedAfterAByteOrderMarkLineStaysASection) {
             (std::vector<std::string>{"atc_type=X", "\xEF\xBB\xBF", ""}));
 }
 
+// A header whose name had blanks before a NUL byte listed a name ending in a
+// blank, which no lookup (they trim the name asked for) could find.
+TEST(FuzzFindingsTest, EveryListedSectionNameFindsItsSection) {
+  const std::string text("[fltsim.0]\r\ntitle=A\r\n[Gener\t\0\0alEngineData]\nx=1\n[ b \0]\n", 55);
+  ini::Document document = ini::Document::Parse(text);
+  for (const std::string& name : document.SectionNames()) {
+    EXPECT_TRUE(document.SectionLines(name).has_value()) << ::testing::PrintToString(name);
+  }
+}
+
 }  // namespace
 }  // namespace fltsim::testing
