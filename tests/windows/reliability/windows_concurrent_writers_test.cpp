@@ -38,11 +38,7 @@ Writer Start(const std::string& path, const std::string& prefix) {
   writer.prefix = prefix;
   std::string command = std::string("\"") + FLTSIM_WINDOWS_WRITER + "\" \"" + path + "\" \"" +
                         prefix + "\" " + std::to_string(kCallsPerWriter);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  EXPECT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &writer.process))
-      << "cannot start " << command;
+  EXPECT_TRUE(StartProcess(command, &writer.process)) << "cannot start " << command;
   return writer;
 }
 

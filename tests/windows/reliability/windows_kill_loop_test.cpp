@@ -38,13 +38,8 @@ bool Exists(const std::string& path) {
 HANDLE StartTarget(const std::string& path) {
   std::string command = std::string("\"") + FLTSIM_WINDOWS_KILL_TARGET + "\" \"" + path + "\" \"" +
                         kTitle + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    return nullptr;
-  }
+  if (!StartProcess(command, &process)) return nullptr;
   ::CloseHandle(process.hThread);
   return process.hProcess;
 }

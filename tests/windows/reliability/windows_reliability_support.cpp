@@ -22,4 +22,17 @@ std::vector<std::string> StrayFilesIn(const std::string& directory,
   return stray;
 }
 
+bool StartProcess(std::string command, PROCESS_INFORMATION* process) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &startup, process)) {
+      return true;
+    }
+    ::Sleep(50);
+  }
+  return false;
+}
+
 }  // namespace fltsim::testing
