@@ -58,7 +58,10 @@ const std::vector<Operation> kOperations = {
      }},
     {"engine_save", PrepareSave,
      [](const BenchFile& file, OperationState* state) {
-       Check(platform::ReplaceFileContents(file.path.c_str(), state->document.Pieces()), "save");
+       Check(platform::ReplaceFileContents(
+                 file.path.c_str(),
+                 [&](const PieceSink& put) { state->document.Write(put); }),
+             "save");
      }},
     {"LoadAllFltSimEntries", FreshCache,
      [](const BenchFile& file, OperationState*) {

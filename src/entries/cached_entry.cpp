@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entries/entry_fields.h"
+#include "entries/entry_record.h"
 #include "entries/section_layout.h"
 
 namespace fltsim {
@@ -110,15 +111,65 @@ const Layout& TheLayout(std::string_view line_break) {
   return layouts[0];
 }
 
+constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
+
+// Reads an entry of the file-text form again, into `reader`. (No reader
+// is kept per thread: a thread-local object with a destructor would keep
+// the library from being unloaded, and with it the cache.)
+const VariationReader& Reread(std::string_view body, VariationReader* reader) {
+  // The body was read before, with content: it has some still.
+  (void)reader->Parse(body);
+  return *reader;
+}
+
+// Appends the layout of `values` and `others` (AppendSectionText).
+void AppendLayout(const CachedEntry::Values& values, const std::vector<std::string_view>& others,
+                  std::string_view line_break, std::string* text) {
+  const Layout& layout = TheLayout(line_break);
+  const auto& pieces = layout.pieces;
+  size_t size = layout.size;
+  for (std::string_view value : values) size += value.size();
+  for (std::string_view line : others) size += layout.line_break.size() + line.size();
+  // Sized once and filled in place: this runs for every variation written.
+  size_t start = text->size();
+  text->resize(start + size);
+  char* out = text->data() + start;
+  auto put = [&out](std::string_view part) { out = std::copy(part.begin(), part.end(), out); };
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    put(pieces[i]);
+    put(values[i]);
+  }
+  put(pieces[kEntryFieldCount]);
+  for (std::string_view line : others) {
+    put(layout.line_break);
+    put(line);
+  }
+}
+
 }  // namespace
 
 CachedEntry::CachedEntry(const FltSimEntry& entry)
-    : packed_(Pack(ValuesOf(entry), std::vector<std::string_view>())) {}
+    : packed_(Pack(ValuesOf(entry), std::vector<std::string_view>())),
+      is_default_(IsDefaultVariation(entry)) {}
 
 CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines)
-    : packed_(Pack(values, other_lines)) {}
+    : packed_(Pack(values, other_lines)), is_default_(IsDefaultVariationValue(values[kVariation])) {}
+
+CachedEntry CachedEntry::OfFileText(std::shared_ptr<const std::string> file_text,
+                                    std::string_view body, const Values& values) {
+  CachedEntry entry;
+  entry.file_text_ = std::move(file_text);
+  entry.body_ = body;
+  entry.title_ = values[0];
+  entry.is_default_ = IsDefaultVariationValue(values[kVariation]);
+  return entry;
+}
 
 CachedEntry::Values CachedEntry::values() const {
+  if (is_file_text()) {
+    VariationReader reader;
+    return Reread(body_, &reader).values();
+  }
   Values values{};
   std::string_view rest = packed_;
   for (std::string_view& value : values) {
@@ -127,9 +178,10 @@ CachedEntry::Values CachedEntry::values() const {
   return values;
 }
 
-std::string_view CachedEntry::title() const { return value(0); }
+std::string_view CachedEntry::title() const { return is_file_text() ? title_ : value(0); }
 
 std::string_view CachedEntry::value(size_t field) const {
+  if (is_file_text()) return values()[field];
   std::string_view rest = packed_;
   std::string_view item;
   for (size_t i = 0; i <= field; ++i) {
@@ -148,6 +200,10 @@ std::string_view CachedEntry::OtherItems() const {
 }
 
 std::vector<std::string_view> CachedEntry::other_lines() const {
+  if (is_file_text()) {
+    VariationReader reader;
+    return Reread(body_, &reader).other_lines();
+  }
   std::vector<std::string_view> lines;
   std::string_view rest = OtherItems();
   std::string_view line;
@@ -155,28 +211,15 @@ std::vector<std::string_view> CachedEntry::other_lines() const {
   return lines;
 }
 
-void CachedEntry::AppendSectionText(std::string* text, std::string_view line_break) const {
-  // Sized for the longest text the packed items can give, then cut to what
-  // was written: the layout, and for each item at most two bytes (a line
-  // break) more than its length byte.
-  const Layout& layout = TheLayout(line_break);
-  const auto& pieces = layout.pieces;
-  size_t start = text->size();
-  text->resize(start + layout.size + 2 * packed_.size());
-  char* out = text->data() + start;
-  auto put = [&out](std::string_view part) { out = std::copy(part.begin(), part.end(), out); };
-  std::string_view rest = packed_;
-  std::string_view item;
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    put(pieces[i]);
-    if (NextItem(&rest, &item)) put(item);
+void CachedEntry::AppendSectionText(std::string* text, std::string_view line_break,
+                                    VariationReader* scratch) const {
+  if (is_file_text()) {
+    VariationReader own;
+    const VariationReader& reader = Reread(body_, scratch != nullptr ? scratch : &own);
+    AppendLayout(reader.values(), reader.other_lines(), line_break, text);
+  } else {
+    AppendLayout(values(), other_lines(), line_break, text);
   }
-  put(pieces[kEntryFieldCount]);
-  while (NextItem(&rest, &item)) {
-    put(layout.line_break);
-    put(item);
-  }
-  text->resize(static_cast<size_t>(out - text->data()));
 }
 
 FltSimEntry CachedEntry::entry() const {
@@ -189,14 +232,14 @@ FltSimEntry CachedEntry::entry() const {
 }
 
 void CachedEntry::set_entry(const FltSimEntry& entry) {
-  // Packed from views of the old string before it is replaced.
-  packed_ = Pack(ValuesOf(entry), other_lines());
+  // Packed from views of the old text before it is let go.
+  *this = CachedEntry(ValuesOf(entry), other_lines());
 }
 
 void CachedEntry::add_other_line(std::string_view line) {
   std::vector<std::string_view> lines = other_lines();
   lines.push_back(line);
-  packed_ = Pack(values(), lines);
+  *this = CachedEntry(values(), lines);
 }
 
 }  // namespace fltsim

@@ -107,8 +107,10 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   const bool shared_title = firsts.size() != order.size();
   // Merged with what is cached: a title cached already keeps its entry.
   // Each new entry is compared before it moves, and moves once.
+  // One spare place: an add usually follows, and a full vector would
+  // double for its one entry, the old and the new array both held.
   Entries merged;
-  merged.reserve(entries_.size() + firsts.size());
+  merged.reserve(entries_.size() + firsts.size() + 1);
   auto cached = entries_.begin();
   for (size_t position : firsts) {
     CachedEntry& entry = entries[position];

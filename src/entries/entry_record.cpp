@@ -194,10 +194,16 @@ std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit,
 
 
 bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
+  if (!Parse(body)) return false;
+  *cached = CachedEntry(values_, others_);
+  return true;
+}
+
+bool VariationReader::Parse(std::string_view body) {
   // One pass over the section's lines gives what SectionHasContent,
   // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the same
   // rules: the first line of each key holds its value, an empty value takes
-  // the field's default. What is kept is packed straight from the body.
+  // the field's default.
   // values_ keeps what earlier sections left: only a field whose bit is
   // set in `seen` holds this section's value (clearing 24 views per
   // section costs more than the test).
@@ -270,7 +276,6 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     if ((seen & (uint32_t{1} << i)) == 0 || values[i].empty()) values[i] = kEntryDefaults[i];
   }
-  *cached = CachedEntry(values, others_);
   return true;
 }
 

@@ -41,6 +41,12 @@ class VariationReader {
   // neither blank nor a comment.
   bool Read(std::string_view body, CachedEntry* cached);
 
+  // The same without making an entry: the values and other lines are left
+  // in values() and other_lines(), views of `body`, until the next call.
+  bool Parse(std::string_view body);
+  const CachedEntry::Values& values() const { return values_; }
+  const std::vector<std::string_view>& other_lines() const { return others_; }
+
  private:
   CachedEntry::Values values_;
   std::vector<std::string_view> others_;

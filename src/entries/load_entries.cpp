@@ -1,5 +1,7 @@
 // Filling the cache from a file.
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
 #include <utility>
@@ -19,11 +21,22 @@ namespace {
 std::vector<std::pair<int, CachedEntry>> ReadNumberedVariations(const profile::Edit& edit) {
   std::vector<std::pair<int, CachedEntry>> numbered;
   VariationReader reader;
+  // A body as the file held it is cached as a view of the file's text,
+  // which the entries then share; one that the edit changed is copied.
+  std::shared_ptr<const std::string> file_text = profile::SharedFileText(edit);
+  auto in_file_text = [&file_text](std::string_view body) {
+    if (!file_text) return false;
+    auto begin = reinterpret_cast<uintptr_t>(file_text->data());
+    auto at = reinterpret_cast<uintptr_t>(body.data());
+    return at >= begin && at - begin <= file_text->size() &&
+           body.size() <= file_text->size() - (at - begin);
+  };
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
-    if (!number) return;
-    CachedEntry cached;
-    if (reader.Read(body, &cached)) numbered.emplace_back(*number, std::move(cached));
+    if (!number || !reader.Parse(body)) return;
+    numbered.emplace_back(*number, in_file_text(body)
+                                       ? CachedEntry::OfFileText(file_text, body, reader.values())
+                                       : CachedEntry(reader.values(), reader.other_lines()));
   });
   auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
   // Each name is visited once, so no number comes twice.

@@ -1,9 +1,11 @@
 // Removing the variation sections of a file and writing the cache back.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "entries/cache_origin.h"
 #include "entries/entry_fields.h"
+#include "entries/entry_record.h"
 #include "entries/entry_operations.h"
 #include "entries/section_layout.h"
 #include "entries/variation_rewrite.h"
@@ -16,9 +18,8 @@ namespace {
 // The entry written as fltsim.0, by the rule of WriteVariationSections.
 const CachedEntry* NumberZero(const FltSimEntryCache& cache,
                               const std::optional<std::string>& previous_default) {
-  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
   for (const CachedEntry& cached : cache) {
-    if (IsDefaultVariationValue(cached.value(kVariation))) return &cached;
+    if (cached.is_default()) return &cached;
   }
   if (previous_default) {
     if (const CachedEntry* kept = cache.find(*previous_default)) return kept;
@@ -26,18 +27,26 @@ const CachedEntry* NumberZero(const FltSimEntryCache& cache,
   return cache.empty() ? nullptr : &*cache.begin();
 }
 
-// *text is scratch space, one buffer for every section a rewrite writes;
-// `line_break` is profile::LineEnding(edit).
-Status WriteVariation(profile::Edit& edit, int number, const CachedEntry& cached,
-                      std::string_view line_break, std::string* text) {
-  text->clear();
-  cached.AppendSectionText(text, line_break);
-  // No item of a cached entry holds a line break (a loaded one is part of
-  // one line of the file, an added one is refused if it holds one), and
-  // every line of the text starts with a key, a layout comment or a line
-  // the file held in a section's body, which was no header there either.
-  return profile::WriteSectionOfCheckedLines(edit, VariationSectionName(number), *text);
-}
+// The variations of one rewrite, in number order, as the text of their
+// sections. They are laid out only when the file is written, from copies of
+// the cache's entries (each a view of the file's text, or a few values), so
+// that the cache may change again within the edit.
+class VariationTexts final : public ini::DeferredText {
+ public:
+  explicit VariationTexts(std::vector<CachedEntry> entries) : entries_(std::move(entries)) {}
+
+  void AppendTo(size_t item, std::string_view line_ending, std::string* out) const override {
+    // No item of a cached entry holds a line break (a loaded one is part of
+    // one line of the file, an added one is refused if it holds one), and
+    // every line of the text starts with a key, a layout comment or a line
+    // the file held in a section's body, which was no header there either.
+    entries_[item].AppendSectionText(out, line_ending, &reader_);
+  }
+
+ private:
+  std::vector<CachedEntry> entries_;
+  mutable VariationReader reader_;  // scratch space, not state
+};
 
 // True when the file's variation sections are exactly fltsim.0 to
 // fltsim.(count - 1), each named once.
@@ -84,15 +93,16 @@ namespace {
 Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   const FltSimEntryCache& cache = TheEntryCache();
   if (zero == nullptr) return Status::Ok();
-  std::string text;
-  const std::string_view line_break = profile::LineEnding(edit);
-  if (Status written = WriteVariation(edit, 0, *zero, line_break, &text); !written.ok()) {
-    return written;
-  }
-  int next_number = 1;
+  std::vector<CachedEntry> numbered;
+  numbered.reserve(cache.size());
+  numbered.push_back(*zero);
   for (const CachedEntry& cached : cache) {
-    if (&cached == zero) continue;
-    Status written = WriteVariation(edit, next_number++, cached, line_break, &text);
+    if (&cached != zero) numbered.push_back(cached);
+  }
+  auto texts = std::make_shared<const VariationTexts>(std::move(numbered));
+  for (size_t number = 0; number < cache.size(); ++number) {
+    Status written = profile::WriteSectionOfDeferredText(
+        edit, VariationSectionName(static_cast<int>(number)), texts, number);
     if (!written.ok()) return written;
   }
   return Status::Ok();

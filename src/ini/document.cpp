@@ -74,25 +74,51 @@ std::vector<std::string> Document::SectionNames() const {
   return names;
 }
 
-std::vector<std::string_view> Document::Pieces() const {
+void Document::Write(const PieceSink& put) const {
   // Chunks that lie side by side in memory (an untouched stretch of the
   // original, text kept one after another in the store) become one piece:
   // a rewritten file is written in a few long runs, not two per section.
-  std::vector<std::string_view> pieces;
-  auto add = [&pieces](std::string_view piece) {
+  std::string_view run;
+  auto add = [&](std::string_view piece) {
     if (piece.empty()) return;
-    if (!pieces.empty() && pieces.back().data() + pieces.back().size() == piece.data()) {
-      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + piece.size());
-    } else {
-      pieces.push_back(piece);
+    if (run.data() + run.size() == piece.data()) {
+      run = std::string_view(run.data(), run.size() + piece.size());
+      return;
     }
+    if (!run.empty()) put(run);
+    run = piece;
   };
+  std::string made;  // a deferred body made for this write alone
   for (const Section& section : sections_) {
     if (section.removed) continue;
     add(HeaderView(section));
-    add(BodyView(section));
+    if (section.deferred == kNotDeferred || deferred_[section.deferred].is_made) {
+      add(BodyView(section));
+      continue;
+    }
+    if (!run.empty()) put(run);
+    run = {};
+    const Deferred& deferred = deferred_[section.deferred];
+    made.clear();
+    deferred.text->AppendTo(deferred.item, line_ending_, &made);
+    made += line_ending_;
+    put(made);
   }
-  return pieces;
+  if (!run.empty()) put(run);
+}
+
+std::string_view Document::DeferredBody(const Deferred& deferred) const {
+  if (!deferred.is_made) {
+    deferred.text->AppendTo(deferred.item, line_ending_, &deferred.made);
+    deferred.made += line_ending_;
+    deferred.is_made = true;
+  }
+  return deferred.made;
+}
+
+void Document::SetBody(Section* s, std::initializer_list<std::string_view> parts) {
+  SetOwned(&s->body, parts);
+  s->deferred = kNotDeferred;
 }
 
 void Document::SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts) {
@@ -108,8 +134,10 @@ void Document::Discard(const Chunk& chunk) {
 void Document::ReleaseOriginalIfMostlyDead() {
   // Small files are not worth the copy; a large one is copied only when at
   // most a quarter of it is still shown, so the copy stays small.
+  // Shared, the text stays in memory whatever this document does.
   constexpr size_t kWorthReleasing = 1024 * 1024;
-  if (original_.size() < kWorthReleasing || dead_original_bytes_ * 4 < original_.size() * 3) {
+  if (!original_ || original_.use_count() > 1 || original_->size() < kWorthReleasing ||
+      dead_original_bytes_ * 4 < original_->size() * 3) {
     return;
   }
   Invalidate();
@@ -121,17 +149,17 @@ void Document::ReleaseOriginalIfMostlyDead() {
     }
     for (Chunk* chunk : {&section.header, &section.body}) {
       if (chunk->is_original() && !chunk->empty()) {
-        *chunk = Chunk::Owned(store_.Keep(chunk->View(original_)));
+        *chunk = Chunk::Owned(store_.Keep(chunk->View(Original())));
       }
     }
   }
-  std::string().swap(original_);
+  original_.reset();
   dead_original_bytes_ = 0;
 }
 
 std::string Document::Text() const {
   std::string text;
-  for (std::string_view piece : Pieces()) text.append(piece);
+  Write([&text](std::string_view piece) { text.append(piece); });
   return text;
 }
 

@@ -13,24 +13,29 @@
 // lookup walks the file.
 //
 // Memory: the original text, one small record per section, and the text of
-// edits in a TextStore. Once most of the original is dead (its sections
-// removed or rewritten, as when every variation of a large file is written
-// anew), the few live original chunks are copied into the store and the
-// original is released, so that a full rewrite does not hold the old file
-// and the new one at the same time.
+// edits in a TextStore. Sections written from a DeferredText hold no text
+// until it is needed: saving makes it piece by piece, so a rewrite of every
+// variation never holds the new file whole. Once most of the original is
+// dead (its sections removed or rewritten), the few live original chunks are
+// copied into the store and the original is released, unless someone else
+// shares it (shared_original()), so that a full rewrite does not hold the
+// old file and the new one at the same time.
 //
 // Not thread-safe; a Document belongs to one edit of one file.
 #ifndef FLTSIM_INI_DOCUMENT_H
 #define FLTSIM_INI_DOCUMENT_H
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/byte_source.h"
 #include "base/status.h"
 #include "ini/chunk.h"
+#include "ini/deferred_text.h"
 #include "ini/line_rules.h"
 #include "ini/section_index.h"
 #include "ini/text_store.h"
@@ -84,6 +89,11 @@ class Document {
   // The line ending new lines get: the file's first one, CR LF if it has none.
   std::string_view line_ending() const { return line_ending_; }
 
+  // The text as parsed, for views that must outlive the document: a body
+  // that VisitFirstSections gives and that lies inside this text is the
+  // section as the file held it. Null for a document parsed from nothing.
+  const std::shared_ptr<const std::string>& shared_original() const { return original_; }
+
   // --- Editing -------------------------------------------------------------
   // Each edit validates first and changes nothing when it refuses.
 
@@ -113,22 +123,44 @@ class Document {
   // is checked.
   Status ReplaceSectionTextOfCheckedLines(std::string_view section, std::string_view text);
 
+  // ReplaceSectionTextOfCheckedLines with the text of `text`'s item `item`
+  // (deferred_text.h). A missing section is added at the end of the file
+  // holding only a reference: the text is made when it is written or read.
+  // The document shares `text` for as long as it may need it.
+  Status ReplaceSectionWithDeferredText(std::string_view section,
+                                        std::shared_ptr<const DeferredText> text, size_t item);
+
   // --- Saving --------------------------------------------------------------
 
-  // The document's bytes as a sequence of pieces to write in order. The views
-  // stay valid until the next edit.
-  std::vector<std::string_view> Pieces() const;
+  // Puts the document's bytes into `put`, in order; chunks that lie side by
+  // side in memory go as one piece. Deferred sections not yet made are made
+  // for the call and not kept.
+  void Write(const PieceSink& put) const;
 
   // The pieces joined; for tests and small files.
   std::string Text() const;
 
  private:
+  static constexpr size_t kNotDeferred = static_cast<size_t>(-1);
+
   struct Section {
     std::string name;  // as written, trimmed; empty for the text before any header
     Chunk header;      // the header line with its ending; empty for that text
     Chunk body;        // the lines after the header, up to the next header
     bool removed = false;
     size_t name_chain = 0;  // its name's chain in the index
+    // An index into deferred_ when the body is a deferred text (then `body`
+    // is empty), else kNotDeferred.
+    size_t deferred = kNotDeferred;
+  };
+
+  // The body of a deferred section: its text's item, then the line ending.
+  // Made once when first read (not when written), and kept for later reads.
+  struct Deferred {
+    const DeferredText* text = nullptr;
+    size_t item = 0;
+    mutable std::string made;
+    mutable bool is_made = false;
   };
 
   // The keys of one section in order, kept for the section read last so that
@@ -145,9 +177,20 @@ class Document {
   auto NameOf() const {
     return [this](size_t index) -> std::string_view { return sections_[index].name; };
   }
-  std::string_view HeaderView(const Section& s) const { return s.header.View(original_); }
-  std::string_view BodyView(const Section& s) const { return s.body.View(original_); }
+  std::string_view Original() const {
+    return original_ ? std::string_view(*original_) : std::string_view();
+  }
+  std::string_view HeaderView(const Section& s) const { return s.header.View(Original()); }
+  std::string_view BodyView(const Section& s) const {
+    return s.deferred == kNotDeferred ? s.body.View(Original()) : DeferredBody(deferred_[s.deferred]);
+  }
+  std::string_view DeferredBody(const Deferred& deferred) const;
+  // Gives `deferred` text of its own: the section no longer refers to it.
+  void SetBody(Section* s, std::initializer_list<std::string_view> parts);
   void AddToIndex(size_t index);
+  // Drops the removed sections from sections_ (renumbering the others) and
+  // indexes the rest again.
+  void DropRemovedSections();
   bool BodyHasContent(const Section& s) const;
   void MarkRemoved(size_t index);
   void Invalidate() { memo_.section = static_cast<size_t>(-1); }
@@ -169,11 +212,14 @@ class Document {
   // Releases the original text once most of it is dead (see the top).
   void ReleaseOriginalIfMostlyDead();
 
-  std::string original_;
+  std::shared_ptr<const std::string> original_;
   std::string line_ending_ = "\r\n";
   std::vector<Section> sections_;  // sections_[0]: the text before the first header
   SectionIndex index_;  // each name's sections, in file order
   TextStore store_;
+  std::vector<Deferred> deferred_;
+  // The texts deferred_ refers to, each once.
+  std::vector<std::shared_ptr<const DeferredText>> deferred_texts_;
   size_t dead_original_bytes_ = 0;
   mutable KeyMemo memo_;
 };

@@ -86,13 +86,18 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
   for (size_t i = sections_.size(); i-- > 0 && last == nullptr;) {
     Section& s = sections_[i];
     if (s.removed) continue;
+    if (s.deferred != kNotDeferred) {
+      // Its text ends with a line ending, after a line that is not blank.
+      *ends_with_blank_line = false;
+      return;
+    }
     if (!s.body.empty()) {
       last = &s.body;
     } else if (!s.header.empty()) {
       last = &s.header;
     }
   }
-  std::string_view text = last ? last->View(original_) : std::string_view();
+  std::string_view text = last ? last->View(Original()) : std::string_view();
   // An empty file needs no separator, nor does one that holds only a
   // byte-order mark. The same three bytes ending a section's body are a line
   // like any other, which the new header must not be glued to.
@@ -103,7 +108,7 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
   }
   if (!EndsWithLineBreak(text)) {
     SetOwned(last, {text, line_ending_});
-    text = last->View(original_);
+    text = last->View(Original());
   }
   // Chunks start at line starts, so the whole last line is inside this one.
   std::string_view without_break = text.substr(0, text.size() - TrailingLineBreakSize(text));
@@ -126,6 +131,7 @@ size_t Document::AppendSection(std::string_view name, size_t hash, std::string_v
   // Header and body as one run of the store, split after the header.
   std::string_view kept =
       store_.Keep({separator, "[", name, "]", line_ending_, body, body_ending});
+  if (sections_.size() == sections_.capacity()) DropRemovedSections();
   size_t header_size = separator.size() + name.size() + 2 + line_ending_.size();
   Section section;
   section.name = std::string(name);
@@ -135,6 +141,24 @@ size_t Document::AppendSection(std::string_view name, size_t hash, std::string_v
   size_t index = sections_.size() - 1;
   sections_[index].name_chain = index_.Add(index, sections_[index].name, hash, NameOf());
   return index;
+}
+
+void Document::DropRemovedSections() {
+  // A rewrite removes thousands of sections and then appends as many: the
+  // places of the removed ones are taken before the array grows, so that
+  // it never holds both the old sections and the new ones twice over.
+  // Section 0, the text before the first header, is never removed.
+  size_t live = 0;
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (sections_[i].removed) continue;
+    if (live != i) sections_[live] = std::move(sections_[i]);
+    ++live;
+  }
+  if (live == sections_.size()) return;
+  sections_.resize(live);
+  Invalidate();
+  index_ = SectionIndex();
+  for (size_t i = 1; i < sections_.size(); ++i) AddToIndex(i);
 }
 
 Status Document::SetValue(std::string_view section, std::string_view key,
@@ -163,7 +187,7 @@ Status Document::SetValue(std::string_view section, std::string_view key,
     bool has_equals = false;
     // The key the reads find, with or without "=" (line_rules.h).
     if (ReadKeyLine(line, &name, &old_value, &has_equals) && NamesEqual(name, key)) {
-      SetOwned(&target.body,
+      SetBody(&target,
                {body.substr(0, offset), RewriteKeyLine(line, value), body.substr(offset + line.size())});
       ReleaseOriginalIfMostlyDead();
       return Status::Ok();
@@ -176,13 +200,13 @@ Status Document::SetValue(std::string_view section, std::string_view key,
   // new line takes that place, so the file still ends without one.
   if (body.empty() && !EndsWithLineBreak(HeaderView(target))) {
     SetOwned(&target.header, {HeaderView(target), line_ending_});
-    SetOwned(&target.body, {new_line});
+    SetBody(&target, {new_line});
     return Status::Ok();
   }
   if (insert_at == body.size() && !body.empty() && !EndsWithLineBreak(body)) {
-    SetOwned(&target.body, {body, line_ending_, new_line});
+    SetBody(&target, {body, line_ending_, new_line});
   } else {
-    SetOwned(&target.body,
+    SetBody(&target,
              {body.substr(0, insert_at), new_line, line_ending_, body.substr(insert_at)});
   }
   ReleaseOriginalIfMostlyDead();
@@ -240,6 +264,28 @@ Status Document::ReplaceSectionTextOfCheckedLines(std::string_view section,
   return ReplaceBody(section, text, line_ending_);
 }
 
+Status Document::ReplaceSectionWithDeferredText(std::string_view section,
+                                                std::shared_ptr<const DeferredText> text,
+                                                size_t item) {
+  if (Status check = CheckSectionName(section); !check.ok()) return check;
+  size_t hash = FoldedNameHash(section);
+  if (index_.First(section, hash, NameOf()) != kNone) {
+    // A section already there keeps its place and its trailing blank
+    // lines: made now, by the rules of ReplaceBody.
+    std::string made;
+    text->AppendTo(item, line_ending_, &made);
+    return ReplaceBody(section, made, line_ending_);
+  }
+  Invalidate();
+  if (deferred_texts_.empty() || deferred_texts_.back() != text) {
+    deferred_texts_.push_back(text);
+  }
+  size_t index = AppendSection(section, hash, {}, {});
+  sections_[index].deferred = deferred_.size();
+  deferred_.push_back(Deferred{text.get(), item, std::string(), false});
+  return Status::Ok();
+}
+
 Status Document::ReplaceBody(std::string_view section, std::string_view text,
                              std::string_view final_ending) {
   Invalidate();
@@ -266,7 +312,7 @@ Status Document::ReplaceBody(std::string_view section, std::string_view text,
   if (body.empty() && ends_open) SetOwned(&target.header, {HeaderView(target), line_ending_});
   // A file that ended without a line break still does.
   if (ends_open && kept.empty()) final_ending = {};
-  SetOwned(&target.body, {text, final_ending, kept});
+  SetBody(&target, {text, final_ending, kept});
   ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }

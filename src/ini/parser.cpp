@@ -3,6 +3,7 @@
 // file costs one pass over its bytes (line_scan.h) and one record per
 // section.
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "ini/document.h"
@@ -26,8 +27,8 @@ std::string_view DetectLineEnding(std::string_view text) {
 
 Document Document::Parse(std::string text) {
   Document doc;
-  doc.original_ = std::move(text);
-  const std::string& bytes = doc.original_;
+  doc.original_ = std::make_shared<const std::string>(std::move(text));
+  const std::string& bytes = *doc.original_;
   doc.line_ending_ = std::string(DetectLineEnding(bytes));
 
   // The byte-order mark stays with the text before the first header, so that

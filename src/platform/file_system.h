@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_source.h"
 #include "base/status.h"
 
 namespace fltsim::platform {
@@ -46,7 +47,7 @@ void RestoreReadOnly(const char* path);
 // exists but cannot be read (the caller must then never write it).
 Status ReadWholeFile(const char* path, std::string* contents);
 
-// Replaces the file's contents with the concatenation of `pieces` so that a reader sees either
+// Replaces the file's contents with the bytes of `source` so that a reader sees either
 // the old or the new bytes, never a mix: a flushed temporary file beside the
 // target, renamed over it. Symbolic links are followed; permission bits are
 // kept. Where a rename would change what the file is (several hard links, an
@@ -55,9 +56,14 @@ Status ReadWholeFile(const char* path, std::string* contents);
 // instead. On failure the original is untouched and no temporary file is
 // left; in place, the old bytes are written back when a step fails after
 // overwriting began (which a failing disk may prevent).
-Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces);
+// The source is read once, or twice for a write in place (first to size
+// the file).
+Status ReplaceFileContents(const char* path, const ByteSource& source);
+inline Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
+  return ReplaceFileContents(path, SourceOf(pieces));
+}
 
-// Writes `pieces` as a new file at `path`, a copy of `original` kept beside
+// Writes the bytes of `source` as a new file at `path`, a copy of `original` kept beside
 // it (a backup), made while `original` is held (FileLock). Never replaces
 // anything: when any name stands at `path` (a file, a hard link of another
 // file, a symbolic link, even one that points nowhere), it fails with
@@ -67,8 +73,12 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
 // then given the name `path` without replacing (POSIX: link; Windows: a
 // move that does not overwrite). A kill part-way leaves only that temporary
 // file, which the next hold of `original` removes, as a killed save's.
-Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
+Status CreateNewFile(const char* path, const ByteSource& source,
                      const char* original);
+inline Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
+                            const char* original) {
+  return CreateNewFile(path, SourceOf(pieces), original);
+}
 
 // An exclusive hold on a configuration file for the length of one edit, from
 // before it is read until after it is written, so that two processes editing

@@ -46,7 +46,7 @@ mode_t DefaultFileMode() {
 // found while the file is still intact; and when a later step fails all the
 // same, the old contents are written back at once (the journal does it if
 // that fails too, at the next call).
-Status WriteInPlace(const std::string& target, const std::vector<std::string_view>& pieces) {
+Status WriteInPlace(const std::string& target, const ByteSource& source) {
   FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | kOpenFlags, 0));
   if (fd.get() < 0) return ErrnoStatus(target, errno);
   struct stat file {};
@@ -68,7 +68,7 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
     return ErrnoStatus(target, error);
   };
   off_t size = 0;
-  for (std::string_view piece : pieces) size += static_cast<off_t>(piece.size());
+  source([&size](std::string_view piece) { size += static_cast<off_t>(piece.size()); });
   if (size > static_cast<off_t>(original.size())) {
     // File systems that cannot reserve space say so; the write then finds out.
     int error = Calls().fallocate(fd.get(), size);
@@ -76,7 +76,7 @@ Status WriteInPlace(const std::string& target, const std::vector<std::string_vie
     if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
   }
   if (Calls().lseek(fd.get(), 0, SEEK_SET) != 0) return restore(errno);
-  if (!WritePieces(fd.get(), pieces)) return restore(errno);
+  if (!WritePieces(fd.get(), source)) return restore(errno);
   if (Calls().ftruncate(fd.get(), size) != 0) return restore(errno);
   if (Calls().fsync(fd.get()) != 0) return restore(errno);
   // The commit: a journal that stays would take the file back to its old
@@ -164,14 +164,14 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
+Status ReplaceFileContents(const char* path, const ByteSource& source) {
   std::string target = ResolveTarget(path);
   struct stat status {};
   bool exists = Calls().stat(target.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return ErrnoStatus(target, errno);
   if (exists && !S_ISREG(status.st_mode)) return Status::Unsupported(target + ": not a regular file");
   // A rename would split the names of a file with several hard links.
-  if (exists && status.st_nlink > 1) return WriteInPlace(target, pieces);
+  if (exists && status.st_nlink > 1) return WriteInPlace(target, source);
 
   std::string temporary = TemporaryPathFor(target);
   TemporaryFile file(temporary, 0600);
@@ -180,7 +180,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
     // A path so near the system's length limit that the temporary file's
     // longer one passes it: the file itself can still be opened.
     if (exists && (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG)) {
-      return WriteInPlace(target, pieces);
+      return WriteInPlace(target, source);
     }
     if (errno == EEXIST) {
       return Status::IoError(target + ": cannot save it: " + temporary +
@@ -197,9 +197,9 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   if (!MatchOriginal(target, exists ? &status : nullptr, file.fd(), &in_place)) return fail(errno);
   if (in_place) {
     (void)Calls().unlink(temporary.c_str());
-    return WriteInPlace(target, pieces);
+    return WriteInPlace(target, source);
   }
-  if (!WritePieces(file.fd(), pieces)) return fail(errno);
+  if (!WritePieces(file.fd(), source)) return fail(errno);
   if (Calls().fsync(file.fd()) != 0) return fail(errno);
   if (!file.CloseData()) return fail(errno);
   if (Calls().rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);

@@ -95,18 +95,32 @@ bool WriteAll(int fd, std::string_view bytes) {
   return bytes.empty() || WriteAllOf(fd, &one);
 }
 
-bool WritePieces(int fd, const std::vector<std::string_view>& pieces) {
-  std::vector<iovec> batch;
-  batch.reserve(pieces.size() < kMaxWritevPieces ? pieces.size() : kMaxWritevPieces);
-  for (std::string_view piece : pieces) {
-    if (piece.empty()) continue;
-    batch.push_back({const_cast<char*>(piece.data()), piece.size()});
-    if (batch.size() == kMaxWritevPieces) {
-      if (!WriteAllOf(fd, &batch)) return false;
-      batch.clear();
+bool WritePieces(int fd, const ByteSource& source) {
+  // Small pieces (keys, values, headers) gather in a buffer: one write per
+  // 64 KiB instead of one per piece. A long piece, an untouched stretch of
+  // the file, goes out from where it is.
+  constexpr size_t kBufferSize = size_t{64} * 1024;
+  std::string buffer;
+  buffer.reserve(kBufferSize);
+  int error = 0;
+  auto write = [&](std::string_view bytes) {
+    if (error == 0 && !WriteAll(fd, bytes)) error = errno != 0 ? errno : EIO;
+  };
+  source([&](std::string_view piece) {
+    if (error != 0) return;
+    if (buffer.size() + piece.size() > kBufferSize) {
+      write(buffer);
+      buffer.clear();
     }
-  }
-  return batch.empty() || WriteAllOf(fd, &batch);
+    if (piece.size() >= kBufferSize) {
+      write(piece);
+    } else {
+      buffer.append(piece);
+    }
+  });
+  if (!buffer.empty()) write(buffer);
+  errno = error;
+  return error == 0;
 }
 
 int CreateNew(const std::string& path, mode_t mode) {

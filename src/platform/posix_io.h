@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_source.h"
 #include "base/status.h"
 
 namespace fltsim::platform {
@@ -37,10 +38,9 @@ class FileDescriptor {
 };
 
 // Write all the bytes, resuming after short writes; false with errno set
-// when a write fails. The pieces go to writev in batches of as many as it
-// takes, straight from where they are.
+// when a write fails.
 bool WriteAll(int fd, std::string_view bytes);
-bool WritePieces(int fd, const std::vector<std::string_view>& pieces);
+bool WritePieces(int fd, const ByteSource& source);
 
 // Creates a side file (a temporary file or a journal) that must not exist
 // yet, for reading and writing, without following a symbolic link.

@@ -101,7 +101,9 @@ Status WriteJournal(const std::string& target, const struct stat& file, std::str
     return ErrnoStatus(path, error);
   };
   JournalOwner owner{static_cast<uint64_t>(file.st_dev), static_cast<uint64_t>(file.st_ino), target};
-  if (!WritePieces(fd.get(), {JournalHeader(original, &owner), original})) return fail(errno);
+  const std::string header = JournalHeader(original, &owner);
+  const std::vector<std::string_view> pieces = {header, original};
+  if (!WritePieces(fd.get(), SourceOf(pieces))) return fail(errno);
   if (Calls().fsync(fd.get()) != 0) return fail(errno);
   (void)fd.Close();  // flushed: a complaint from close loses nothing
   if (!SyncDirectory(DirectoryOf(path))) return fail(errno);

@@ -18,14 +18,14 @@ namespace {
 // removed again whatever happens. link() never follows a link at `path` and
 // fails on any name there, so nothing that stands there is touched.
 Status WriteAndLink(const std::string& temporary, const char* path,
-                    const std::vector<std::string_view>& pieces, mode_t mode) {
+                    const ByteSource& source, mode_t mode) {
   TemporaryFile file(temporary, S_IRUSR | S_IWUSR);
   if (file.fd() < 0) return ErrnoStatus(temporary, errno);
   auto fail = [&](const std::string& what, int error) {
     (void)Calls().unlink(temporary.c_str());
     return ErrnoStatus(what, error);
   };
-  if (!WritePieces(file.fd(), pieces) || Calls().fchmod(file.fd(), mode) != 0 ||
+  if (!WritePieces(file.fd(), source) || Calls().fchmod(file.fd(), mode) != 0 ||
       Calls().fsync(file.fd()) != 0) {
     return fail(temporary, errno);
   }
@@ -44,16 +44,16 @@ Status WriteAndLink(const std::string& temporary, const char* path,
 
 }  // namespace
 
-Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
+Status CreateNewFile(const char* path, const ByteSource& source,
                      const char* original) {
   struct stat status {};
   if (Calls().stat(original, &status) != 0) return ErrnoStatus(original, errno);
   const mode_t mode = status.st_mode & 07777;
-  Status created = WriteAndLink(TemporaryPathFor(ResolveTarget(original)), path, pieces, mode);
+  Status created = WriteAndLink(TemporaryPathFor(ResolveTarget(original)), path, source, mode);
   if (!created.ok() && errno == EXDEV) {
     // The original is a link into another file system: the copy is filled
     // beside its own name instead, where its next backup clears a leftover.
-    created = WriteAndLink(TemporaryPathFor(path), path, pieces, mode);
+    created = WriteAndLink(TemporaryPathFor(path), path, source, mode);
   }
   return created;
 }

@@ -189,7 +189,7 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
+Status ReplaceFileContents(const char* path, const ByteSource& source) {
   std::string target = FullPathOf(path);
   DWORD attributes = Calls().get_file_attributes(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -214,12 +214,12 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   // Replacing would split the names of a file with several hard links, and
   // turn a symbolic link into a plain file: write those where they are.
   if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkCount(path) != 1)) {
-    return WriteInPlace(path, pieces, side.journal);
+    return WriteInPlace(path, source, side.journal);
   }
   // A directory too deep for a side file's name: the file itself may still
   // be written.
   if (side.temporary.empty()) {
-    if (exists) return WriteInPlace(path, pieces, side.journal);
+    if (exists) return WriteInPlace(path, source, side.journal);
     return Status::Invalid(std::string(path) + ": the path is too long");
   }
 
@@ -231,7 +231,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
   if (created == INVALID_HANDLE_VALUE) {
     DWORD error = LastErrorOfFailure();
     // A directory that this process cannot write: the file itself may be.
-    if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, pieces, side.journal);
+    if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, source, side.journal);
     return LastErrorStatus(side.temporary, error);
   }
   const char* temporary = side.temporary.c_str();
@@ -254,7 +254,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
       keeps_rules = false;
       return ERROR_SUCCESS;
     }
-    if (!WritePieces(file.get(), pieces) || !Calls().flush_file_buffers(file.get())) {
+    if (!WritePieces(file.get(), source) || !Calls().flush_file_buffers(file.get())) {
       return LastErrorOfFailure();
     }
     if (!file.Close()) return LastErrorOfFailure();
@@ -265,7 +265,7 @@ Status ReplaceFileContents(const char* path, const std::vector<std::string_view>
     // The new file could not get the old one's access rules: keep the
     // file's identity and write it in place.
     (void)Calls().delete_file(temporary);
-    return WriteInPlace(path, pieces, side.journal);
+    return WriteInPlace(path, source, side.journal);
   }
 
   if (!exists) {

@@ -49,22 +49,29 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
-bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces) {
+bool WritePieces(HANDLE handle, const ByteSource& source) {
   constexpr size_t kBufferSize = size_t{64} * 1024;
   std::string buffer;
   buffer.reserve(kBufferSize);
-  for (std::string_view piece : pieces) {
+  DWORD error = ERROR_SUCCESS;
+  auto write = [&](std::string_view bytes) {
+    if (error == ERROR_SUCCESS && !WriteAll(handle, bytes)) error = LastErrorOfFailure();
+  };
+  source([&](std::string_view piece) {
+    if (error != ERROR_SUCCESS) return;
     if (buffer.size() + piece.size() > kBufferSize) {
-      if (!WriteAll(handle, buffer)) return false;
+      write(buffer);
       buffer.clear();
     }
     if (piece.size() >= kBufferSize) {
-      if (!WriteAll(handle, piece)) return false;
+      write(piece);
     } else {
       buffer.append(piece);
     }
-  }
-  return buffer.empty() || WriteAll(handle, buffer);
+  });
+  if (!buffer.empty()) write(buffer);
+  ::SetLastError(error);
+  return error == ERROR_SUCCESS;
 }
 
 HANDLE OpenForWriting(const char* path) {

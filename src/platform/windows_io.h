@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_source.h"
 #include "base/status.h"
 #include "platform/windows_calls.h"
 
@@ -49,9 +50,10 @@ DWORD LastErrorOfFailure();
 
 // Writes all of `bytes`, resuming after a short write.
 bool WriteAll(HANDLE handle, std::string_view bytes);
-// Writes the pieces in order: short ones gathered in a buffer first, since
-// WriteFile takes one buffer a call and a document has thousands of them.
-bool WritePieces(HANDLE handle, const std::vector<std::string_view>& pieces);
+// Writes the source's pieces in order: short ones gathered in a buffer
+// first, since WriteFile takes one buffer a call and a document has
+// thousands of them.
+bool WritePieces(HANDLE handle, const ByteSource& source);
 
 // Opens `path` for writing through the fault seam, sharing everything, as a
 // rollback and the write-access check need.
@@ -89,7 +91,7 @@ bool WriteBack(HANDLE file, std::string_view old_bytes);
 // `journal` path, the old bytes are journalled there first, so that a kill
 // part-way is rolled back by the next call; without one (no room for its
 // name, or a directory this process cannot write) a kill can tear the file.
-Status WriteInPlace(const char* path, const std::vector<std::string_view>& pieces,
+Status WriteInPlace(const char* path, const ByteSource& source,
                     const std::string& journal);
 
 }  // namespace fltsim::platform

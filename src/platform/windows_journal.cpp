@@ -44,7 +44,7 @@ DWORD WriteJournal(const std::string& journal, std::string_view original, bool* 
 
 }  // namespace
 
-Status WriteInPlace(const char* path, const std::vector<std::string_view>& pieces,
+Status WriteInPlace(const char* path, const ByteSource& source,
                     const std::string& journal) {
   const WindowsCalls& calls = Calls();
   std::string original;
@@ -77,7 +77,7 @@ Status WriteInPlace(const char* path, const std::vector<std::string_view>& piece
     if (WriteBack(file.get(), original) && journalled) (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   };
-  if (!WritePieces(file.get(), pieces) ||
+  if (!WritePieces(file.get(), source) ||
       !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
     return restore(LastErrorOfFailure());
   }

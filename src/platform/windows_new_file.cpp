@@ -15,7 +15,7 @@ namespace {
 // MOVEFILE_REPLACE_EXISTING fails on any name there, a link included, so
 // nothing that stands there is touched. The temporary name is gone after.
 Status WriteAndMove(const std::string& temporary, const char* path,
-                    const std::vector<std::string_view>& pieces, DWORD* move_error) {
+                    const ByteSource& source, DWORD* move_error) {
   *move_error = ERROR_SUCCESS;
   const WindowsCalls& calls = Calls();
   // A leftover at this name is a killed save's or copy's: the original is
@@ -24,9 +24,7 @@ Status WriteAndMove(const std::string& temporary, const char* path,
   if (created == INVALID_HANDLE_VALUE) return LastErrorStatus(temporary, LastErrorOfFailure());
   DWORD error = [&]() -> DWORD {
     FileHandle file(created);
-    for (std::string_view piece : pieces) {
-      if (!WriteAll(file.get(), piece)) return LastErrorOfFailure();
-    }
+    if (!WritePieces(file.get(), source)) return LastErrorOfFailure();
     if (!calls.flush_file_buffers(file.get()) || !file.Close()) return LastErrorOfFailure();
     return ERROR_SUCCESS;
   }();
@@ -44,17 +42,17 @@ Status WriteAndMove(const std::string& temporary, const char* path,
 
 }  // namespace
 
-Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
+Status CreateNewFile(const char* path, const ByteSource& source,
                      const char* original) {
   std::string temporary = SideFilesOf(FullPathOf(original)).temporary;
   if (temporary.empty()) return Status::IoError(std::string(path) + ": the path is too long");
   DWORD move_error = ERROR_SUCCESS;
-  Status created = WriteAndMove(temporary, path, pieces, &move_error);
+  Status created = WriteAndMove(temporary, path, source, &move_error);
   if (move_error == ERROR_NOT_SAME_DEVICE) {
     // The original's folder is on another volume than the copy's name.
     std::string beside = SideFilesOf(FullPathOf(path)).temporary;
     if (beside.empty()) return created;
-    created = WriteAndMove(beside, path, pieces, &move_error);
+    created = WriteAndMove(beside, path, source, &move_error);
   }
   return created;
 }

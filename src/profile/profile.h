@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "ini/deferred_text.h"
 
 namespace fltsim::profile {
 
@@ -126,6 +127,12 @@ std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view sec
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit);
 
+// The file's bytes as the edit read them, shared: a body that VisitSections
+// gives and that lies inside this text is that section as read, and views of
+// it stay valid as long as the pointer. Null where the implementation holds
+// no such text (win32).
+std::shared_ptr<const std::string> SharedFileText(const Edit& edit);
+
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const Edit& edit);
 
@@ -145,6 +152,13 @@ std::string_view LineEnding(const Edit& edit);
 // cannot be headers (see ini::Document): the engine does not scan it again.
 // The system's profile functions check it.
 Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text);
+
+// WriteSectionOfCheckedLines with the text of `text`'s item `item`
+// (ini/deferred_text.h), which the implementation may make only when it
+// writes the file: a rewrite of every variation then never holds the new
+// text whole. `text` is shared for as long as the edit may need it.
+Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
+                                  std::shared_ptr<const ini::DeferredText> text, size_t item);
 
 // Sets section/key to `value`, creating the key or the section when missing.
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

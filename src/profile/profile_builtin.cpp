@@ -1,6 +1,7 @@
 // Profile access through the project's own INI engine: a session holds the
 // parsed copy of the file for one edit.
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,13 @@ struct Session {
   ini::Document document;
   bool dirty = false;
   bool wrote = false;
+  // Of the document's bytes as they are now; none once they change.
+  std::optional<uint64_t> fingerprint;
+
+  void Changed() {
+    dirty = true;
+    fingerprint.reset();
+  }
 };
 
 Session* OpenSession(const char* path, Status* status) {
@@ -53,10 +61,22 @@ Status CommitSession(Edit& edit) {
   if (edit.has_before_change()) {
     if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
   }
-  Status written = platform::ReplaceFileContents(session.path.c_str(), session.document.Pieces());
+  // The bytes are digested as they are written: the cache's tie to the
+  // file asks for their fingerprint next, and a second pass would make
+  // every deferred section again.
+  Fingerprint digest;
+  Status written = platform::ReplaceFileContents(
+      session.path.c_str(), [&](const PieceSink& put) {
+        digest = Fingerprint();
+        session.document.Write([&](std::string_view piece) {
+          digest.Add(piece);
+          put(piece);
+        });
+      });
   if (written.ok()) {
     session.dirty = false;
     session.wrote = true;
+    session.fingerprint = digest.Digest();
   }
   return written;
 }
@@ -64,7 +84,13 @@ Status CommitSession(Edit& edit) {
 bool SessionWrote(const Session& session) { return session.wrote; }
 
 uint64_t ContentFingerprint(const Edit& edit) {
-  return Fingerprint::Of(edit.session().document.Pieces());
+  Session& session = edit.session();
+  if (!session.fingerprint) {
+    Fingerprint digest;
+    session.document.Write([&digest](std::string_view piece) { digest.Add(piece); });
+    session.fingerprint = digest.Digest();
+  }
+  return *session.fingerprint;
 }
 
 std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
@@ -85,6 +111,10 @@ void VisitSections(const Edit& edit,
   edit.session().document.VisitFirstSections(visit);
 }
 
+std::shared_ptr<const std::string> SharedFileText(const Edit& edit) {
+  return edit.session().document.shared_original();
+}
+
 std::vector<std::string> ListSectionNames(const Edit& edit) {
   return edit.session().document.SectionNames();
 }
@@ -92,7 +122,7 @@ std::vector<std::string> ListSectionNames(const Edit& edit) {
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed) {
   Session& session = edit.session();
   *removed = session.document.RemoveSectionWithContent(section);
-  if (*removed) session.dirty = true;
+  if (*removed) session.Changed();
   return Status::Ok();
 }
 
@@ -101,7 +131,16 @@ std::string_view LineEnding(const Edit& edit) { return edit.session().document.l
 Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
   Session& session = edit.session();
   Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);
-  if (replaced.ok()) session.dirty = true;
+  if (replaced.ok()) session.Changed();
+  return replaced;
+}
+
+Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
+                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
+  Session& session = edit.session();
+  Status replaced =
+      session.document.ReplaceSectionWithDeferredText(section, std::move(text), item);
+  if (replaced.ok()) session.Changed();
   return replaced;
 }
 
@@ -112,7 +151,7 @@ Status WriteString(Edit& edit, std::string_view section, std::string_view key,
   std::optional<std::string> current_value = session.document.GetValue(section, key);
   if (current_value && *current_value == value) return Status::Ok();
   Status set = session.document.SetValue(section, key, value);
-  if (set.ok()) session.dirty = true;
+  if (set.ok()) session.Changed();
   return set;
 }
 

@@ -183,6 +183,8 @@ void VisitSections(const Edit& edit,
   }
 }
 
+std::shared_ptr<const std::string> SharedFileText(const Edit&) { return nullptr; }
+
 std::vector<std::string> ListSectionNames(const Edit& edit) {
   const std::string& file = edit.session().file;
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
@@ -244,6 +246,14 @@ Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section,
                                   std::string_view text) {
   // The system's own call costs far more than the check.
   return WriteSection(edit, section, text);
+}
+
+Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
+                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
+  // The system takes the text at once.
+  std::string made;
+  text->AppendTo(item, LineEnding(edit), &made);
+  return WriteSection(edit, section, made);
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "entries/entry_fields.h"
+#include "entries/entry_record.h"
 #include "entries/section_layout.h"
 
 namespace fltsim {
@@ -117,6 +119,45 @@ TEST(CachedEntryTest, SectionTextIsLaidOutInTheLineEndingAsked) {
   for (std::string_view line_break : {"\r\n", "\n", "\r"}) {
     EXPECT_EQ(SectionText(cached, line_break),
               LaidOut(EntryWithEveryField("v"), {"visual_damage=1"}, line_break));
+  }
+}
+
+}  // namespace
+}  // namespace fltsim
+
+namespace fltsim {
+namespace {
+
+// An entry kept as a view of the file's text gives what the same body read
+// into a packed entry gives, changes into the packed form, and stays valid
+// once everyone else has let the text go.
+TEST(CachedEntryTest, AnEntryOfTheFileTextReadsAsItsPackedCopy) {
+  const std::vector<std::string> bodies = {
+      "title=Alpha\r\nsim=a\r\nui_variation=korven\r\nvisual_damage=1\r\n",
+      "; only a comment first\n  title = \"Quoted\" \nextra\n\n",
+      "sim=no title\r\n",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    auto text = std::make_shared<const std::string>("[fltsim.0]\r\n" + body);
+    std::string_view in_text = std::string_view(*text).substr(12);
+    VariationReader reader;
+    CachedEntry packed;
+    ASSERT_TRUE(reader.Read(in_text, &packed));
+    ASSERT_TRUE(reader.Parse(in_text));
+    CachedEntry viewed = CachedEntry::OfFileText(text, in_text, reader.values());
+    text.reset();  // the entry alone holds the text now
+    ExpectSameRecord(viewed.entry(), packed.entry());
+    EXPECT_EQ(viewed.title(), packed.title());
+    EXPECT_EQ(viewed.is_default(), packed.is_default());
+    EXPECT_EQ(viewed.other_lines(), packed.other_lines());
+    EXPECT_EQ(SectionText(viewed, "\n"), SectionText(packed, "\n"));
+    CachedEntry changed = viewed;
+    changed.add_other_line("added=1");
+    std::vector<std::string_view> expected = packed.other_lines();
+    expected.push_back("added=1");
+    EXPECT_EQ(changed.other_lines(), expected);
+    EXPECT_EQ(viewed.other_lines(), packed.other_lines()) << "a copy's change reached the original";
   }
 }
 

@@ -1,6 +1,6 @@
-// A document's pieces written to a file on POSIX: every byte in order, each
-// writev within the system's limit of pieces, a short write resumed where it
-// stopped, and the first failed write ending the save.
+// A document's pieces written to a file on POSIX: every byte in order, short
+// pieces gathered and long ones written from where they are, a short write
+// resumed where it stopped, and the first failed write ending the save.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/uio.h>
@@ -62,7 +62,11 @@ TEST_F(PieceWritersTest, WritesEveryByteInOrder) {
     SCOPED_TRACE(count);
     std::vector<std::string> texts;
     for (size_t i = 0; i < count; ++i) {
-      std::string text(random() % 5 == 0 ? 0 : random() % 300, '\0');
+      // Mostly short pieces, some empty, now and then one longer than the
+      // writer's buffer.
+      size_t size = random() % 5 == 0 ? 0 : random() % 300;
+      if (random() % 97 == 0) size = 64 * 1024 + random() % 70000;
+      std::string text(size, '\0');
       for (char& c : text) c = static_cast<char>('a' + random() % 26);
       texts.push_back(std::move(text));
     }
@@ -70,7 +74,7 @@ TEST_F(PieceWritersTest, WritesEveryByteInOrder) {
     std::string expected;
     for (std::string_view piece : pieces) expected.append(piece);
     recorder = {};
-    ASSERT_TRUE(WritePieces(-1, pieces));
+    ASSERT_TRUE(WritePieces(-1, SourceOf(pieces)));
     EXPECT_EQ(recorder.bytes, expected);
   }
 }
@@ -80,7 +84,7 @@ TEST_F(PieceWritersTest, StopsAtTheFirstFailedWrite) {
   std::vector<std::string_view> many(3 * IOV_MAX, piece);
   recorder.fail_at = 2;
   errno = 0;
-  EXPECT_FALSE(WritePieces(-1, many));
+  EXPECT_FALSE(WritePieces(-1, SourceOf(many)));
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(recorder.writes, 2);
 }
