@@ -149,40 +149,71 @@ void AppendLayout(const CachedEntry::Values& values, const std::vector<std::stri
 }  // namespace
 
 CachedEntry::CachedEntry(const FltSimEntry& entry)
-    : packed_(Pack(ValuesOf(entry), std::vector<std::string_view>())),
+    : form_(Pack(ValuesOf(entry), std::vector<std::string_view>())),
       is_default_(IsDefaultVariation(entry)) {}
 
 CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines)
-    : packed_(Pack(values, other_lines)), is_default_(IsDefaultVariationValue(values[kVariation])) {}
+    : form_(Pack(values, other_lines)), is_default_(IsDefaultVariationValue(values[kVariation])) {}
 
 CachedEntry CachedEntry::OfFileText(std::shared_ptr<const std::string> file_text,
                                     std::string_view body, const Values& values) {
+  if (file_text->size() > UINT32_MAX) {
+    VariationReader reader;
+    (void)reader.Parse(body);
+    return CachedEntry(reader.values(), reader.other_lines());
+  }
+  FileView view;
+  auto offset_of = [&](std::string_view part) {
+    return static_cast<uint32_t>(part.data() - file_text->data());
+  };
+  view.body_offset = offset_of(body);
+  view.body_size = static_cast<uint32_t>(body.size());
+  // A missing title is the empty default, which lies nowhere in the text.
+  if (!values[0].empty()) {
+    view.title_offset = offset_of(values[0]);
+    view.title_size = static_cast<uint32_t>(values[0].size());
+  }
+  view.text = std::move(file_text);
   CachedEntry entry;
-  entry.file_text_ = std::move(file_text);
-  entry.body_ = body;
-  entry.title_ = values[0];
+  entry.form_ = std::move(view);
   entry.is_default_ = IsDefaultVariationValue(values[kVariation]);
   return entry;
+}
+
+std::string_view CachedEntry::packed() const {
+  const std::string* packed = std::get_if<std::string>(&form_);
+  return packed != nullptr ? std::string_view(*packed) : std::string_view();
+}
+
+std::string_view CachedEntry::body() const {
+  const FileView& view = std::get<FileView>(form_);
+  return std::string_view(*view.text).substr(view.body_offset, view.body_size);
 }
 
 CachedEntry::Values CachedEntry::values() const {
   if (is_file_text()) {
     VariationReader reader;
-    return Reread(body_, &reader).values();
+    return Reread(body(), &reader).values();
   }
   Values values{};
-  std::string_view rest = packed_;
+  std::string_view rest = packed();
   for (std::string_view& value : values) {
     if (!NextItem(&rest, &value)) break;  // only a default-constructed entry
   }
   return values;
 }
 
-std::string_view CachedEntry::title() const { return is_file_text() ? title_ : value(0); }
+std::string_view CachedEntry::title() const {
+  if (const FileView* view = std::get_if<FileView>(&form_)) {
+    // (From the pointer: sorting the cache asks for titles over and over.)
+    return std::string_view(view->text->data() + view->title_offset, view->title_size);
+  }
+  return value(0);
+}
 
 std::string_view CachedEntry::value(size_t field) const {
   if (is_file_text()) return values()[field];
-  std::string_view rest = packed_;
+  std::string_view rest = packed();
   std::string_view item;
   for (size_t i = 0; i <= field; ++i) {
     if (!NextItem(&rest, &item)) return {};
@@ -191,7 +222,7 @@ std::string_view CachedEntry::value(size_t field) const {
 }
 
 std::string_view CachedEntry::OtherItems() const {
-  std::string_view rest = packed_;
+  std::string_view rest = packed();
   std::string_view skipped;
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     if (!NextItem(&rest, &skipped)) return {};
@@ -202,7 +233,7 @@ std::string_view CachedEntry::OtherItems() const {
 std::vector<std::string_view> CachedEntry::other_lines() const {
   if (is_file_text()) {
     VariationReader reader;
-    return Reread(body_, &reader).other_lines();
+    return Reread(body(), &reader).other_lines();
   }
   std::vector<std::string_view> lines;
   std::string_view rest = OtherItems();
@@ -215,7 +246,7 @@ void CachedEntry::AppendSectionText(std::string* text, std::string_view line_bre
                                     VariationReader* scratch) const {
   if (is_file_text()) {
     VariationReader own;
-    const VariationReader& reader = Reread(body_, scratch != nullptr ? scratch : &own);
+    const VariationReader& reader = Reread(body(), scratch != nullptr ? scratch : &own);
     AppendLayout(reader.values(), reader.other_lines(), line_break, text);
   } else {
     AppendLayout(values(), other_lines(), line_break, text);

@@ -17,9 +17,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "fltsim.h"
@@ -75,14 +77,24 @@ class CachedEntry {
   void add_other_line(std::string_view line);
 
  private:
-  bool is_file_text() const { return file_text_ != nullptr; }
+  // The file-text form: where the body and the title lie in the text, in
+  // 32 bits each (a text of 4 GiB or more is packed instead), so that an
+  // entry of either form takes 48 bytes besides its text.
+  struct FileView {
+    std::shared_ptr<const std::string> text;
+    uint32_t body_offset = 0;
+    uint32_t body_size = 0;
+    uint32_t title_offset = 0;
+    uint32_t title_size = 0;
+  };
+
+  bool is_file_text() const { return std::holds_alternative<FileView>(form_); }
+  std::string_view packed() const;
+  std::string_view body() const;
   // The packed text after the 24 values.
   std::string_view OtherItems() const;
 
-  std::string packed_;  // the packed form; empty in the other
-  std::shared_ptr<const std::string> file_text_;  // the other form: null in the packed one
-  std::string_view body_;   // in *file_text_
-  std::string_view title_;  // in *file_text_, or a default
+  std::variant<std::string, FileView> form_;  // the packed text, or the view
   bool is_default_ = false;
 };
 

@@ -52,30 +52,36 @@ uint64_t BigEndianWordAt(std::string_view title, size_t offset) {
 
 FltSimEntryCache& TheEntryCache() { return the_cache; }
 
+FltSimEntryCache::Entries& FltSimEntryCache::Writable() {
+  if (entries_.use_count() > 1) entries_ = std::make_shared<Entries>(*entries_);
+  return *entries_;
+}
+
 FltSimEntryCache::Entries::iterator FltSimEntryCache::LowerBound(std::string_view title) {
-  return std::lower_bound(entries_.begin(), entries_.end(), title,
+  Entries& entries = Writable();
+  return std::lower_bound(entries.begin(), entries.end(), title,
                           [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
 }
 
 FltSimEntryCache::Entries::const_iterator FltSimEntryCache::LowerBound(std::string_view title) const {
-  return std::lower_bound(entries_.begin(), entries_.end(), title,
+  return std::lower_bound(entries_->begin(), entries_->end(), title,
                           [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
 }
 
 CachedEntry* FltSimEntryCache::find(std::string_view title) {
   auto it = LowerBound(title);
-  return it != entries_.end() && it->title() == title ? &*it : nullptr;
+  return it != entries_->end() && it->title() == title ? &*it : nullptr;
 }
 
 const CachedEntry* FltSimEntryCache::find(std::string_view title) const {
   auto it = LowerBound(title);
-  return it != entries_.end() && it->title() == title ? &*it : nullptr;
+  return it != entries_->end() && it->title() == title ? &*it : nullptr;
 }
 
 void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
   auto it = LowerBound(entry.title());
-  if (it != entries_.end() && it->title() == entry.title()) return;
-  entries_.insert(it, std::move(entry));
+  if (it != entries_->end() && it->title() == entry.title()) return;
+  entries_->insert(it, std::move(entry));
 }
 
 bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
@@ -109,40 +115,41 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // Each new entry is compared before it moves, and moves once.
   // One spare place: an add usually follows, and a full vector would
   // double for its one entry, the old and the new array both held.
+  Entries& present = Writable();
   Entries merged;
-  merged.reserve(entries_.size() + firsts.size() + 1);
-  auto cached = entries_.begin();
+  merged.reserve(present.size() + firsts.size() + 1);
+  auto cached = present.begin();
   for (size_t position : firsts) {
     CachedEntry& entry = entries[position];
-    while (cached != entries_.end() && cached->title() < entry.title()) {
+    while (cached != present.end() && cached->title() < entry.title()) {
       merged.push_back(std::move(*cached++));
     }
-    if (cached == entries_.end() || cached->title() != entry.title()) {
+    if (cached == present.end() || cached->title() != entry.title()) {
       merged.push_back(std::move(entry));
     }
   }
-  while (cached != entries_.end()) merged.push_back(std::move(*cached++));
-  entries_ = std::move(merged);
+  while (cached != present.end()) merged.push_back(std::move(*cached++));
+  present = std::move(merged);
   return shared_title;
 }
 
 FltSimEntryCache::Entries FltSimEntryCache::TakeEntries() {
-  Entries taken = std::move(entries_);
-  entries_.clear();
+  Entries taken = std::move(Writable());
+  entries_ = std::make_shared<Entries>();
   return taken;
 }
 
 void FltSimEntryCache::erase(std::string_view title) {
   auto it = LowerBound(title);
-  if (it != entries_.end() && it->title() == title) entries_.erase(it);
+  if (it != entries_->end() && it->title() == title) entries_->erase(it);
 }
 
 void FltSimEntryCache::put(CachedEntry entry) {
   auto it = LowerBound(entry.title());
-  if (it != entries_.end() && it->title() == entry.title()) {
+  if (it != entries_->end() && it->title() == entry.title()) {
     *it = std::move(entry);
   } else {
-    entries_.insert(it, std::move(entry));
+    entries_->insert(it, std::move(entry));
   }
 }
 

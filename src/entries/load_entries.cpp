@@ -18,8 +18,10 @@ namespace fltsim {
 namespace {
 
 // Every non-empty variation section of the file, in number order.
-std::vector<std::pair<int, CachedEntry>> ReadNumberedVariations(const profile::Edit& edit) {
-  std::vector<std::pair<int, CachedEntry>> numbered;
+std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
+                                                std::vector<int>* numbers) {
+  std::vector<CachedEntry> entries;
+  std::vector<int> found;
   VariationReader reader;
   // A body as the file held it is cached as a view of the file's text,
   // which the entries then share; one that the edit changed is copied.
@@ -34,37 +36,42 @@ std::vector<std::pair<int, CachedEntry>> ReadNumberedVariations(const profile::E
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
     if (!number || !reader.Parse(body)) return;
-    numbered.emplace_back(*number, in_file_text(body)
-                                       ? CachedEntry::OfFileText(file_text, body, reader.values())
-                                       : CachedEntry(reader.values(), reader.other_lines()));
+    found.push_back(*number);
+    entries.push_back(in_file_text(body)
+                          ? CachedEntry::OfFileText(file_text, body, reader.values())
+                          : CachedEntry(reader.values(), reader.other_lines()));
   });
-  auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
-  // Each name is visited once, so no number comes twice.
-  if (!std::is_sorted(numbered.begin(), numbered.end(), by_number)) {
-    std::sort(numbered.begin(), numbered.end(), by_number);
+  // Each name is visited once, so no number comes twice. Files are nearly
+  // always in number order already: only the others are reordered.
+  if (!std::is_sorted(found.begin(), found.end())) {
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return found[a] < found[b]; });
+    std::vector<CachedEntry> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+    std::sort(found.begin(), found.end());
   }
-  return numbered;
-}
-
-std::vector<CachedEntry> EntriesOf(std::vector<std::pair<int, CachedEntry>> numbered) {
-  std::vector<CachedEntry> entries;
-  entries.reserve(numbered.size());
-  for (auto& [number, cached] : numbered) entries.push_back(std::move(cached));
+  if (numbers != nullptr) *numbers = std::move(found);
   return entries;
 }
 
 // Adds the file's variations to the cache; true when two of them shared a
 // title (the lower number's is kept).
 bool AddFileVariationsToCache(const profile::Edit& edit) {
-  return TheEntryCache().insertAllIfAbsent(EntriesOf(ReadNumberedVariations(edit)));
+  return TheEntryCache().insertAllIfAbsent(ReadNumberedVariations(edit, nullptr));
 }
 
 }  // namespace
 
 Status RefuseSharedTitles(const profile::Edit& edit) {
   std::map<std::string_view, std::vector<int>> numbers_by_title;
-  std::vector<std::pair<int, CachedEntry>> numbered = ReadNumberedVariations(edit);
-  for (const auto& [number, cached] : numbered) numbers_by_title[cached.title()].push_back(number);
+  std::vector<int> section_numbers;
+  std::vector<CachedEntry> entries = ReadNumberedVariations(edit, &section_numbers);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    numbers_by_title[entries[i].title()].push_back(section_numbers[i]);
+  }
   for (const auto& [title, numbers] : numbers_by_title) {
     if (numbers.size() < 2) continue;
     std::string sections;

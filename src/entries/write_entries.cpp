@@ -27,24 +27,30 @@ const CachedEntry* NumberZero(const FltSimEntryCache& cache,
   return cache.empty() ? nullptr : &*cache.begin();
 }
 
-// The variations of one rewrite, in number order, as the text of their
-// sections. They are laid out only when the file is written, from copies of
-// the cache's entries (each a view of the file's text, or a few values), so
-// that the cache may change again within the edit.
+// The variations of one rewrite as the text of their sections, in number
+// order: the entry written as fltsim.0, then the others in title order. They
+// are laid out only when the file is written, from a snapshot of the cache
+// (each entry a view of the file's text, or a few values), so that the cache
+// may still change within the edit.
 class VariationTexts final : public ini::DeferredText {
  public:
-  explicit VariationTexts(std::vector<CachedEntry> entries) : entries_(std::move(entries)) {}
+  VariationTexts(std::shared_ptr<const FltSimEntryCache::Entries> entries, size_t zero)
+      : entries_(std::move(entries)), zero_(zero) {}
+
+  size_t size() const { return entries_->size(); }
 
   void AppendTo(size_t item, std::string_view line_ending, std::string* out) const override {
     // No item of a cached entry holds a line break (a loaded one is part of
     // one line of the file, an added one is refused if it holds one), and
     // every line of the text starts with a key, a layout comment or a line
     // the file held in a section's body, which was no header there either.
-    entries_[item].AppendSectionText(out, line_ending, &reader_);
+    size_t index = item == 0 ? zero_ : item - 1 < zero_ ? item - 1 : item;
+    (*entries_)[index].AppendSectionText(out, line_ending, &reader_);
   }
 
  private:
-  std::vector<CachedEntry> entries_;
+  std::shared_ptr<const FltSimEntryCache::Entries> entries_;
+  size_t zero_;  // the index of fltsim.0's entry
   mutable VariationReader reader_;  // scratch space, not state
 };
 
@@ -93,14 +99,9 @@ namespace {
 Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   const FltSimEntryCache& cache = TheEntryCache();
   if (zero == nullptr) return Status::Ok();
-  std::vector<CachedEntry> numbered;
-  numbered.reserve(cache.size());
-  numbered.push_back(*zero);
-  for (const CachedEntry& cached : cache) {
-    if (&cached != zero) numbered.push_back(cached);
-  }
-  auto texts = std::make_shared<const VariationTexts>(std::move(numbered));
-  for (size_t number = 0; number < cache.size(); ++number) {
+  auto texts = std::make_shared<const VariationTexts>(
+      cache.Snapshot(), static_cast<size_t>(zero - &*cache.begin()));
+  for (size_t number = 0; number < texts->size(); ++number) {
     Status written = profile::WriteSectionOfDeferredText(
         edit, VariationSectionName(static_cast<int>(number)), texts, number);
     if (!written.ok()) return written;

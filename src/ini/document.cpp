@@ -92,7 +92,7 @@ void Document::Write(const PieceSink& put) const {
   for (const Section& section : sections_) {
     if (section.removed) continue;
     add(HeaderView(section));
-    if (section.deferred == kNotDeferred || deferred_[section.deferred].is_made) {
+    if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
       add(BodyView(section));
       continue;
     }
@@ -108,12 +108,13 @@ void Document::Write(const PieceSink& put) const {
 }
 
 std::string_view Document::DeferredBody(const Deferred& deferred) const {
-  if (!deferred.is_made) {
-    deferred.text->AppendTo(deferred.item, line_ending_, &deferred.made);
-    deferred.made += line_ending_;
-    deferred.is_made = true;
+  if (!deferred.made) {
+    auto made = std::make_unique<std::string>();
+    deferred.text->AppendTo(deferred.item, line_ending_, made.get());
+    *made += line_ending_;
+    deferred.made = std::move(made);
   }
-  return deferred.made;
+  return *deferred.made;
 }
 
 void Document::SetBody(Section* s, std::initializer_list<std::string_view> parts) {

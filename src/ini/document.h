@@ -159,8 +159,7 @@ class Document {
   struct Deferred {
     const DeferredText* text = nullptr;
     size_t item = 0;
-    mutable std::string made;
-    mutable bool is_made = false;
+    mutable std::unique_ptr<std::string> made;  // null until made
   };
 
   // The keys of one section in order, kept for the section read last so that

@@ -282,7 +282,7 @@ Status Document::ReplaceSectionWithDeferredText(std::string_view section,
   }
   size_t index = AppendSection(section, hash, {}, {});
   sections_[index].deferred = deferred_.size();
-  deferred_.push_back(Deferred{text.get(), item, std::string(), false});
+  deferred_.push_back(Deferred{text.get(), item, nullptr});
   return Status::Ok();
 }
 
