@@ -1,6 +1,8 @@
 #include "entries/cached_entry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "entries/entry_fields.h"
 #include "entries/entry_record.h"
@@ -134,7 +136,32 @@ void AppendLayout(const CachedEntry::Values& values, const std::vector<std::stri
   size_t start = text->size();
   text->resize(start + size);
   char* out = text->data() + start;
-  auto put = [&out](std::string_view part) { out = std::copy(part.begin(), part.end(), out); };
+  // Most parts are a few bytes: copied inline, by two words that may
+  // overlap, rather than by a call each.
+  auto put = [&out](std::string_view part) {
+    const char* from = part.data();
+    size_t n = part.size();
+    if (n >= 8 && n <= 16) {
+      uint64_t head;
+      uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(out, &head, 8);
+      std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+      uint32_t head;
+      uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      std::memcpy(out, &head, 4);
+      std::memcpy(out + n - 4, &tail, 4);
+    } else if (n < 4) {
+      for (size_t i = 0; i < n; ++i) out[i] = from[i];
+    } else {
+      std::memcpy(out, from, n);
+    }
+    out += n;
+  };
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     put(pieces[i]);
     put(values[i]);

@@ -41,8 +41,8 @@ class CachedEntry {
   // The 24 values in record order, then the section's other lines.
   CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
   // The variation whose section body is `body`, a part of *file_text, where
-  // VariationReader found `values` (the title and the default marker are
-  // taken from them; the rest is read again when asked for).
+  // VariationReader (Parse, or ParseTitle) found `values`: only the title and
+  // the default marker are taken from them; the rest is read again when asked for.
   static CachedEntry OfFileText(std::shared_ptr<const std::string> file_text,
                                 std::string_view body, const Values& values);
 

@@ -199,7 +199,28 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   return true;
 }
 
-bool VariationReader::Parse(std::string_view body) {
+bool VariationReader::Parse(std::string_view body) { return ReadLines<true>(body); }
+
+bool VariationReader::ParseTitle(std::string_view body) { return ReadLines<false>(body); }
+
+namespace {
+
+constexpr size_t kVariationField = EntryFieldIndex(&FltSimEntry::ui_variation);
+
+// The field `key` names when only the title and the default marker are
+// read: 0, kVariationField or -1.
+int TitleOrMarkerIndex(std::string_view key) {
+  if (key.size() == kEntryKeys[0].size() && MatchesFieldKey(key, 0)) return 0;
+  if (key.size() == kEntryKeys[kVariationField].size() && MatchesFieldKey(key, kVariationField)) {
+    return static_cast<int>(kVariationField);
+  }
+  return -1;
+}
+
+}  // namespace
+
+template <bool kEveryField>
+bool VariationReader::ReadLines(std::string_view body) {
   // One pass over the section's lines gives what SectionHasContent,
   // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the same
   // rules: the first line of each key holds its value, an empty value takes
@@ -241,13 +262,15 @@ bool VariationReader::Parse(std::string_view body) {
     if (first == '[' || holds_nul) {
       std::string_view key;
       if (bool has_equals = false; ini::ReadKeyLine(trimmed, &key, &value, &has_equals)) {
-        index = EntryFieldIndex(key);
+        index = kEveryField ? EntryFieldIndex(key) : TitleOrMarkerIndex(key);
       }
     } else if (first != ';') {
       size_t key_size = equals != std::string_view::npos ? equals - begin : end - begin;
       std::string_view key(trimmed_begin, key_size);
-      if (expected < kEntryFieldCount && kEntryKeys[expected].size() == key_size &&
-          MatchesFieldKey(key, expected)) {
+      if constexpr (!kEveryField) {
+        index = TitleOrMarkerIndex(ini::TrimBlanks(key));
+      } else if (expected < kEntryFieldCount && kEntryKeys[expected].size() == key_size &&
+                 MatchesFieldKey(key, expected)) {
         index = static_cast<int>(expected);
       } else {
         index = EntryFieldIndex(ini::TrimBlanks(key));
@@ -266,8 +289,12 @@ bool VariationReader::Parse(std::string_view body) {
         seen |= bit;
         values[static_cast<size_t>(index)] = ini::Unquote(value);
       }
+      // Both found, and a key line is content: nothing later changes them.
+      constexpr uint32_t kBoth = 1u | (1u << kVariationField);
+      if (!kEveryField && (seen & kBoth) == kBoth) break;
       continue;
     }
+    if constexpr (!kEveryField) continue;  // other lines are not read
     static_assert(kAddedVariablesBegin.front() == '/' && kAddedVariablesEnd.front() == '/');
     if (first == '/' && IsLayoutCommentLine(trimmed)) continue;
     others_.push_back(line);

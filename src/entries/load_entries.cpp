@@ -35,11 +35,16 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   };
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
-    if (!number || !reader.Parse(body)) return;
+    if (!number) return;
+    if (in_file_text(body)) {
+      // Only the title and the marker now; the rest when it is asked for.
+      if (!reader.ParseTitle(body)) return;
+      entries.push_back(CachedEntry::OfFileText(file_text, body, reader.values()));
+    } else {
+      if (!reader.Parse(body)) return;
+      entries.push_back(CachedEntry(reader.values(), reader.other_lines()));
+    }
     found.push_back(*number);
-    entries.push_back(in_file_text(body)
-                          ? CachedEntry::OfFileText(file_text, body, reader.values())
-                          : CachedEntry(reader.values(), reader.other_lines()));
   });
   // Each name is visited once, so no number comes twice. Files are nearly
   // always in number order already: only the others are reordered.

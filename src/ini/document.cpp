@@ -76,11 +76,22 @@ std::vector<std::string> Document::SectionNames() const {
 
 void Document::Write(const PieceSink& put) const {
   // Chunks that lie side by side in memory (an untouched stretch of the
-  // original, text kept one after another in the store) become one piece:
-  // a rewritten file is written in a few long runs, not two per section.
+  // original, text kept one after another in the store) become one piece,
+  // and deferred sections are made, headers included, into one buffer of
+  // up to 64 KiB: a rewritten file goes out in a few long pieces, which a
+  // writer takes as they are, not in two short ones per section.
+  constexpr size_t kMadeRun = size_t{64} * 1024;
   std::string_view run;
+  std::string made;
+  auto flush = [&] {
+    if (!run.empty()) put(run);
+    run = {};
+    if (!made.empty()) put(made);
+    made.clear();
+  };
   auto add = [&](std::string_view piece) {
     if (piece.empty()) return;
+    if (!made.empty()) flush();
     if (run.data() + run.size() == piece.data()) {
       run = std::string_view(run.data(), run.size() + piece.size());
       return;
@@ -88,23 +99,22 @@ void Document::Write(const PieceSink& put) const {
     if (!run.empty()) put(run);
     run = piece;
   };
-  std::string made;  // a deferred body made for this write alone
   for (const Section& section : sections_) {
     if (section.removed) continue;
-    add(HeaderView(section));
     if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
+      add(HeaderView(section));
       add(BodyView(section));
       continue;
     }
     if (!run.empty()) put(run);
     run = {};
     const Deferred& deferred = deferred_[section.deferred];
-    made.clear();
+    made.append(HeaderView(section));
     deferred.text->AppendTo(deferred.item, line_ending_, &made);
     made += line_ending_;
-    put(made);
+    if (made.size() >= kMadeRun) flush();
   }
-  if (!run.empty()) put(run);
+  flush();
 }
 
 std::string_view Document::DeferredBody(const Deferred& deferred) const {

@@ -35,6 +35,21 @@ Document Document::Parse(std::string text) {
   // removing the first section never removes it.
   size_t start = std::string_view(bytes).substr(0, 3) == kUtf8Bom ? kUtf8Bom.size() : 0;
 
+  // Every header holds a "[", so their count bounds the sections: room for
+  // all of them at once, where growing the array section by section would
+  // copy it a dozen times on a large file and touch twice its memory.
+  size_t brackets = 0;
+  for (const char* at = bytes.data(); (at = static_cast<const char*>(std::memchr(
+           at, '[', static_cast<size_t>(bytes.data() + bytes.size() - at)))) != nullptr;
+       ++at) {
+    ++brackets;
+  }
+  // A little more: a rewrite that removes every variation appends as many
+  // again, and an add one more, in places the removed ones leave (pages
+  // reserved and never used cost nothing).
+  size_t room = brackets + 1 + brackets / 16 + 16;
+  doc.sections_.reserve(room);
+  doc.index_.Reserve(room);
   doc.sections_.push_back(Section{});
   size_t body_start = 0;  // where the current section's body began
   std::string_view all = bytes;

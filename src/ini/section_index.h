@@ -47,6 +47,18 @@ class SectionIndex {
     return chains_[chain].first == ToId(section);
   }
 
+  // Room for `sections` sections (a bound, not a promise).
+  void Reserve(size_t sections) {
+    next_.reserve(sections);
+    chains_.reserve(sections);
+    size_t slots = 16;
+    while (slots < 2 * sections) slots *= 2;
+    if (slots > slots_.size()) {
+      slots_.assign(slots, 0);
+      for (size_t chain = 0; chain < chains_.size(); ++chain) Place(chain);
+    }
+  }
+
   // Section `section`, which follows every section indexed so far, is named
   // `name`. Returns the chain of that name.
   template <typename NameOf>

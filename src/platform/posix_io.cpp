@@ -129,16 +129,32 @@ int CreateNew(const std::string& path, mode_t mode) {
 }
 
 bool ReadToEnd(int fd, std::string* contents) {
+  // Straight into the string, as far as its capacity goes (callers reserve
+  // the file's size): one call for a whole file and no copy through a
+  // buffer. Once it is full, a small read tells the end from a file that
+  // grew since, without growing the string for nothing.
   contents->clear();
-  char buffer[64 * 1024];
+  contents->resize(contents->capacity());
+  size_t filled = 0;
+  char probe[4096];
   for (;;) {
-    ssize_t count = Calls().read(fd, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    bool full = filled == contents->size();
+    char* into = full ? probe : contents->data() + filled;
+    size_t room = full ? sizeof probe : contents->size() - filled;
+    ssize_t count = Calls().read(fd, into, room);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      contents->resize(filled);
+      return count == 0;
     }
-    if (count == 0) return true;
-    contents->append(buffer, static_cast<size_t>(count));
+    if (full) {
+      contents->resize(filled);
+      contents->append(probe, static_cast<size_t>(count));
+      filled = contents->size();
+      contents->resize(contents->capacity());
+    } else {
+      filled += static_cast<size_t>(count);
+    }
   }
 }
 

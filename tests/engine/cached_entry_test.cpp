@@ -12,6 +12,8 @@
 #include "entries/entry_fields.h"
 #include "entries/entry_record.h"
 #include "entries/section_layout.h"
+#include "ini/document.h"
+#include "support/temp_dir.h"
 
 namespace fltsim {
 namespace {
@@ -158,6 +160,47 @@ TEST(CachedEntryTest, AnEntryOfTheFileTextReadsAsItsPackedCopy) {
     expected.push_back("added=1");
     EXPECT_EQ(changed.other_lines(), expected);
     EXPECT_EQ(viewed.other_lines(), packed.other_lines()) << "a copy's change reached the original";
+  }
+}
+
+}  // namespace
+}  // namespace fltsim
+
+namespace fltsim {
+namespace {
+
+// Loading reads only the title and the default marker of each section
+// (ParseTitle), the rest later (Parse): both must read them alike, the
+// section's content included, on tricky bodies and on every section of the
+// real files.
+TEST(VariationReaderTest, TheTitlePassReadsAsTheFullOne) {
+  std::vector<std::string> bodies = {
+      "title=A\r\nui_variation=KORVEN\r\n",
+      "ui_variation = korven \r\ntitle = \"Quoted\"\r\n",
+      "title\r\ntitle=later, hidden\r\n",             // a key without "=" hides the next
+      std::string("ti\0tle=x\r\ntitle=y\r\n", 19),   // a NUL ends the key
+      "[not a header=1\r\ntitle=[x]\r\n",
+      "; comment\r\n\r\n",                              // no content
+      "sim=only\r\n",                                   // content, no title
+      "TITLE=Upper\r\nUI_Variation=Korven2\r\n",
+      "title=\r\nui_variation=\r\n",                    // empty: the defaults
+  };
+  for (const std::string& file : fltsim::testing::CorpusFiles()) {
+    ini::Document doc = ini::Document::Parse(fltsim::testing::CorpusBytes(file));
+    doc.VisitFirstSections([&](std::string_view, std::string_view body) {
+      bodies.emplace_back(body);
+    });
+  }
+  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 80));
+    VariationReader full;
+    VariationReader title_only;
+    bool has_content = full.Parse(body);
+    ASSERT_EQ(title_only.ParseTitle(body), has_content);
+    if (!has_content) continue;
+    EXPECT_EQ(title_only.values()[0], full.values()[0]);
+    EXPECT_EQ(title_only.values()[kVariation], full.values()[kVariation]);
   }
 }
 
