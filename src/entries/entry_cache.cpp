@@ -107,8 +107,13 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // The first of each title, found while no entry has moved.
   std::vector<size_t> firsts;
   firsts.reserve(order.size());
+  // Equal titles have equal words after the prefix: only keys whose words
+  // are equal need their titles compared, which on a large file lie
+  // scattered over memory in this order.
   for (size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || order[k].title != order[k - 1].title) firsts.push_back(order[k].position);
+    bool repeated = k > 0 && order[k].bytes_after_shared == order[k - 1].bytes_after_shared &&
+                    order[k].title == order[k - 1].title;
+    if (!repeated) firsts.push_back(order[k].position);
   }
   const bool shared_title = firsts.size() != order.size();
   // Merged with what is cached: a title cached already keeps its entry.

@@ -108,20 +108,22 @@ void Document::Write(const PieceSink& put) const {
     }
     if (!run.empty()) put(run);
     run = {};
-    const Deferred& deferred = deferred_[section.deferred];
     made.append(HeaderView(section));
-    deferred.text->AppendTo(deferred.item, line_ending_, &made);
-    made += line_ending_;
+    MakeDeferred(deferred_[section.deferred], &made);
     if (made.size() >= kMadeRun) flush();
   }
   flush();
 }
 
+void Document::MakeDeferred(const Deferred& deferred, std::string* out) const {
+  deferred.text->AppendTo(deferred.item, line_ending_, out);
+  if (!deferred.whole_body) *out += line_ending_;
+}
+
 std::string_view Document::DeferredBody(const Deferred& deferred) const {
   if (!deferred.made) {
     auto made = std::make_unique<std::string>();
-    deferred.text->AppendTo(deferred.item, line_ending_, made.get());
-    *made += line_ending_;
+    MakeDeferred(deferred, made.get());
     deferred.made = std::move(made);
   }
   return *deferred.made;

@@ -154,13 +154,22 @@ class Document {
     size_t deferred = kNotDeferred;
   };
 
-  // The body of a deferred section: its text's item, then the line ending.
-  // Made once when first read (not when written), and kept for later reads.
+  // The body of a deferred section: its text's item, then the line ending
+  // (or, for a line edit, the item alone: the whole body, line endings
+  // included). Made once when first read (not when written), and kept for
+  // later reads.
   struct Deferred {
     const DeferredText* text = nullptr;
     size_t item = 0;
     mutable std::unique_ptr<std::string> made;  // null until made
+    bool whole_body = false;
   };
+
+  // Bodies of the original text with one line replaced, made only when the
+  // document is written or the section read again: a value set in every
+  // section of a large file copies no body, and the original stays whole
+  // instead of living on beside copies of most of it. (editor.cpp)
+  class LineEdits;
 
   // The keys of one section in order, kept for the section read last so that
   // reading a whole record parses its section once, and finds it once: the
@@ -184,7 +193,15 @@ class Document {
     return s.deferred == kNotDeferred ? s.body.View(Original()) : DeferredBody(deferred_[s.deferred]);
   }
   std::string_view DeferredBody(const Deferred& deferred) const;
-  // Gives `deferred` text of its own: the section no longer refers to it.
+  // Appends a deferred body as written: its text, then the line ending if
+  // the document adds one.
+  void MakeDeferred(const Deferred& deferred, std::string* out) const;
+  // Sets the value of key line [line_offset, line_offset + line_size) of
+  // the untouched section `s` by a line edit; false, changing nothing, when
+  // the original is too large to be edited that way.
+  bool EditLineInPlace(Section* s, size_t line_offset, size_t line_size, std::string new_line);
+  // Gives the section's body the concatenation of `parts` as text of its
+  // own; a deferred section stops being one.
   void SetBody(Section* s, std::initializer_list<std::string_view> parts);
   void AddToIndex(size_t index);
   // Drops the removed sections from sections_ (renumbering the others) and
@@ -219,6 +236,7 @@ class Document {
   std::vector<Deferred> deferred_;
   // The texts deferred_ refers to, each once.
   std::vector<std::shared_ptr<const DeferredText>> deferred_texts_;
+  std::shared_ptr<LineEdits> line_edits_;  // made by the first line edit
   size_t dead_original_bytes_ = 0;
   mutable KeyMemo memo_;
 };

@@ -96,6 +96,41 @@ TEST(DeferredSectionsTest, ReadEditAndSaveAsTheTextGivenAtOnce) {
   }
 }
 
+// A value set in an untouched section is kept as an edit of that one line
+// until the document is written; the section then reads and changes as if
+// the document had been parsed from its new text.
+TEST(DeferredSectionsTest, AValueSetInPlaceActsAsTheTextItMakes) {
+  const std::vector<std::string> files = {
+      "[a]\r\nk=1\r\nother=2\r\n\r\n[b]\r\nk = \"q\" ; c\r\n",
+      "[a]\nk=1\n[b]\nk=x",  // the last line without a line break
+  };
+  const std::vector<FollowUp> follow_ups = {
+      {"nothing", [](Document&) {}},
+      {"the section read", [](Document& d) { (void)d.SectionLines("b"); (void)d.GetValue("b", "k"); }},
+      {"set again", [](Document& d) { ASSERT_TRUE(d.SetValue("b", "k", "again").ok()); }},
+      {"another key set", [](Document& d) { ASSERT_TRUE(d.SetValue("b", "new", "1").ok()); }},
+      {"removed", [](Document& d) { EXPECT_TRUE(d.RemoveSection("b")); }},
+      {"replaced", [](Document& d) { ASSERT_TRUE(d.ReplaceSection("b", {"z=1"}).ok()); }},
+      {"a section after it", [](Document& d) { ASSERT_TRUE(d.SetValue("c", "k", "v").ok()); }},
+  };
+  for (const std::string& file : files) {
+    for (const FollowUp& follow_up : follow_ups) {
+      SCOPED_TRACE(testing::Message() << follow_up.what << " in \"" << file << "\"");
+      Document edited = Document::Parse(file);
+      ASSERT_TRUE(edited.SetValue("a", "k", "new").ok());
+      ASSERT_TRUE(edited.SetValue("b", "K", "set").ok());
+      Document reparsed = Document::Parse(edited.Text());
+      follow_up.edit(edited);
+      follow_up.edit(reparsed);
+      EXPECT_EQ(edited.Text(), reparsed.Text());
+      for (const char* section : {"a", "b", "c"}) {
+        EXPECT_EQ(edited.GetValue(section, "k"), reparsed.GetValue(section, "k"));
+        EXPECT_EQ(edited.SectionLines(section), reparsed.SectionLines(section));
+      }
+    }
+  }
+}
+
 TEST(DeferredSectionsTest, TextIsMadeWhenNeededAndNotBefore) {
   Document doc = Document::Parse("[General]\r\nkey=v\r\n");
   auto lines = std::make_shared<const Lines>(kItems);
