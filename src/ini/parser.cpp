@@ -53,8 +53,8 @@ Document Document::Parse(std::string text) {
   doc.sections_.push_back(Section{});
   size_t body_start = 0;  // where the current section's body began
   std::string_view all = bytes;
-  // Only a line that starts with "[" or a blank can be a header.
-  VisitMarkedLineStarts(all, start, [&](size_t pos) {
+  // Only a line whose first byte that is not a blank is "[" can be a header.
+  VisitBracketLineStarts(all, start, [&](size_t pos) {
     std::string_view after = all.substr(pos);
     std::string_view line = NextLine(&after);
     std::string_view name;

@@ -1,7 +1,7 @@
-// The block scanner against the plain line-by-line reading it replaces: the
-// same line starts, for texts whose breaks fall on and around the 64-byte
-// block edges; and the line split that finds each line's "=" against
-// NextLine and a search.
+// The search for "[" against plain line-by-line reading: the same line
+// starts, for texts with breaks, blanks and brackets in every arrangement;
+// and the line split that finds each line's "=" against NextLine and a
+// search.
 #include "ini/line_scan.h"
 
 #include <gtest/gtest.h>
@@ -15,41 +15,32 @@
 namespace fltsim::ini {
 namespace {
 
-std::vector<size_t> MarkedStartsLineByLine(std::string_view text, size_t from) {
+// The lines, from `from`, whose first byte that is not a blank is "[".
+std::vector<size_t> BracketStartsLineByLine(std::string_view text, size_t from) {
   std::vector<size_t> starts;
   std::string_view rest = text.substr(from);
   while (!rest.empty()) {
     size_t start = text.size() - rest.size();
-    char first = rest.front();
-    if (first == '[' || first == ' ' || first == '\t' || first == '\v' || first == '\f' ||
-        first == '\x1a') {
-      starts.push_back(start);
-    }
-    NextLine(&rest);
+    std::string_view line = NextLine(&rest);
+    size_t first = 0;
+    while (first < line.size() && IsBlankInLine(line[first])) ++first;
+    if (first < line.size() && line[first] == '[') starts.push_back(start);
   }
   return starts;
 }
 
-// Both scans, the one by blocks and the one line by line that a build
-// without SSE2 uses, must give the same starts.
-std::vector<size_t> MarkedStarts(std::string_view text, size_t from) {
+std::vector<size_t> BracketStarts(std::string_view text, size_t from) {
   std::vector<size_t> starts;
-  VisitMarkedLineStarts(text, from, [&starts](size_t start) { starts.push_back(start); });
-  std::vector<size_t> one_by_one;
-  ScanLinesOneByOne(text, from, [&](size_t start) { one_by_one.push_back(start); });
-  std::vector<size_t> by_blocks;
-  ScanLinesByBlocks(text, from, [&](size_t start) { by_blocks.push_back(start); });
-  EXPECT_EQ(one_by_one, starts);
-  EXPECT_EQ(by_blocks, starts);
+  VisitBracketLineStarts(text, from, [&starts](size_t start) { starts.push_back(start); });
   return starts;
 }
 
-// A CR or LF at every position around a block edge, the other break byte
-// after it, and a marked byte after that.
+// A break of every kind at positions around the widths a search takes at
+// once, then a blank, a bracket or another byte after it.
 std::vector<std::string> EdgeTexts() {
   std::vector<std::string> texts = {"", "[a]", " x", "\r", "\n", "\r\n", "\n\r", "\r\r[",
                                     "a\r\n[b]\r\n\tc\r ", std::string(64, 'a') + "\r\n[",
-                                    // a CR as the last byte of a full block
+                                    // a CR as the last byte
                                     std::string(63, 'a') + "\r", std::string(127, 'a') + "\r"};
   for (size_t at : {size_t{62}, size_t{63}, size_t{64}, size_t{65}, size_t{127}, size_t{128}}) {
     for (std::string_view breaks : {"\r\n", "\r", "\n", "\n\r", "\r\r\n"}) {
@@ -57,6 +48,7 @@ std::vector<std::string> EdgeTexts() {
         std::string text(at, 'k');
         text += breaks;
         text += marked;
+        text += "[v";  // a header's bracket after a blank, or not
         text += std::string(70, 'v');
         texts.push_back(text);
       }
@@ -65,25 +57,24 @@ std::vector<std::string> EdgeTexts() {
   return texts;
 }
 
-TEST(LineScanTest, BlockEdgesGiveTheLineByLineStarts) {
+TEST(LineScanTest, EveryArrangementGivesTheLineByLineStarts) {
   for (const std::string& text : EdgeTexts()) {
     for (size_t from : {size_t{0}, size_t{3}}) {
       if (from > text.size()) continue;
-      EXPECT_EQ(MarkedStarts(text, from), MarkedStartsLineByLine(text, from))
+      EXPECT_EQ(BracketStarts(text, from), BracketStartsLineByLine(text, from))
           << "from " << from << " in " << testing::PrintToString(text);
     }
   }
 }
 
 TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
-  // Mostly the bytes the scanner looks for, so that every pattern of them
-  // meets every block position.
+  // Mostly the bytes the scanner looks for, in every pattern.
   const std::string alphabet = "\r\n[ \tk=\v\f\x1a\x08\x0e";
   std::mt19937 random(20261222);
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 300, 'k');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
-    ASSERT_EQ(MarkedStarts(text, 0), MarkedStartsLineByLine(text, 0))
+    ASSERT_EQ(BracketStarts(text, 0), BracketStartsLineByLine(text, 0))
         << testing::PrintToString(text);
   }
 }
