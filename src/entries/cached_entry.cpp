@@ -104,13 +104,17 @@ Layout BuildLayout(std::string_view line_break) {
   return built;
 }
 
+// Built when the library is loaded, not on a first call: a local static
+// would take a thread-safe guard, which on Windows sets up the threading
+// runtime (several system calls) inside the first call.
+const std::array<Layout, 3> kLayouts = {BuildLayout("\r\n"), BuildLayout("\n"),
+                                        BuildLayout("\r")};
+
 // A file's line ending is CR LF, LF or CR (ini::Document::line_ending).
 const Layout& TheLayout(std::string_view line_break) {
-  static const std::array<Layout, 3> layouts = {BuildLayout("\r\n"), BuildLayout("\n"),
-                                                BuildLayout("\r")};
-  if (line_break == "\n") return layouts[1];
-  if (line_break == "\r") return layouts[2];
-  return layouts[0];
+  if (line_break == "\n") return kLayouts[1];
+  if (line_break == "\r") return kLayouts[2];
+  return kLayouts[0];
 }
 
 constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);

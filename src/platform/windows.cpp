@@ -29,19 +29,12 @@ constexpr ULONGLONG kRenameRetryMilliseconds = 1000;
 
 bool IsDiskFile(HANDLE handle) { return Calls().get_file_type(handle) == FILE_TYPE_DISK; }
 
-// The number of names the file has; 0 when it cannot be told, which the
-// save takes as several: written in place, every name keeps the file.
-DWORD LinkCount(const char* path) {
-  FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!file.valid() || !Calls().get_file_information(file.get(), &information)) return 0;
-  return information.nNumberOfLinks;
-}
-
 // What a rename would lose of the original unless the temporary file gets it
-// first: its creation time and its access rules.
+// first: its creation time and its access rules; and its number of names.
 struct Identity {
+  // 0 when it cannot be told, which the save takes as several: written in
+  // place, every name keeps the file.
+  DWORD links = 0;
   FILETIME created{};
   bool have_created = false;
   std::unique_ptr<char[]> security;  // a self-relative descriptor with the DACL
@@ -52,17 +45,25 @@ Identity IdentityOf(const char* path) {
   {
     FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
-    identity.have_created =
-        file.valid() && Calls().get_file_time(file.get(), &identity.created, nullptr, nullptr);
-  }
-  DWORD needed = 0;
-  (void)Calls().get_file_security(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-  if (needed != 0) {
-    identity.security = std::make_unique<char[]>(needed);
-    if (!Calls().get_file_security(path, DACL_SECURITY_INFORMATION, identity.security.get(),
-                                   needed, &needed)) {
-      identity.security.reset();
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (file.valid() && Calls().get_file_information(file.get(), &information)) {
+      identity.links = information.nNumberOfLinks;
+      identity.created = information.ftCreationTime;
+      identity.have_created = true;
     }
+  }
+  // A DACL mostly fits in a small buffer: asked once, not sized first.
+  DWORD size = 1024;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto descriptor = std::make_unique<char[]>(size);
+    DWORD needed = 0;
+    if (Calls().get_file_security(path, DACL_SECURITY_INFORMATION, descriptor.get(), size,
+                                  &needed)) {
+      identity.security = std::move(descriptor);
+      break;
+    }
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= size) break;
+    size = needed;
   }
   return identity;
 }
@@ -177,15 +178,27 @@ Status ReadWholeFile(const char* path, std::string* contents) {
     }
     contents->reserve(static_cast<size_t>(size.QuadPart));
   }
-  char buffer[64 * 1024];
+  // Straight into the string, as far as its capacity goes: under Wine
+  // every ReadFile is a round trip to its server, so a large file read 64
+  // KiB at a time paid a hundred. A disk file's synchronous read returns
+  // less than asked only at the end, so a short read ends the loop without
+  // one more call to find it.
+  contents->resize(contents->capacity() > 0 ? contents->capacity() : 1);
+  size_t filled = 0;
   for (;;) {
+    if (filled == contents->size()) contents->resize(filled + 64 * 1024);
+    size_t room = contents->size() - filled;
+    DWORD asked = room > 0x40000000u ? 0x40000000u : static_cast<DWORD>(room);
     DWORD count = 0;
-    if (!Calls().read_file(file.get(), buffer, sizeof buffer, &count)) {
-      return LastErrorStatus(path, ::GetLastError());
+    if (!Calls().read_file(file.get(), contents->data() + filled, asked, &count)) {
+      DWORD error = ::GetLastError();
+      contents->clear();
+      return LastErrorStatus(path, error);
     }
-    if (count == 0) break;
-    contents->append(buffer, count);
+    filled += count;
+    if (count < asked) break;
   }
+  contents->resize(filled);
   return Status::Ok();
 }
 
@@ -211,9 +224,11 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
     if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
   }
   SideFiles side = SideFilesOf(target);
+  Identity identity;
+  if (exists) identity = IdentityOf(path);
   // Replacing would split the names of a file with several hard links, and
   // turn a symbolic link into a plain file: write those where they are.
-  if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkCount(path) != 1)) {
+  if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || identity.links != 1)) {
     return WriteInPlace(path, source, side.journal);
   }
   // A directory too deep for a side file's name: the file itself may still
@@ -223,8 +238,6 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
     return Status::Invalid(std::string(path) + ": the path is too long");
   }
 
-  Identity identity;
-  if (exists) identity = IdentityOf(path);
   // A leftover at this name is a killed save's: every save of this file
   // runs under its lock, so it is overwritten.
   HANDLE created = Calls().create_file(side.temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
@@ -274,8 +287,11 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
   }
   // The original's attributes, with the archive bit that marks a changed
   // file; read-only was cleared before the save or the check above failed.
+  // A new file has the archive bit alone already: most saves set nothing.
   DWORD kept = attributes | FILE_ATTRIBUTE_ARCHIVE;
-  if (!Calls().set_file_attributes(temporary, kept)) return fail(LastErrorOfFailure());
+  if (kept != FILE_ATTRIBUTE_ARCHIVE && !Calls().set_file_attributes(temporary, kept)) {
+    return fail(LastErrorOfFailure());
+  }
   if (!RenameOver(side.temporary, target)) return fail(LastErrorOfFailure());
   return Status::Ok();
 }

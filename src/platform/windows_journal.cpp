@@ -101,6 +101,11 @@ Status RecoverSideFiles(const char* path) {
     (void)calls.delete_file(side.temporary.c_str());
   }
 
+  // Mostly there is none: one look at its name settles it.
+  if (calls.get_file_attributes(side.journal.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    return Status::Ok();
+  }
   std::string bytes;
   Status read = ReadWholeFile(side.journal.c_str(), &bytes);
   if (read.code() == Status::Code::kNotFound || read.code() == Status::Code::kUnsupported) {
