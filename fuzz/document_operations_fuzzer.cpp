@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,25 @@ std::string ValueFrom(uint8_t seed) {
   for (int i = 0; i < seed % 7; ++i) value += kAlphabet[(seed + i * 31) % (sizeof kAlphabet - 1)];
   return value + std::to_string(seed);
 }
+
+// Whole sections given as a text made only when the document needs it.
+class Texts final : public fltsim::ini::DeferredText {
+ public:
+  size_t Add(std::vector<std::string> lines) {
+    items_.push_back(std::move(lines));
+    return items_.size() - 1;
+  }
+  void AppendTo(size_t item, std::string_view line_ending, std::string* out) const override {
+    const std::vector<std::string>& lines = items_[item];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) out->append(line_ending);
+      out->append(lines[i]);
+    }
+  }
+
+ private:
+  std::vector<std::vector<std::string>> items_;
+};
 
 // The model folds names as the engine does: ASCII case does not count.
 std::string Fold(const std::string& name) { return fltsim::ini::FoldName(name); }
@@ -79,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Model model;
+  auto texts = std::make_shared<Texts>();
   // A long sequence finds nothing a short one does not, and costs time.
   constexpr int kMostOperations = 64;
   int operations = 0;
@@ -86,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        op + 3 <= end && operations++ < kMostOperations; op += 3) {
     std::string section = kSections[op[1] % 4];
     std::string key = kKeys[(op[1] / 4) % 4];
-    switch (op[0] % 4) {
+    switch (op[0] % 5) {
       case 0: {  // set one value
         std::string value = ValueFrom(op[2]);
         Require(document.SetValue(section, key, value).ok());
@@ -96,17 +117,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1:  // remove the section
         Require(document.RemoveSection(section) == (model.erase(Fold(section)) == 1));
         break;
-      case 2: {  // replace the whole section with up to four keys
+      case 2:    // replace the whole section with up to four keys, given at once
+      case 3: {  // or as a deferred text (at least one line)
+        bool deferred = op[0] % 5 == 3;
         std::vector<std::string> lines;
         std::map<std::string, std::string> keys;
         for (int k = 0; k < 4; ++k) {
-          if ((op[2] >> k & 1) == 0) continue;
+          if ((op[2] >> k & 1) == 0 && !(deferred && k == 3 && lines.empty())) continue;
           std::string value = ValueFrom(static_cast<uint8_t>(op[2] + k));
           lines.push_back(std::string(kKeys[k]) + "=" + value);
           keys[Fold(kKeys[k])] = value;
         }
-        std::vector<std::string_view> views(lines.begin(), lines.end());
-        Require(document.ReplaceSection(section, views).ok());
+        if (deferred) {
+          size_t item = texts->Add(lines);
+          Require(document.ReplaceSectionWithDeferredText(section, texts, item).ok());
+        } else {
+          std::vector<std::string_view> views(lines.begin(), lines.end());
+          Require(document.ReplaceSection(section, views).ok());
+        }
         model[Fold(section)] = keys;
         break;
       }

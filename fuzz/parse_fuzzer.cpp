@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fltsim::ini::Document document = fltsim::ini::Document::Parse(input);
   Require(document.Text() == input);
   std::string joined;
-  for (std::string_view piece : document.Pieces()) joined.append(piece);
+  document.Write([&joined](std::string_view piece) {
+    Require(!piece.empty());
+    joined.append(piece);
+  });
   Require(joined == input);
 
   std::vector<std::string> names = document.SectionNames();
