@@ -128,6 +128,18 @@ const VariationReader& Reread(std::string_view body, VariationReader* reader) {
   return *reader;
 }
 
+// Copies `n` bytes, at least one word's and at most two words', as the
+// first and the last word of them.
+template <typename Word>
+void CopyByTwoWords(const char* from, size_t n, char* to) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Appends the layout of `values` and `others` (AppendSectionText).
 void AppendLayout(const CachedEntry::Values& values, const std::vector<std::string_view>& others,
                   std::string_view line_break, std::string* text) {
@@ -146,19 +158,9 @@ void AppendLayout(const CachedEntry::Values& values, const std::vector<std::stri
     const char* from = part.data();
     size_t n = part.size();
     if (n >= 8 && n <= 16) {
-      uint64_t head;
-      uint64_t tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      std::memcpy(out, &head, 8);
-      std::memcpy(out + n - 8, &tail, 8);
+      CopyByTwoWords<uint64_t>(from, n, out);
     } else if (n >= 4 && n < 8) {
-      uint32_t head;
-      uint32_t tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + n - 4, 4);
-      std::memcpy(out, &head, 4);
-      std::memcpy(out + n - 4, &tail, 4);
+      CopyByTwoWords<uint32_t>(from, n, out);
     } else if (n < 4) {
       for (size_t i = 0; i < n; ++i) out[i] = from[i];
     } else {

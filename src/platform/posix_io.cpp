@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/posix_calls.h"
+#include "platform/write_in_runs.h"
 
 namespace fltsim::platform {
 namespace {
@@ -96,31 +97,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool WritePieces(int fd, const ByteSource& source) {
-  // Small pieces (keys, values, headers) gather in a buffer: one write per
-  // 64 KiB instead of one per piece. A long piece, an untouched stretch of
-  // the file, goes out from where it is.
-  constexpr size_t kBufferSize = size_t{64} * 1024;
-  std::string buffer;
-  buffer.reserve(kBufferSize);
   int error = 0;
-  auto write = [&](std::string_view bytes) {
-    if (error == 0 && !WriteAll(fd, bytes)) error = errno != 0 ? errno : EIO;
-  };
-  source([&](std::string_view piece) {
-    if (error != 0) return;
-    if (buffer.size() + piece.size() > kBufferSize) {
-      write(buffer);
-      buffer.clear();
-    }
-    if (piece.size() >= kBufferSize) {
-      write(piece);
-    } else {
-      buffer.append(piece);
-    }
+  bool written = WriteInRuns(source, [&](std::string_view bytes) {
+    if (WriteAll(fd, bytes)) return true;
+    error = errno != 0 ? errno : EIO;
+    return false;
   });
-  if (!buffer.empty()) write(buffer);
   errno = error;
-  return error == 0;
+  return written;
 }
 
 int CreateNew(const std::string& path, mode_t mode) {

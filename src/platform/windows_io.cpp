@@ -1,6 +1,7 @@
 #include "platform/windows_io.h"
 
 #include "platform/journal_format.h"
+#include "platform/write_in_runs.h"
 
 namespace fltsim::platform {
 
@@ -50,28 +51,14 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 }
 
 bool WritePieces(HANDLE handle, const ByteSource& source) {
-  constexpr size_t kBufferSize = size_t{64} * 1024;
-  std::string buffer;
-  buffer.reserve(kBufferSize);
   DWORD error = ERROR_SUCCESS;
-  auto write = [&](std::string_view bytes) {
-    if (error == ERROR_SUCCESS && !WriteAll(handle, bytes)) error = LastErrorOfFailure();
-  };
-  source([&](std::string_view piece) {
-    if (error != ERROR_SUCCESS) return;
-    if (buffer.size() + piece.size() > kBufferSize) {
-      write(buffer);
-      buffer.clear();
-    }
-    if (piece.size() >= kBufferSize) {
-      write(piece);
-    } else {
-      buffer.append(piece);
-    }
+  bool written = WriteInRuns(source, [&](std::string_view bytes) {
+    if (WriteAll(handle, bytes)) return true;
+    error = LastErrorOfFailure();
+    return false;
   });
-  if (!buffer.empty()) write(buffer);
   ::SetLastError(error);
-  return error == ERROR_SUCCESS;
+  return written;
 }
 
 HANDLE OpenForWriting(const char* path) {
