@@ -38,31 +38,34 @@ struct Identity {
   FILETIME created{};
   bool have_created = false;
   std::unique_ptr<char[]> security;  // a self-relative descriptor with the DACL
+  // Rules this process may not read: the save cannot give them to a new
+  // file, so it writes the file where it is.
+  bool rules_hidden = false;
 };
 
-Identity IdentityOf(const char* path) {
+// Through `file`, opened with FILE_READ_ATTRIBUTES and READ_CONTROL (the
+// rules are not read without the latter).
+Identity IdentityOf(HANDLE file, bool can_read_rules) {
   Identity identity;
-  {
-    FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (file.valid() && Calls().get_file_information(file.get(), &information)) {
-      identity.links = information.nNumberOfLinks;
-      identity.created = information.ftCreationTime;
-      identity.have_created = true;
-    }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (Calls().get_file_information(file, &information)) {
+    identity.links = information.nNumberOfLinks;
+    identity.created = information.ftCreationTime;
+    identity.have_created = true;
   }
   // A DACL mostly fits in a small buffer: asked once, not sized first.
   DWORD size = 1024;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  identity.rules_hidden = !can_read_rules;
+  for (int attempt = 0; can_read_rules && attempt < 2; ++attempt) {
     auto descriptor = std::make_unique<char[]>(size);
     DWORD needed = 0;
-    if (Calls().get_file_security(path, DACL_SECURITY_INFORMATION, descriptor.get(), size,
-                                  &needed)) {
+    if (Calls().get_security(file, DACL_SECURITY_INFORMATION, descriptor.get(), size, &needed)) {
       identity.security = std::move(descriptor);
       break;
     }
-    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= size) break;
+    DWORD error = ::GetLastError();
+    identity.rules_hidden = error == ERROR_ACCESS_DENIED;
+    if (error != ERROR_INSUFFICIENT_BUFFER || needed <= size) break;
     size = needed;
   }
   return identity;
@@ -220,15 +223,30 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
       return LastErrorStatus(path, ERROR_ACCESS_DENIED);
     }
-    FileHandle writable(OpenForWriting(path));
+  }
+  // One open checks write access and reads what a rename must keep; where
+  // the rules may not be read, write access is checked alone.
+  Identity identity;
+  if (exists) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    bool can_read_rules = true;
+    HANDLE opened = Calls().create_file(
+        path, GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
+    if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+      can_read_rules = false;
+      opened = Calls().create_file(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll,
+                                   OPEN_EXISTING);
+    }
+    FileHandle writable(opened);
     if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
+    identity = IdentityOf(writable.get(), can_read_rules);
   }
   SideFiles side = SideFilesOf(target);
-  Identity identity;
-  if (exists) identity = IdentityOf(path);
-  // Replacing would split the names of a file with several hard links, and
-  // turn a symbolic link into a plain file: write those where they are.
-  if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || identity.links != 1)) {
+  // Replacing would split the names of a file with several hard links,
+  // turn a symbolic link into a plain file, or lose rules it cannot read:
+  // write those where they are.
+  if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || identity.links != 1 ||
+                 identity.rules_hidden)) {
     return WriteInPlace(path, source, side.journal);
   }
   // A directory too deep for a side file's name: the file itself may still
@@ -240,7 +258,9 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
 
   // A leftover at this name is a killed save's: every save of this file
   // runs under its lock, so it is overwritten.
-  HANDLE created = Calls().create_file(side.temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+  // WRITE_DAC: the file's creator may set its rules through this handle.
+  HANDLE created =
+      Calls().create_file(side.temporary.c_str(), GENERIC_WRITE | WRITE_DAC, 0, CREATE_ALWAYS);
   if (created == INVALID_HANDLE_VALUE) {
     DWORD error = LastErrorOfFailure();
     // A directory that this process cannot write: the file itself may be.
@@ -262,8 +282,7 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
       return LastErrorOfFailure();
     }
     if (identity.security != nullptr &&
-        !Calls().set_file_security(temporary, DACL_SECURITY_INFORMATION,
-                                      identity.security.get())) {
+        !Calls().set_security(file.get(), DACL_SECURITY_INFORMATION, identity.security.get())) {
       keeps_rules = false;
       return ERROR_SUCCESS;
     }

@@ -35,12 +35,11 @@ const WindowsCalls kRealCalls = {
     .get_file_attributes = [](const char* path) { return ::GetFileAttributesA(path); },
     .set_file_attributes = [](const char* path,
                               DWORD attributes) { return ::SetFileAttributesA(path, attributes); },
-    .get_file_security =
-        [](const char* path, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
-           DWORD* needed) { return ::GetFileSecurityA(path, what, descriptor, size, needed); },
-    .set_file_security = [](const char* path, SECURITY_INFORMATION what,
-                            PSECURITY_DESCRIPTOR descriptor) {
-      return ::SetFileSecurityA(path, what, descriptor);
+    .get_security =
+        [](HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
+           DWORD* needed) { return ::GetKernelObjectSecurity(file, what, descriptor, size, needed); },
+    .set_security = [](HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+      return ::SetKernelObjectSecurity(file, what, descriptor);
     },
     .get_full_path_name = [](const char* path, DWORD size, char* full_path) {
       return ::GetFullPathNameA(path, size, full_path, nullptr);

@@ -31,10 +31,12 @@ struct WindowsCalls {
                         const FILETIME* written);
   DWORD (*get_file_attributes)(const char* path);
   BOOL (*set_file_attributes)(const char* path, DWORD attributes);
-  BOOL (*get_file_security)(const char* path, SECURITY_INFORMATION what,
-                            PSECURITY_DESCRIPTOR descriptor, DWORD size, DWORD* needed);
-  BOOL (*set_file_security)(const char* path, SECURITY_INFORMATION what,
-                            PSECURITY_DESCRIPTOR descriptor);
+  // The access rules of an open file (GetKernelObjectSecurity and
+  // SetKernelObjectSecurity): through a handle the save holds anyway,
+  // where the calls by name open the file once more each.
+  BOOL (*get_security)(HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor,
+                       DWORD size, DWORD* needed);
+  BOOL (*set_security)(HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
   DWORD (*get_full_path_name)(const char* path, DWORD size, char* full_path);
   // The commit of a replace: MoveFileExA with MOVEFILE_REPLACE_EXISTING and
   // MOVEFILE_WRITE_THROUGH, one step on the file system.

@@ -178,16 +178,15 @@ const WindowsCalls kFaultyCalls = {
       return Faulty(kSetAttributes, BOOL{FALSE},
                     [&] { return RealCalls().set_file_attributes(path, attributes); });
     },
-    .get_file_security = [](const char* path, SECURITY_INFORMATION what,
-                            PSECURITY_DESCRIPTOR descriptor, DWORD size, DWORD* needed) {
+    .get_security = [](HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor,
+                       DWORD size, DWORD* needed) {
       return Faulty(kGetSecurity, BOOL{FALSE}, [&] {
-        return RealCalls().get_file_security(path, what, descriptor, size, needed);
+        return RealCalls().get_security(file, what, descriptor, size, needed);
       });
     },
-    .set_file_security = [](const char* path, SECURITY_INFORMATION what,
-                            PSECURITY_DESCRIPTOR descriptor) {
+    .set_security = [](HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
       return Faulty(kSetSecurity, BOOL{FALSE},
-                    [&] { return RealCalls().set_file_security(path, what, descriptor); });
+                    [&] { return RealCalls().set_security(file, what, descriptor); });
     },
     .get_full_path_name = [](const char* path, DWORD size, char* full_path) {
       return Faulty(kFullPath, DWORD{0},
@@ -245,6 +244,11 @@ Expect ExpectedOf(const Fault& fault, Layout layout) {
     case kClose:
       // Nothing was written through the handle: nothing can be lost.
       return Expect::kSucceeds;
+    case kOpenForWriting:
+      // The first checks write access and reads the access rules; refused,
+      // write access is checked without them, and the file, whose rules
+      // stay unknown, is written in place.
+      return succeeds_if(fault.occurrence == 1 && fault.error == ERROR_ACCESS_DENIED);
     case kSetSecurity:
       // A new file that cannot take the old one's access rules: in place.
       return Expect::kSucceeds;
