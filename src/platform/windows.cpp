@@ -179,7 +179,9 @@ Status ReadWholeFile(const char* path, std::string* contents) {
     if (static_cast<unsigned long long>(size.QuadPart) > contents->max_size()) {
       throw std::bad_alloc();
     }
-    contents->reserve(static_cast<size_t>(size.QuadPart));
+    // One byte more than the file: the read that fills it falls short, which
+    // tells the end without one more call.
+    contents->reserve(static_cast<size_t>(size.QuadPart) + 1);
   }
   // Straight into the string, as far as its capacity goes: under Wine
   // every ReadFile is a round trip to its server, so a large file read 64

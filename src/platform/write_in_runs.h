@@ -2,9 +2,8 @@
 //
 // Short pieces (keys, values, headers) gather in a buffer, so a file of
 // thousands of them costs one write per 64 KiB instead of one per piece; a
-// piece of 8 KiB or more (an untouched stretch of the file, a run of
-// sections made for the write) goes out from where it is, not copied once
-// more.
+// piece of 64 KiB or more (an untouched stretch of the file, a run of
+// sections made for the write) goes out from where it is.
 #ifndef FLTSIM_PLATFORM_WRITE_IN_RUNS_H
 #define FLTSIM_PLATFORM_WRITE_IN_RUNS_H
 
@@ -21,13 +20,12 @@ namespace fltsim::platform {
 template <typename Write>
 bool WriteInRuns(const ByteSource& source, Write&& write) {
   constexpr size_t kRunSize = size_t{64} * 1024;
-  constexpr size_t kWrittenAsItIs = size_t{8} * 1024;
   std::string buffer;
   buffer.reserve(kRunSize);
   bool ok = true;
   source([&](std::string_view piece) {
     if (!ok) return;
-    bool as_it_is = piece.size() >= kWrittenAsItIs;
+    bool as_it_is = piece.size() >= kRunSize;
     if (!buffer.empty() && (as_it_is || buffer.size() + piece.size() > kRunSize)) {
       ok = write(std::string_view(buffer));
       buffer.clear();
