@@ -1,5 +1,7 @@
 #include "ini/line_rules.h"
 
+#include <array>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -47,37 +49,44 @@ size_t FoldedNameHash(std::string_view name) {
   return static_cast<size_t>(hash);
 }
 
-size_t FindLineBreak(std::string_view text) {
-  // Every pass over the file splits lines, so this is the innermost loop of
-  // parsing and reading. (find_first_of with a set of two calls memchr on
-  // the set once per byte.)
+namespace {
+
+// The position of the first byte of `text` that is one of `wanted`, or
+// npos. Splitting lines and finding headers are the innermost loops of
+// parsing and reading, so this looks at many bytes a step, without the C
+// library (whose search for a byte is a plain loop on some Windows
+// runtimes, and find_first_of with a set calls it once per byte).
+template <size_t N>
+size_t FindAnyOf(std::string_view text, const std::array<char, N>& wanted) {
   const char* bytes = text.data();
   size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen bytes at a time where the target has SSE2 (every x86-64): one
-  // compare per break byte, one mask, the lowest set bit is the first break.
-  const __m128i lf_bytes = _mm_set1_epi8('\n');
-  const __m128i cr_bytes = _mm_set1_epi8('\r');
+  // compare per wanted byte, one mask, the lowest set bit is the first.
   for (; i + sizeof(__m128i) <= text.size(); i += sizeof(__m128i)) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, lf_bytes), _mm_cmpeq_epi8(block, cr_bytes));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks));
+    __m128i found = _mm_setzero_si128();
+    for (char c : wanted) found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
     if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
 #endif
-  // Eight bytes at a time elsewhere, and for the rest: a word holds a CR or
-  // LF exactly when its XOR with that byte repeated has a zero byte, which
-  // (v - 0x01..01) & ~v & 0x80..80 detects. It can also mark bytes after a
-  // true match, never before one, so the lowest mark in memory order is the
-  // first break.
+  // Eight bytes at a time elsewhere, and for the rest: a word holds a
+  // wanted byte exactly when its XOR with that byte repeated has a zero
+  // byte, which (v - 0x01..01) & ~v & 0x80..80 detects. It can also mark
+  // bytes after a true match, never before one, so the lowest mark in
+  // memory order is the first.
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
     uint64_t word;
     std::memcpy(&word, bytes + i, sizeof word);
-    uint64_t lf = word ^ (kOnes * '\n');
-    uint64_t cr = word ^ (kOnes * '\r');
-    uint64_t marks = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighBits;
+    uint64_t marks = 0;
+    for (char c : wanted) {
+      uint64_t v = word ^ (kOnes * static_cast<unsigned char>(c));
+      marks |= (v - kOnes) & ~v;
+    }
+    marks &= kHighBits;
     if (marks != 0) {
       if constexpr (std::endian::native == std::endian::little) {
         return i + static_cast<size_t>(std::countr_zero(marks)) / 8;
@@ -86,9 +95,17 @@ size_t FindLineBreak(std::string_view text) {
     }
   }
   for (; i < text.size(); ++i) {
-    if (bytes[i] == '\n' || bytes[i] == '\r') return i;
+    for (char c : wanted) {
+      if (bytes[i] == c) return i;
+    }
   }
   return std::string_view::npos;
 }
+
+}  // namespace
+
+size_t FindLineBreak(std::string_view text) { return FindAnyOf<2>(text, {'\n', '\r'}); }
+
+size_t FindByte(std::string_view text, char byte) { return FindAnyOf<1>(text, {byte}); }
 
 }  // namespace fltsim::ini

@@ -22,15 +22,16 @@ namespace fltsim::ini {
 // or after `from` (which must be a line start) whose first byte that is not
 // a blank is "[": the only lines that can be headers (line_rules.h). In a
 // real file such lines are one in thirty, and a "[" anywhere else is rare:
-// the text is searched for "[" alone (memchr, many bytes at a time), and
+// the text is searched for "[" alone (FindByte, many bytes at a time), and
 // from each one found the scan looks back over blanks for a line break.
 template <typename Visit>
 void VisitBracketLineStarts(std::string_view text, size_t from, Visit&& visit) {
   const char* first = text.data() + from;
   const char* end = text.data() + text.size();
   for (const char* at = first; at < end; ++at) {
-    at = static_cast<const char*>(std::memchr(at, '[', static_cast<size_t>(end - at)));
-    if (at == nullptr) return;
+    size_t found = FindByte(std::string_view(at, static_cast<size_t>(end - at)), '[');
+    if (found == std::string_view::npos) return;
+    at += found;
     const char* start = at;
     while (start > first && IsBlankInLine(start[-1])) --start;
     // A later "[" of the same line finds no break before it: each line is

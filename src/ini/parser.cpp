@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "ini/document.h"
 #include "ini/line_rules.h"
@@ -35,30 +36,26 @@ Document Document::Parse(std::string text) {
   // removing the first section never removes it.
   size_t start = std::string_view(bytes).substr(0, 3) == kUtf8Bom ? kUtf8Bom.size() : 0;
 
-  // Every header holds a "[", so their count bounds the sections: room for
-  // all of them at once, where growing the array section by section would
-  // copy it a dozen times on a large file and touch twice its memory.
-  size_t brackets = 0;
-  for (const char* at = bytes.data(); (at = static_cast<const char*>(std::memchr(
-           at, '[', static_cast<size_t>(bytes.data() + bytes.size() - at)))) != nullptr;
-       ++at) {
-    ++brackets;
-  }
+  // Only a line whose first byte that is not a blank is "[" can be a header.
+  // They are found first, so that the sections get their room at once:
+  // growing the array section by section would copy it a dozen times on a
+  // large file and touch twice its memory.
+  std::string_view all = bytes;
+  std::vector<size_t> candidates;
+  VisitBracketLineStarts(all, start, [&candidates](size_t pos) { candidates.push_back(pos); });
   // A little more: a rewrite that removes every variation appends as many
   // again, and an add one more, in places the removed ones leave (pages
   // reserved and never used cost nothing).
-  size_t room = brackets + 1 + brackets / 16 + 16;
+  size_t room = candidates.size() + 1 + candidates.size() / 16 + 16;
   doc.sections_.reserve(room);
   doc.index_.Reserve(room);
   doc.sections_.push_back(Section{});
   size_t body_start = 0;  // where the current section's body began
-  std::string_view all = bytes;
-  // Only a line whose first byte that is not a blank is "[" can be a header.
-  VisitBracketLineStarts(all, start, [&](size_t pos) {
+  for (size_t pos : candidates) {
     std::string_view after = all.substr(pos);
     std::string_view line = NextLine(&after);
     std::string_view name;
-    if (!ParseHeader(line, &name)) return;
+    if (!ParseHeader(line, &name)) continue;
     size_t next = all.size() - after.size();
     Section& previous = doc.sections_.back();
     previous.body = Chunk::Original(body_start, pos - body_start);
@@ -68,7 +65,7 @@ Document Document::Parse(std::string text) {
     doc.sections_.push_back(std::move(section));
     doc.AddToIndex(doc.sections_.size() - 1);
     body_start = next;
-  });
+  }
   doc.sections_.back().body = Chunk::Original(body_start, bytes.size() - body_start);
   return doc;
 }

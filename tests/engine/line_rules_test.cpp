@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fltsim::ini {
 namespace {
@@ -99,17 +100,32 @@ TEST(LineRulesTest, LinesEndAtCrLfLfOrCr) {
 // Line breaks are searched a word at a time: a break in any byte of a word,
 // beside bytes that differ from CR or LF by one bit or carry the high bit,
 // must be found exactly where it is.
-TEST(LineRulesTest, FindsTheFirstLineBreakAtEveryPosition) {
-  for (char filler : {'x', '\x0B', '\x0C', '\x8A', '\x8D', '\xFF', '\0'}) {
-    for (size_t length = 0; length <= 20; ++length) {
-      std::string text(length, filler);
-      EXPECT_EQ(FindLineBreak(text), std::string_view::npos) << length;
-      for (size_t at = 0; at < length; ++at) {
-        for (char line_break : {'\n', '\r'}) {
-          std::string with_break = text;
-          with_break[at] = line_break;
-          if (at + 1 < length) with_break[length - 1] = '\n';  // a later one is not the first
-          EXPECT_EQ(FindLineBreak(with_break), at) << "length " << length << " at " << at;
+TEST(LineRulesTest, FindsTheFirstWantedByteAtEveryPosition) {
+  // Every length across the widths searched at once, the byte at every
+  // position, fillers next to the wanted bytes' values and with the high
+  // bit, and a later one that must not be taken for the first.
+  struct Search {
+    const char* what;
+    std::vector<char> wanted;
+    size_t (*find)(std::string_view);
+  };
+  const Search searches[] = {
+      {"line break", {'\n', '\r'}, [](std::string_view text) { return FindLineBreak(text); }},
+      {"bracket", {'['}, [](std::string_view text) { return FindByte(text, '['); }},
+  };
+  for (const Search& search : searches) {
+    for (char filler : {'x', '\x0B', '\x0C', '\x8A', '\x8D', '\xFF', '\0', 'Z', '\\', '\xDB'}) {
+      for (size_t length = 0; length <= 40; ++length) {
+        std::string text(length, filler);
+        EXPECT_EQ(search.find(text), std::string_view::npos) << search.what << " " << length;
+        for (size_t at = 0; at < length; ++at) {
+          for (char wanted : search.wanted) {
+            std::string with_byte = text;
+            with_byte[at] = wanted;
+            if (at + 1 < length) with_byte[length - 1] = search.wanted.front();
+            EXPECT_EQ(search.find(with_byte), at)
+                << search.what << " length " << length << " at " << at;
+          }
         }
       }
     }
