@@ -53,6 +53,9 @@ Status WriteInPlace(const std::string& target, const ByteSource& source) {
   if (Calls().fstat(fd.get(), &file) != 0) return ErrnoStatus(target, errno);
   std::string original;
   if (!ReadToEnd(fd.get(), &original)) return ErrnoStatus(target, errno);
+  // Sized before anything changes: making the bytes may run out of memory.
+  off_t size = 0;
+  source([&size](std::string_view piece) { size += static_cast<off_t>(piece.size()); });
   std::string journal;
   if (Status journaled = WriteJournal(target, file, original, &journal); !journaled.ok()) {
     return journaled;
@@ -67,8 +70,6 @@ Status WriteInPlace(const std::string& target, const ByteSource& source) {
     }
     return ErrnoStatus(target, error);
   };
-  off_t size = 0;
-  source([&size](std::string_view piece) { size += static_cast<off_t>(piece.size()); });
   if (size > static_cast<off_t>(original.size())) {
     // File systems that cannot reserve space say so; the write then finds out.
     int error = Calls().fallocate(fd.get(), size);
@@ -76,7 +77,14 @@ Status WriteInPlace(const std::string& target, const ByteSource& source) {
     if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
   }
   if (Calls().lseek(fd.get(), 0, SEEK_SET) != 0) return restore(errno);
-  if (!WritePieces(fd.get(), source)) return restore(errno);
+  // The source makes its bytes as they are written, and may run out of
+  // memory part-way: the old bytes go back before the failure goes on.
+  try {
+    if (!WritePieces(fd.get(), source)) return restore(errno);
+  } catch (...) {
+    (void)restore(ENOMEM);
+    throw;
+  }
   if (Calls().ftruncate(fd.get(), size) != 0) return restore(errno);
   if (Calls().fsync(fd.get()) != 0) return restore(errno);
   // The commit: a journal that stays would take the file back to its old
@@ -199,7 +207,13 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
     (void)Calls().unlink(temporary.c_str());
     return WriteInPlace(target, source);
   }
-  if (!WritePieces(file.fd(), source)) return fail(errno);
+  // The source may run out of memory part-way: the temporary file goes.
+  try {
+    if (!WritePieces(file.fd(), source)) return fail(errno);
+  } catch (...) {
+    (void)fail(ENOMEM);
+    throw;
+  }
   if (Calls().fsync(file.fd()) != 0) return fail(errno);
   if (!file.CloseData()) return fail(errno);
   if (Calls().rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);

@@ -278,7 +278,7 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
   // The temporary file's handle is closed before a failure deletes it: it
   // shares nothing, so deleting it while open would fail and leave it.
   bool keeps_rules = true;
-  DWORD write_error = [&]() -> DWORD {
+  auto write_temporary = [&]() -> DWORD {
     FileHandle file(created);
     if (identity.have_created && !Calls().set_file_time(file.get(), &identity.created, nullptr, nullptr)) {
       return LastErrorOfFailure();
@@ -293,7 +293,16 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
     }
     if (!file.Close()) return LastErrorOfFailure();
     return ERROR_SUCCESS;
-  }();
+  };
+  DWORD write_error = ERROR_SUCCESS;
+  // The source makes its bytes as they are written, and may run out of
+  // memory part-way: the temporary file goes before the failure goes on.
+  try {
+    write_error = write_temporary();
+  } catch (...) {
+    (void)fail(ERROR_NOT_ENOUGH_MEMORY);
+    throw;
+  }
   if (write_error != ERROR_SUCCESS) return fail(write_error);
   if (!keeps_rules) {
     // The new file could not get the old one's access rules: keep the

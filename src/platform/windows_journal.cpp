@@ -77,8 +77,16 @@ Status WriteInPlace(const char* path, const ByteSource& source,
     if (WriteBack(file.get(), original) && journalled) (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   };
-  if (!WritePieces(file.get(), source) ||
-      !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
+  // The source makes its bytes as they are written, and may run out of
+  // memory part-way: the old bytes go back before the failure goes on.
+  bool written = false;
+  try {
+    written = WritePieces(file.get(), source);
+  } catch (...) {
+    (void)restore(ERROR_NOT_ENOUGH_MEMORY);
+    throw;
+  }
+  if (!written || !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
     return restore(LastErrorOfFailure());
   }
   if (journalled && !calls.delete_file(journal.c_str())) {
