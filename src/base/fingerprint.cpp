@@ -71,10 +71,4 @@ uint64_t Fingerprint::Of(std::string_view bytes) {
   return fingerprint.Digest();
 }
 
-uint64_t Fingerprint::Of(const std::vector<std::string_view>& pieces) {
-  Fingerprint fingerprint;
-  for (std::string_view piece : pieces) fingerprint.Add(piece);
-  return fingerprint.Digest();
-}
-
 }  // namespace fltsim

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace fltsim {
 
@@ -22,7 +21,6 @@ class Fingerprint {
   uint64_t Digest() const;
 
   static uint64_t Of(std::string_view bytes);
-  static uint64_t Of(const std::vector<std::string_view>& pieces);
 
  private:
   static constexpr size_t kBlock = 32;  // four lanes of eight bytes

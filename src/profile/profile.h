@@ -140,23 +140,18 @@ std::vector<std::string> ListSectionNames(const Edit& edit);
 // (SectionHasContent); *removed tells whether it did.
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
-// The line ending that text given to WriteSectionOfCheckedLines separates
-// its lines with: the file's own (CR LF, LF or CR), so that the text is
-// stored as it is built.
+// The line ending that a deferred text's lines are separated by: the
+// file's own (CR LF, LF or CR), so that the text is stored as it is made.
 std::string_view LineEnding(const Edit& edit);
 
-// Replaces what the section holds with `text`, lines separated by
-// LineEnding(edit); creates the section at the end of the file when it is
-// missing. The text
-// must be built only from parts that hold no line break, in lines that
-// cannot be headers (see ini::Document): the engine does not scan it again.
-// The system's profile functions check it.
-Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text);
-
-// WriteSectionOfCheckedLines with the text of `text`'s item `item`
-// (ini/deferred_text.h), which the implementation may make only when it
-// writes the file: a rewrite of every variation then never holds the new
-// text whole. `text` is shared for as long as the edit may need it.
+// Replaces what the section holds with the text of `text`'s item `item`
+// (ini/deferred_text.h), lines separated by LineEnding(edit); creates the
+// section at the end of the file when it is missing. The implementation may
+// make the text only when it writes the file: a rewrite of every variation
+// then never holds the new text whole. `text` is shared for as long as the
+// edit may need it. Its lines must be built only from parts that hold no
+// line break, in lines that cannot be headers: the engine does not scan
+// them again (the system's profile functions check them).
 Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
                                   std::shared_ptr<const ini::DeferredText> text, size_t item);
 

@@ -242,12 +242,6 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
 // The system's profile functions take a section's lines joined by CR LF.
 std::string_view LineEnding(const Edit&) { return "\r\n"; }
 
-Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section,
-                                  std::string_view text) {
-  // The system's own call costs far more than the check.
-  return WriteSection(edit, section, text);
-}
-
 Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
                                   std::shared_ptr<const ini::DeferredText> text, size_t item) {
   // The system takes the text at once.
