@@ -235,6 +235,20 @@ bool VariationReader::ReadLines(std::string_view body) {
   size_t expected = 0;  // the field the next key line most likely holds
   others_.clear();
   while (!body.empty()) {
+    if constexpr (!kEveryField) {
+      // Only a line whose first byte that is not a blank is t, u (in either
+      // case: the keys' first bytes) or "[" can name the title or the
+      // marker. Any other line is only looked at for content and skipped to
+      // its end, which most lines of a section are.
+      size_t first = 0;
+      while (first < body.size() && ini::IsBlankInLine(body[first])) ++first;
+      char c = first < body.size() ? body[first] : '\n';
+      if ((c | 0x20) != 't' && (c | 0x20) != 'u' && c != '[') {
+        if (c != ';' && c != '\0' && c != '\r' && c != '\n') has_content = true;
+        (void)ini::NextLine(&body);
+        continue;
+      }
+    }
     size_t equals = 0;  // the line's first "=", found in the same pass as its end
     bool holds_nul = false;
     std::string_view line = ini::NextLineWithEquals(&body, &equals, &holds_nul);
@@ -300,8 +314,14 @@ bool VariationReader::ReadLines(std::string_view body) {
     others_.push_back(line);
   }
   if (!has_content) return false;
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+  auto settle = [&](size_t i) {
     if ((seen & (uint32_t{1} << i)) == 0 || values[i].empty()) values[i] = kEntryDefaults[i];
+  };
+  if constexpr (kEveryField) {
+    for (size_t i = 0; i < kEntryFieldCount; ++i) settle(i);
+  } else {
+    settle(0);
+    settle(kVariationField);
   }
   return true;
 }

@@ -19,8 +19,10 @@
 
 namespace fltsim::platform {
 
-Status FileLock::Acquire(const char* path) {
+Status FileLock::Acquire(const char* path, Check check) {
   Release();
+  bool check_open = check == Check::kOpensExclusively;
+  if (check_open && (path == nullptr || *path == '\0')) return Status::Invalid("no file path given");
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
@@ -31,6 +33,11 @@ Status FileLock::Acquire(const char* path) {
     if (!S_ISREG(locked.st_mode)) {
       return Status::Unsupported(std::string(path) + ": not a regular file");
     }
+    // The open check is the hold's own first step: the flock it probes
+    // with is the hold.
+    if (check_open) {
+      if (Status unlocked = CheckNoRecordLock(fd.get(), path); !unlocked.ok()) return unlocked;
+    }
     if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       // Another writer may have renamed a new file over the path while this
       // one waited: the lock is then on a file nobody will read again.
@@ -39,6 +46,8 @@ Status FileLock::Acquire(const char* path) {
           named.st_ino == locked.st_ino) {
         handle_ = fd.get();
         fd.Release();
+        unread_ = handle_;
+        size_hint_ = static_cast<uint64_t>(locked.st_size);
         std::string target = ResolveTarget(path);
         (void)RemoveDeadTemporaryFile(TemporaryPathFor(target));
         return RecoverFromJournal(target, locked);
@@ -53,7 +62,20 @@ Status FileLock::Acquire(const char* path) {
   }
 }
 
+Status FileLock::ReadHeld(const char* path, std::string* contents) {
+  if (unread_ == kNone) return ReadWholeFile(path, contents);
+  // The descriptor has not been read from: it stands at the file's start.
+  // (A journal rolled back while the hold was taken wrote the same file.)
+  int fd = static_cast<int>(unread_);
+  unread_ = kNone;
+  contents->clear();
+  contents->reserve(static_cast<size_t>(size_hint_));
+  if (!ReadToEnd(fd, contents)) return ErrnoStatus(path, errno);
+  return Status::Ok();
+}
+
 void FileLock::Release() {
+  unread_ = kNone;
   if (handle_ == kNone) return;
   (void)Calls().close(static_cast<int>(handle_));  // closing the descriptor drops the lock
   handle_ = kNone;

@@ -3,9 +3,9 @@
 // The hold is a named mutex whose name is the file's identity (its volume's
 // serial number and its file index), so every name of one file (a hard
 // link, a relative path, another spelling) meets the same mutex. It keeps
-// no handle of the file open: a rename over a file that some process has
-// open is refused, and the save's rename must not meet its own lock, nor a
-// waiting writer's. A writer that is killed leaves its mutex abandoned; the
+// no handle of the file open past the read (ReadHeld): a rename over a file
+// that some process has open is refused, and the save's rename must not
+// meet its own lock, nor a waiting writer's. A writer that is killed leaves its mutex abandoned; the
 // next one to wait gets it. A save replaces the file, so a writer that
 // waited may have waited on a replaced file's mutex: Acquire checks that the
 // path still names the file whose mutex it holds, and starts again if not.
@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The identity in what GetFileInformationByHandle read, or why the file
+// has none a hold can use.
+DWORD IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information, FileIdentity* identity) {
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_BAD_FILE_TYPE;
+  *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+               information.nFileIndexLow};
+  return ERROR_SUCCESS;
+}
+
 // The identity of the file at `path`, opened only to read its attributes,
 // which no other program's sharing refuses. ERROR_SUCCESS or why not.
 DWORD IdentityOf(const char* path, FileIdentity* identity) {
@@ -45,10 +55,7 @@ DWORD IdentityOf(const char* path, FileIdentity* identity) {
   if (Calls().get_file_type(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!Calls().get_file_information(file.get(), &information)) return LastErrorOfFailure();
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_BAD_FILE_TYPE;
-  *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-               information.nFileIndexLow};
-  return ERROR_SUCCESS;
+  return IdentityFrom(information, identity);
 }
 
 std::string MutexName(const FileIdentity& identity) {
@@ -126,14 +133,18 @@ bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   return ended && ::GetTickCount64() < deadline;
 }
 
-Status FileLock::Acquire(const char* path) {
+Status FileLock::Acquire(const char* path, Check check) {
   Release();
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
     FileIdentity identity;
-    if (DWORD error = IdentityOf(path, &identity); error != ERROR_SUCCESS) {
-      return IdentityError(path, error);
+    // The open check reads the identity through its own open where it can.
+    std::optional<BY_HANDLE_FILE_INFORMATION> checked;
+    if (check == Check::kOpensExclusively) {
+      if (Status open = CheckOpensExclusively(path, &checked); !open.ok()) return open;
     }
+    DWORD error = checked ? IdentityFrom(*checked, &identity) : IdentityOf(path, &identity);
+    if (error != ERROR_SUCCESS) return IdentityError(path, error);
     if (HeldByThisThread(identity)) {
       return Status::Busy(std::string(path) + ": already being edited");
     }
@@ -144,11 +155,29 @@ Status FileLock::Acquire(const char* path) {
       return Status::Busy(std::string(path) + ": in use by another process");
     }
     // Another writer may have renamed a new file over the path while this
-    // one waited: its mutex is then one nobody else will take.
+    // one waited: its mutex is then one nobody else will take. The look
+    // goes through the open that ReadHeld reads by; where reading is
+    // refused, the read will say why.
+    FileHandle reading(OpenForReading(path));
     FileIdentity now;
-    if (IdentityOf(path, &now) == ERROR_SUCCESS && now == identity) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    bool same = false;
+    if (reading.valid()) {
+      same = Calls().get_file_information(reading.get(), &information) &&
+             IdentityFrom(information, &now) == ERROR_SUCCESS && now == identity;
+    } else {
+      same = IdentityOf(path, &now) == ERROR_SUCCESS && now == identity;
+    }
+    if (same) {
       handle_ = reinterpret_cast<std::intptr_t>(mutex);
       Remember(mutex, identity);
+      if (reading.valid()) {
+        // Open while side files are cleared: a journal's old bytes are
+        // written back through a handle that shares everything.
+        unread_ = reinterpret_cast<std::intptr_t>(reading.Release());
+        size_hint_ = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) |
+                     information.nFileSizeLow;
+      }
       if (Status recovered = RecoverSideFiles(path); !recovered.ok()) {
         Release();
         return recovered;
@@ -163,7 +192,21 @@ Status FileLock::Acquire(const char* path) {
   }
 }
 
+Status FileLock::ReadHeld(const char* path, std::string* contents) {
+  if (unread_ == kNone) return ReadWholeFile(path, contents);
+  // Not read from yet: it stands at the file's start.
+  FileHandle file(reinterpret_cast<HANDLE>(unread_));
+  unread_ = kNone;
+  // A journal rolled back while the hold was taken may have changed the
+  // size: the hint only sizes the string, and the read goes to the end.
+  return ReadOpenFile(file.get(), path, size_hint_, contents);
+}
+
 void FileLock::Release() {
+  if (unread_ != kNone) {
+    (void)Calls().close_handle(reinterpret_cast<HANDLE>(unread_));
+    unread_ = kNone;
+  }
   if (handle_ == kNone) return;
   HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
   Forget(mutex);

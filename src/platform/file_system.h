@@ -97,6 +97,15 @@ inline Status CreateNewFile(const char* path, const std::vector<std::string_view
 // starts again if not.
 class FileLock {
  public:
+  // What Acquire checks of the file before it takes the hold.
+  enum class Check {
+    kNone,
+    // CheckOpensExclusively's check, made through the open that the hold
+    // then takes the file by: one open fewer than the check and the hold
+    // apart (under Wine, every open is a round trip to its server).
+    kOpensExclusively,
+  };
+
   FileLock() = default;
   ~FileLock() { Release(); }
   FileLock(const FileLock&) = delete;
@@ -104,19 +113,30 @@ class FileLock {
 
   // Waits up to kLockWait while another fltsim call holds the file, then
   // gives up with Busy. NotFound when the file does not exist, Unsupported
-  // when it is not a regular file: then nothing is held. Once held, clears
+  // when it is not a regular file: then nothing is held. With
+  // Check::kOpensExclusively, a file that fails CheckOpensExclusively fails
+  // as it does, and nothing is held. Once held, clears
   // what a killed save of this file left behind (no other save can be under
   // way): its temporary file is removed, and its journal, if it has one,
   // writes the old bytes back. When that fails, the result is the failure
   // and the file must be neither read nor written (POSIX keeps the lock
   // held() meanwhile; Windows holds nothing).
-  Status Acquire(const char* path);
+  Status Acquire(const char* path, Check check = Check::kNone);
+  // The held file's bytes, as ReadWholeFile(path) gives them, read through
+  // the descriptor or handle by which Acquire made sure that the hold is on
+  // the file `path` names: one open fewer than a read of its own. Once per
+  // hold; a second call, or one without a hold, reads `path` itself.
+  Status ReadHeld(const char* path, std::string* contents);
   void Release();
   bool held() const { return handle_ != kNone; }
 
  private:
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;  // a descriptor, or the platform's handle
+  // Until ReadHeld: POSIX, the held descriptor (handle_) itself; Windows, a
+  // handle of the file opened for reading, which Release closes.
+  std::intptr_t unread_ = kNone;
+  uint64_t size_hint_ = 0;  // the file's size when the hold was taken
 };
 
 }  // namespace fltsim::platform

@@ -129,13 +129,7 @@ Status CheckOpensExclusively(const char* path) {
     struct stat status {};
     if (Calls().fstat(fd.get(), &status) != 0) return ErrnoStatus(path, errno);
     if (!S_ISREG(status.st_mode)) return Status::Unsupported(std::string(path) + ": not a regular file");
-    // fltsim takes no record locks: one is another program's, which may
-    // keep the file for good.
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    if (Calls().get_record_lock(fd.get(), &probe) != 0) return ErrnoStatus(path, errno);
-    if (probe.l_type != F_UNLCK) return in_use();
+    if (Status unlocked = CheckNoRecordLock(fd.get(), path); !unlocked.ok()) return unlocked;
     if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return Status::Ok();  // closing releases it
     if (errno != EWOULDBLOCK && errno != EINTR) return ErrnoStatus(path, errno);
     // Held (by another call's edit, as a rule): wait for it, then look

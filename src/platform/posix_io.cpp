@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/posix_calls.h"
 #include "platform/write_in_runs.h"
@@ -110,6 +111,15 @@ bool WritePieces(int fd, const ByteSource& source) {
 int CreateNew(const std::string& path, mode_t mode) {
   return Calls().open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       mode);
+}
+
+Status CheckNoRecordLock(int fd, const char* path) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (Calls().get_record_lock(fd, &probe) != 0) return ErrnoStatus(path, errno);
+  if (probe.l_type != F_UNLCK) return Status::Busy(std::string(path) + ": in use by another process");
+  return Status::Ok();
 }
 
 bool ReadToEnd(int fd, std::string* contents) {

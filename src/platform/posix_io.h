@@ -49,6 +49,11 @@ int CreateNew(const std::string& path, mode_t mode);
 // Reads from the descriptor's position to the end; false with errno set.
 bool ReadToEnd(int fd, std::string* contents);
 
+// Busy when another process holds a record lock (fcntl) on the open file:
+// fltsim takes none, so one is another program's, which may keep the file
+// for good. The open check makes it (CheckOpensExclusively).
+Status CheckNoRecordLock(int fd, const char* path);
+
 // Flushes a directory, so that an entry created or renamed in it lasts;
 // false with errno set.
 bool SyncDirectory(const std::string& directory);

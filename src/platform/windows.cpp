@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <new>
 #include <string>
 
@@ -89,7 +90,9 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
 
 }  // namespace
 
-Status CheckOpensExclusively(const char* path) {
+Status CheckOpensExclusively(const char* path) { return CheckOpensExclusively(path, nullptr); }
+
+Status CheckOpensExclusively(const char* path, std::optional<BY_HANDLE_FILE_INFORMATION>* information) {
   if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
   auto too_long = [&] { return Status::Invalid(std::string(path) + ": the path is too long"); };
   if (std::strlen(path) > kMaxPathLength) return too_long();
@@ -104,8 +107,12 @@ Status CheckOpensExclusively(const char* path) {
   for (;;) {
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
     if (file.valid()) {
-      if (IsDiskFile(file.get())) return Status::Ok();
-      return Status::Unsupported(std::string(path) + ": not a regular file");
+      if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
+      if (information != nullptr) {
+        BY_HANDLE_FILE_INFORMATION read{};
+        if (Calls().get_file_information(file.get(), &read)) *information = read;
+      }
+      return Status::Ok();
     }
     DWORD error = ::GetLastError();
     // A folder cannot be opened as a file: the system says access denied.
@@ -161,7 +168,7 @@ void RestoreReadOnly(const char* path) {
 
 Status ReadWholeFile(const char* path, std::string* contents) {
   contents->clear();
-  FileHandle file(Calls().create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+  FileHandle file(OpenForReading(path));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
     DWORD attributes = Calls().get_file_attributes(path);
@@ -173,15 +180,25 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   // Devices and pipes have no end to read to.
   if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
   LARGE_INTEGER size{};
-  if (Calls().get_file_size(file.get(), &size)) {
+  std::optional<uint64_t> size_hint;
+  if (Calls().get_file_size(file.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
+  return ReadOpenFile(file.get(), path, size_hint, contents);
+}
+
+HANDLE OpenForReading(const char* path) {
+  return Calls().create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+}
+
+Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_hint,
+                    std::string* contents) {
+  contents->clear();
+  if (size_hint) {
     // A file larger than this process can hold (on 32-bit Windows, one of
     // 4 GiB would cast to a small size) fails as memory does.
-    if (static_cast<unsigned long long>(size.QuadPart) > contents->max_size()) {
-      throw std::bad_alloc();
-    }
+    if (*size_hint >= contents->max_size()) throw std::bad_alloc();
     // One byte more than the file: the read that fills it falls short, which
     // tells the end without one more call.
-    contents->reserve(static_cast<size_t>(size.QuadPart) + 1);
+    contents->reserve(static_cast<size_t>(*size_hint) + 1);
   }
   // Straight into the string, as far as its capacity goes: under Wine
   // every ReadFile is a round trip to its server, so a large file read 64
@@ -195,7 +212,7 @@ Status ReadWholeFile(const char* path, std::string* contents) {
     size_t room = contents->size() - filled;
     DWORD asked = room > 0x40000000u ? 0x40000000u : static_cast<DWORD>(room);
     DWORD count = 0;
-    if (!Calls().read_file(file.get(), contents->data() + filled, asked, &count)) {
+    if (!Calls().read_file(file, contents->data() + filled, asked, &count)) {
       DWORD error = ::GetLastError();
       contents->clear();
       return LastErrorStatus(path, error);

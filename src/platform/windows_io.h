@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,12 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
+  // Gives the handle up: the caller closes it.
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
   // Closes now and reports the result: a failed close can mean lost data.
   bool Close() {
     HANDLE handle = handle_;
@@ -54,6 +62,21 @@ bool WriteAll(HANDLE handle, std::string_view bytes);
 // first, since WriteFile takes one buffer a call and a document has
 // thousands of them.
 bool WritePieces(HANDLE handle, const ByteSource& source);
+
+// CheckOpensExclusively, which also gives the file's information as the
+// open that checks it reads it, when it can (the hold takes the file's
+// identity from it).
+Status CheckOpensExclusively(const char* path,
+                             std::optional<BY_HANDLE_FILE_INFORMATION>* information);
+
+// Opens `path` for reading through the fault seam, as every read of the
+// file does: other programs may go on reading and writing it.
+HANDLE OpenForReading(const char* path);
+
+// Reads the open file from its current position to the end; `size_hint`,
+// the size the file had, sizes the string once.
+Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_hint,
+                    std::string* contents);
 
 // Opens `path` for writing through the fault seam, sharing everything, as a
 // rollback and the write-access check need.

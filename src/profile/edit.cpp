@@ -13,11 +13,7 @@ Edit::Edit(const char* path, Checks checks) : path_(path) {
     status_ = Status::Invalid("no file path given");
     return;
   }
-  if (checks != Checks::kNone) {
-    status_ = CheckOpenable(path);
-    if (!status_.ok()) return;
-  }
-  session_.reset(OpenSession(path, &status_));
+  session_.reset(OpenSession(path, checks, &status_));
   // Cleared once the file is held, and set again in the destructor, still
   // holding it, when nothing was written: a refused or idle call changes
   // nothing about the file.

@@ -96,9 +96,10 @@ class Edit {
   uint64_t read_fingerprint_ = 0;  // of the bytes as read, taken with the hook
 };
 
-// The implementation's side of an Edit: reading the file into a new session
-// (*status says how that went), writing it back, and whether it was.
-Session* OpenSession(const char* path, Status* status);
+// The implementation's side of an Edit: making the edit's `checks` of the
+// file and reading it into a new session (*status says how that went),
+// writing it back, and whether it was.
+Session* OpenSession(const char* path, Checks checks, Status* status);
 Status CommitSession(Edit& edit);
 bool SessionWrote(const Session& session);
 

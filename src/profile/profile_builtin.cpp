@@ -30,19 +30,30 @@ struct Session {
   }
 };
 
-Session* OpenSession(const char* path, Status* status) {
+Session* OpenSession(const char* path, Checks checks, Status* status) {
   // Owned until it is handed over: a read that throws (a file larger than
   // memory) must still release the lock.
   auto session = std::make_unique<Session>();
   session->path = path;
   std::string text;
-  // A file that cannot be locked for any other reason (missing, no regular
-  // file, a file system without locks) is left to the read, as before; one
-  // that another process holds, or that a killed save left in a state the
-  // lock could not undo, is neither read nor written by this edit.
-  Status locked = session->lock.Acquire(path);
+  // The open check is made by the lock, through the open it holds the file
+  // by, and its failure is the edit's. Without it, a file that cannot be
+  // locked for any other reason (missing, no regular file, a file system
+  // without locks) is left to the read, as before; one that another process
+  // holds, or that a killed save left in a state the lock could not undo,
+  // is neither read nor written by this edit.
+  bool check_open = checks != Checks::kNone;
+  Status locked = session->lock.Acquire(
+      path, check_open ? platform::FileLock::Check::kOpensExclusively
+                       : platform::FileLock::Check::kNone);
+  if (check_open && !locked.ok()) {
+    *status = locked;
+    return session.release();
+  }
   bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && session->lock.held());
-  Status read = refused ? locked : platform::ReadWholeFile(path, &text);
+  Status read = refused                ? locked
+                : session->lock.held() ? session->lock.ReadHeld(path, &text)
+                                       : platform::ReadWholeFile(path, &text);
   // UTF-16 text is refused: no operation reads or writes it.
   if (read.ok()) read = CheckTextEncoding(path, text);
   if (read.ok()) {

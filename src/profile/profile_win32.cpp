@@ -110,7 +110,11 @@ Status WriteFailed(const char* path) {
 
 }  // namespace
 
-Session* OpenSession(const char* path, Status* status) {
+Session* OpenSession(const char* path, Checks checks, Status* status) {
+  if (checks != Checks::kNone) {
+    *status = CheckOpenable(path);
+    if (!status->ok()) return new Session{ProfileFile(path), false};
+  }
   // The system's functions would read UTF-16 text, and write to it, but the
   // builtin engine refuses it: the two implementations refuse alike.
   // Whatever else stops the read is left to the system's functions.
