@@ -19,7 +19,7 @@
 
 namespace fltsim::platform {
 
-Status FileLock::Acquire(const char* path, Check check) {
+Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
   Release();
   bool check_open = check == Check::kOpensExclusively;
   if (check_open && (path == nullptr || *path == '\0')) return Status::Invalid("no file path given");
@@ -46,11 +46,18 @@ Status FileLock::Acquire(const char* path, Check check) {
           named.st_ino == locked.st_ino) {
         handle_ = fd.get();
         fd.Release();
-        unread_ = handle_;
-        size_hint_ = static_cast<uint64_t>(locked.st_size);
         std::string target = ResolveTarget(path);
         (void)RemoveDeadTemporaryFile(TemporaryPathFor(target));
-        return RecoverFromJournal(target, locked);
+        if (Status recovered = RecoverFromJournal(target, locked); !recovered.ok()) {
+          return recovered;
+        }
+        if (contents == nullptr) return Status::Ok();
+        // The descriptor has not been read from: it stands at the file's
+        // start. (A journal rolled back just now wrote this same file.)
+        contents->clear();
+        contents->reserve(static_cast<size_t>(locked.st_size));
+        if (!ReadToEnd(static_cast<int>(handle_), contents)) return ErrnoStatus(path, errno);
+        return Status::Ok();
       }
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
       return ErrnoStatus(path, errno);
@@ -62,20 +69,7 @@ Status FileLock::Acquire(const char* path, Check check) {
   }
 }
 
-Status FileLock::ReadHeld(const char* path, std::string* contents) {
-  if (unread_ == kNone) return ReadWholeFile(path, contents);
-  // The descriptor has not been read from: it stands at the file's start.
-  // (A journal rolled back while the hold was taken wrote the same file.)
-  int fd = static_cast<int>(unread_);
-  unread_ = kNone;
-  contents->clear();
-  contents->reserve(static_cast<size_t>(size_hint_));
-  if (!ReadToEnd(fd, contents)) return ErrnoStatus(path, errno);
-  return Status::Ok();
-}
-
 void FileLock::Release() {
-  unread_ = kNone;
   if (handle_ == kNone) return;
   (void)Calls().close(static_cast<int>(handle_));  // closing the descriptor drops the lock
   handle_ = kNone;

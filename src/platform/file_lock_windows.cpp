@@ -3,7 +3,7 @@
 // The hold is a named mutex whose name is the file's identity (its volume's
 // serial number and its file index), so every name of one file (a hard
 // link, a relative path, another spelling) meets the same mutex. It keeps
-// no handle of the file open past the read (ReadHeld): a rename over a file
+// no handle of the file open once Acquire returns: a rename over a file
 // that some process has open is refused, and the save's rename must not
 // meet its own lock, nor a waiting writer's. A writer that is killed leaves its mutex abandoned; the
 // next one to wait gets it. A save replaces the file, so a writer that
@@ -30,21 +30,17 @@ namespace fltsim::platform {
 
 namespace {
 
+// The file's index on its volume. The volume's serial number is left out:
+// Wine asks another process for it, a round trip that cost more than the
+// rest of a small file's edit. Two files of different volumes that share an
+// index then share a mutex and take turns, which costs only a wait; one
+// file never has two mutexes, which would let two edits of it both write.
+// (A thread holding edits of two such files at once would be refused the
+// second as one file's: the library holds one edit at a time.)
 struct FileIdentity {
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
+  ULONGLONG index = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-
-// The identity in what GetFileInformationByHandle read, or why the file
-// has none a hold can use.
-DWORD IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information, FileIdentity* identity) {
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_BAD_FILE_TYPE;
-  *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-               information.nFileIndexLow};
-  return ERROR_SUCCESS;
-}
 
 // The identity of the file at `path`, opened only to read its attributes,
 // which no other program's sharing refuses. ERROR_SUCCESS or why not.
@@ -53,17 +49,14 @@ DWORD IdentityOf(const char* path, FileIdentity* identity) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
   if (!file.valid()) return LastErrorOfFailure();
   if (Calls().get_file_type(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!Calls().get_file_information(file.get(), &information)) return LastErrorOfFailure();
-  return IdentityFrom(information, identity);
+  if (!Calls().get_file_index(file.get(), &identity->index)) return LastErrorOfFailure();
+  return ERROR_SUCCESS;
 }
 
 std::string MutexName(const FileIdentity& identity) {
   char name[64];
-  std::snprintf(name, sizeof name, "Local\\fltsim-edit-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(identity.volume),
-                static_cast<unsigned long>(identity.index_high),
-                static_cast<unsigned long>(identity.index_low));
+  std::snprintf(name, sizeof name, "Local\\fltsim-edit-%016llx",
+                static_cast<unsigned long long>(identity.index));
   return name;
 }
 
@@ -133,18 +126,21 @@ bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   return ended && ::GetTickCount64() < deadline;
 }
 
-Status FileLock::Acquire(const char* path, Check check) {
+Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
   Release();
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
     FileIdentity identity;
     // The open check reads the identity through its own open where it can.
-    std::optional<BY_HANDLE_FILE_INFORMATION> checked;
+    std::optional<ULONGLONG> checked;
     if (check == Check::kOpensExclusively) {
       if (Status open = CheckOpensExclusively(path, &checked); !open.ok()) return open;
     }
-    DWORD error = checked ? IdentityFrom(*checked, &identity) : IdentityOf(path, &identity);
-    if (error != ERROR_SUCCESS) return IdentityError(path, error);
+    if (checked) {
+      identity.index = *checked;
+    } else if (DWORD error = IdentityOf(path, &identity); error != ERROR_SUCCESS) {
+      return IdentityError(path, error);
+    }
     if (HeldByThisThread(identity)) {
       return Status::Busy(std::string(path) + ": already being edited");
     }
@@ -156,33 +152,33 @@ Status FileLock::Acquire(const char* path, Check check) {
     }
     // Another writer may have renamed a new file over the path while this
     // one waited: its mutex is then one nobody else will take. The look
-    // goes through the open that ReadHeld reads by; where reading is
-    // refused, the read will say why.
-    FileHandle reading(OpenForReading(path));
+    // goes through the open that the file is then read by; where reading
+    // is refused, the read will say why.
+    FileHandle reading(contents != nullptr ? OpenForReading(path) : INVALID_HANDLE_VALUE);
     FileIdentity now;
-    BY_HANDLE_FILE_INFORMATION information{};
     bool same = false;
     if (reading.valid()) {
-      same = Calls().get_file_information(reading.get(), &information) &&
-             IdentityFrom(information, &now) == ERROR_SUCCESS && now == identity;
+      same = Calls().get_file_index(reading.get(), &now.index) && now == identity;
     } else {
       same = IdentityOf(path, &now) == ERROR_SUCCESS && now == identity;
     }
     if (same) {
       handle_ = reinterpret_cast<std::intptr_t>(mutex);
       Remember(mutex, identity);
-      if (reading.valid()) {
-        // Open while side files are cleared: a journal's old bytes are
-        // written back through a handle that shares everything.
-        unread_ = reinterpret_cast<std::intptr_t>(reading.Release());
-        size_hint_ = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) |
-                     information.nFileSizeLow;
-      }
+      // The reading handle stays open meanwhile: a journal's old bytes are
+      // written back through a handle that shares everything.
       if (Status recovered = RecoverSideFiles(path); !recovered.ok()) {
         Release();
         return recovered;
       }
-      return Status::Ok();
+      if (contents == nullptr) return Status::Ok();
+      if (!reading.valid()) return ReadWholeFile(path, contents);
+      // Not read from yet: it stands at the file's start. The size sizes
+      // the string only; the read goes to the end.
+      LARGE_INTEGER size{};
+      std::optional<uint64_t> size_hint;
+      if (Calls().get_file_size(reading.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
+      return ReadOpenFile(reading.get(), path, size_hint, contents);
     }
     (void)Calls().release_mutex(mutex);
     (void)Calls().close_handle(mutex);
@@ -192,21 +188,7 @@ Status FileLock::Acquire(const char* path, Check check) {
   }
 }
 
-Status FileLock::ReadHeld(const char* path, std::string* contents) {
-  if (unread_ == kNone) return ReadWholeFile(path, contents);
-  // Not read from yet: it stands at the file's start.
-  FileHandle file(reinterpret_cast<HANDLE>(unread_));
-  unread_ = kNone;
-  // A journal rolled back while the hold was taken may have changed the
-  // size: the hint only sizes the string, and the read goes to the end.
-  return ReadOpenFile(file.get(), path, size_hint_, contents);
-}
-
 void FileLock::Release() {
-  if (unread_ != kNone) {
-    (void)Calls().close_handle(reinterpret_cast<HANDLE>(unread_));
-    unread_ = kNone;
-  }
   if (handle_ == kNone) return;
   HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
   Forget(mutex);

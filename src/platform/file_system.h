@@ -86,8 +86,8 @@ inline Status CreateNewFile(const char* path, const std::vector<std::string_view
 // losing the other's change. Other processes' open check
 // (CanOpenExclusively) fails while it is held.
 //
-// Windows: a named mutex of the file's identity (volume and file index),
-// held without keeping the file open, since a rename over a file that is
+// Windows: a named mutex of the file's index on its volume, held without
+// keeping the file open past the read, since a rename over a file that is
 // open is refused. A writer killed while holding it leaves it abandoned,
 // which the next one takes over.
 //
@@ -121,22 +121,17 @@ class FileLock {
   // writes the old bytes back. When that fails, the result is the failure
   // and the file must be neither read nor written (POSIX keeps the lock
   // held() meanwhile; Windows holds nothing).
-  Status Acquire(const char* path, Check check = Check::kNone);
-  // The held file's bytes, as ReadWholeFile(path) gives them, read through
-  // the descriptor or handle by which Acquire made sure that the hold is on
-  // the file `path` names: one open fewer than a read of its own. Once per
-  // hold; a second call, or one without a hold, reads `path` itself.
-  Status ReadHeld(const char* path, std::string* contents);
+  // With `contents`, the held file's bytes are then read into it, as
+  // ReadWholeFile gives them, through the descriptor or handle by which the
+  // hold made sure that it is on the file `path` names: one open fewer than
+  // a read of its own. A read that fails is the result, the hold kept.
+  Status Acquire(const char* path, Check check = Check::kNone, std::string* contents = nullptr);
   void Release();
   bool held() const { return handle_ != kNone; }
 
  private:
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;  // a descriptor, or the platform's handle
-  // Until ReadHeld: POSIX, the held descriptor (handle_) itself; Windows, a
-  // handle of the file opened for reading, which Release closes.
-  std::intptr_t unread_ = kNone;
-  uint64_t size_hint_ = 0;  // the file's size when the hold was taken
 };
 
 }  // namespace fltsim::platform

@@ -48,12 +48,10 @@ struct Identity {
 // rules are not read without the latter).
 Identity IdentityOf(HANDLE file, bool can_read_rules) {
   Identity identity;
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (Calls().get_file_information(file, &information)) {
-    identity.links = information.nNumberOfLinks;
-    identity.created = information.ftCreationTime;
-    identity.have_created = true;
-  }
+  // Not GetFileInformationByHandle: it reads the volume's serial number
+  // too, which Wine asks another process for.
+  if (!Calls().get_link_count(file, &identity.links)) identity.links = 0;
+  identity.have_created = Calls().get_file_time(file, &identity.created, nullptr, nullptr) != 0;
   // A DACL mostly fits in a small buffer: asked once, not sized first.
   DWORD size = 1024;
   identity.rules_hidden = !can_read_rules;
@@ -92,7 +90,7 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
 
 Status CheckOpensExclusively(const char* path) { return CheckOpensExclusively(path, nullptr); }
 
-Status CheckOpensExclusively(const char* path, std::optional<BY_HANDLE_FILE_INFORMATION>* information) {
+Status CheckOpensExclusively(const char* path, std::optional<ULONGLONG>* index) {
   if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
   auto too_long = [&] { return Status::Invalid(std::string(path) + ": the path is too long"); };
   if (std::strlen(path) > kMaxPathLength) return too_long();
@@ -108,10 +106,8 @@ Status CheckOpensExclusively(const char* path, std::optional<BY_HANDLE_FILE_INFO
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
     if (file.valid()) {
       if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
-      if (information != nullptr) {
-        BY_HANDLE_FILE_INFORMATION read{};
-        if (Calls().get_file_information(file.get(), &read)) *information = read;
-      }
+      ULONGLONG read = 0;
+      if (index != nullptr && Calls().get_file_index(file.get(), &read)) *index = read;
       return Status::Ok();
     }
     DWORD error = ::GetLastError();

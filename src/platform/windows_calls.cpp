@@ -1,5 +1,7 @@
 #include "platform/windows_calls.h"
 
+#include <winternl.h>
+
 namespace fltsim::platform {
 namespace {
 
@@ -24,9 +26,28 @@ const WindowsCalls kRealCalls = {
     .close_handle = [](HANDLE handle) { return ::CloseHandle(handle); },
     .get_file_type = [](HANDLE file) { return ::GetFileType(file); },
     .get_file_size = [](HANDLE file, LARGE_INTEGER* size) { return ::GetFileSizeEx(file, size); },
-    .get_file_information =
-        [](HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
-          return ::GetFileInformationByHandle(file, information);
+    .get_file_index =
+        [](HANDLE file, ULONGLONG* index) {
+          IO_STATUS_BLOCK status{};
+          FILE_INTERNAL_INFORMATION information{};
+          NTSTATUS result = ::NtQueryInformationFile(file, &status, &information, sizeof information,
+                                                     FileInternalInformation);
+          if (result < 0) {  // an error status
+            ::SetLastError(::RtlNtStatusToDosError(result));
+            return FALSE;
+          }
+          *index = static_cast<ULONGLONG>(information.IndexNumber.QuadPart);
+          return TRUE;
+        },
+    .get_link_count =
+        [](HANDLE file, DWORD* links) {
+          FILE_STANDARD_INFO information{};
+          if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &information,
+                                              sizeof information)) {
+            return FALSE;
+          }
+          *links = information.NumberOfLinks;
+          return TRUE;
         },
     .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed,
                         FILETIME* written) { return ::GetFileTime(file, created, accessed, written); },

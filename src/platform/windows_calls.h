@@ -25,7 +25,12 @@ struct WindowsCalls {
   BOOL (*close_handle)(HANDLE handle);
   DWORD (*get_file_type)(HANDLE file);
   BOOL (*get_file_size)(HANDLE file, LARGE_INTEGER* size);
-  BOOL (*get_file_information)(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+  // The file's index on its volume (NtQueryInformationFile, the file's
+  // internal information), and its number of names (FileStandardInfo):
+  // what GetFileInformationByHandle gives besides the volume's serial
+  // number, which costs a round trip to another process under Wine.
+  BOOL (*get_file_index)(HANDLE file, ULONGLONG* index);
+  BOOL (*get_link_count)(HANDLE file, DWORD* links);
   BOOL (*get_file_time)(HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written);
   BOOL (*set_file_time)(HANDLE file, const FILETIME* created, const FILETIME* accessed,
                         const FILETIME* written);

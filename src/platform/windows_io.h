@@ -63,11 +63,10 @@ bool WriteAll(HANDLE handle, std::string_view bytes);
 // thousands of them.
 bool WritePieces(HANDLE handle, const ByteSource& source);
 
-// CheckOpensExclusively, which also gives the file's information as the
-// open that checks it reads it, when it can (the hold takes the file's
-// identity from it).
-Status CheckOpensExclusively(const char* path,
-                             std::optional<BY_HANDLE_FILE_INFORMATION>* information);
+// CheckOpensExclusively, which also gives the file's index on its volume,
+// read through the open that checks it when it can: the hold names its
+// mutex by it.
+Status CheckOpensExclusively(const char* path, std::optional<ULONGLONG>* index);
 
 // Opens `path` for reading through the fault seam, as every read of the
 // file does: other programs may go on reading and writing it.

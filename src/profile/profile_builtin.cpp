@@ -44,16 +44,16 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
   // is neither read nor written by this edit.
   bool check_open = checks != Checks::kNone;
   Status locked = session->lock.Acquire(
-      path, check_open ? platform::FileLock::Check::kOpensExclusively
-                       : platform::FileLock::Check::kNone);
+      path,
+      check_open ? platform::FileLock::Check::kOpensExclusively : platform::FileLock::Check::kNone,
+      &text);
   if (check_open && !locked.ok()) {
     *status = locked;
     return session.release();
   }
+  // Held, the lock has read the file (or says why it could not).
   bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && session->lock.held());
-  Status read = refused                ? locked
-                : session->lock.held() ? session->lock.ReadHeld(path, &text)
-                                       : platform::ReadWholeFile(path, &text);
+  Status read = locked.ok() || refused ? locked : platform::ReadWholeFile(path, &text);
   // UTF-16 text is refused: no operation reads or writes it.
   if (read.ok()) read = CheckTextEncoding(path, text);
   if (read.ok()) {

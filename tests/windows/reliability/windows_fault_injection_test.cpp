@@ -44,7 +44,8 @@ enum Step {
   kClose,
   kFileType,
   kFileSize,
-  kFileInformation,
+  kFileIndex,
+  kLinkCount,
   kGetTime,
   kSetTime,
   kGetAttributes,
@@ -66,7 +67,8 @@ const char* const kStepNames[] = {
     "CreateFile (attributes)", "ReadFile",            "WriteFile",
     "SetFilePointerEx",      "SetEndOfFile",          "FlushFileBuffers",
     "CloseHandle (written)", "CloseHandle",           "GetFileType",
-    "GetFileSizeEx",         "GetFileInformationByHandle", "GetFileTime",
+    "GetFileSizeEx",         "NtQueryInformationFile (index)", "GetFileInformationByHandleEx (links)",
+    "GetFileTime",
     "SetFileTime",           "GetFileAttributes",     "SetFileAttributes",
     "GetFileSecurity",       "SetFileSecurity",       "GetFullPathName",
     "MoveFileEx (replace)",  "MoveFileEx (new)",      "DeleteFile",
@@ -157,9 +159,11 @@ const WindowsCalls kFaultyCalls = {
     .get_file_size = [](HANDLE file, LARGE_INTEGER* size) {
       return Faulty(kFileSize, BOOL{FALSE}, [&] { return RealCalls().get_file_size(file, size); });
     },
-    .get_file_information = [](HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
-      return Faulty(kFileInformation, BOOL{FALSE},
-                    [&] { return RealCalls().get_file_information(file, information); });
+    .get_file_index = [](HANDLE file, ULONGLONG* index) {
+      return Faulty(kFileIndex, BOOL{FALSE}, [&] { return RealCalls().get_file_index(file, index); });
+    },
+    .get_link_count = [](HANDLE file, DWORD* links) {
+      return Faulty(kLinkCount, BOOL{FALSE}, [&] { return RealCalls().get_link_count(file, links); });
     },
     .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written_at) {
       return Faulty(kGetTime, BOOL{FALSE},
@@ -263,7 +267,8 @@ Expect ExpectedOf(const Fault& fault, Layout layout) {
     case kOpenAttributes:
     case kFileType:
     case kFileSize:
-    case kFileInformation:
+    case kFileIndex:
+    case kLinkCount:
     case kGetTime:
     case kGetAttributes:
     case kGetSecurity:
