@@ -62,6 +62,30 @@ TEST(WindowsFileLockTest, OpenCheckWaitsOnlyForAnotherEdit) {
   ::CloseHandle(program);
 }
 
+// The hold is the file's, by whatever name it is taken: a hard link or
+// another spelling of the path meets it; another file of the folder does
+// not. The held file is read through the hold's own open.
+TEST(WindowsFileLockTest, EveryNameOfTheFileMeetsTheHold) {
+  TempDir dir;
+  std::string path = dir.File("aircraft.cfg");
+  std::string link = dir.File("second-name.cfg");
+  std::string other = dir.File("other.cfg");
+  WriteBytes(path, "[fltsim.0]\r\ntitle=Alpha\r\n");
+  WriteBytes(other, "[fltsim.0]\r\ntitle=Other\r\n");
+  ASSERT_TRUE(::CreateHardLinkA(link.c_str(), path.c_str(), nullptr));
+
+  FileLock held;
+  std::string contents;
+  ASSERT_TRUE(held.Acquire(path.c_str(), FileLock::Check::kOpensExclusively, &contents).ok());
+  EXPECT_EQ(contents, "[fltsim.0]\r\ntitle=Alpha\r\n");
+  for (const std::string& name : {link, (dir.path() / "." / "AIRCRAFT.CFG").string()}) {
+    FileLock second;
+    EXPECT_EQ(second.Acquire(name.c_str()).code(), Status::Code::kBusy) << name;
+  }
+  FileLock beside;
+  EXPECT_TRUE(beside.Acquire(other.c_str()).ok());
+}
+
 TEST(WindowsFileLockTest, AMissingFileIsNotHeld) {
   TempDir dir;
   FileLock lock;
