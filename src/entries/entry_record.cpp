@@ -127,7 +127,9 @@ bool WordsMatch(const char* bytes, size_t size, const KeyWords& words) {
 }
 
 // Whether `key` (as long as field `index`'s key) names that field.
-bool MatchesFieldKey(std::string_view key, size_t index) {
+// (Inline: every key line of every variation is compared, and a call costs
+// as much as the comparison.)
+inline bool MatchesFieldKey(std::string_view key, size_t index) {
   std::string_view field_key = kEntryKeys[index];
   if (key.size() >= 8) return WordsMatch<uint64_t>(key.data(), key.size(), kKeyWords[index]);
   if (key.size() >= 4) return WordsMatch<uint32_t>(key.data(), key.size(), kKeyWords[index]);
@@ -301,7 +303,10 @@ bool VariationReader::ReadLines(std::string_view body) {
       uint32_t bit = uint32_t{1} << index;
       if ((seen & bit) == 0) {
         seen |= bit;
-        values[static_cast<size_t>(index)] = ini::Unquote(value);
+        // An empty value takes the field's default, as a missing one does.
+        std::string_view unquoted = ini::Unquote(value);
+        values[static_cast<size_t>(index)] =
+            unquoted.empty() ? kEntryDefaults[static_cast<size_t>(index)] : unquoted;
       }
       // Both found, and a key line is content: nothing later changes them.
       constexpr uint32_t kBoth = 1u | (1u << kVariationField);
@@ -314,14 +319,12 @@ bool VariationReader::ReadLines(std::string_view body) {
     others_.push_back(line);
   }
   if (!has_content) return false;
-  auto settle = [&](size_t i) {
-    if ((seen & (uint32_t{1} << i)) == 0 || values[i].empty()) values[i] = kEntryDefaults[i];
-  };
-  if constexpr (kEveryField) {
-    for (size_t i = 0; i < kEntryFieldCount; ++i) settle(i);
-  } else {
-    settle(0);
-    settle(kVariationField);
+  // The fields the body does not name take their defaults.
+  constexpr uint32_t kWanted =
+      kEveryField ? (uint32_t{1} << kEntryFieldCount) - 1 : 1u | (1u << kVariationField);
+  for (uint32_t missing = kWanted & ~seen; missing != 0; missing &= missing - 1) {
+    auto field = static_cast<size_t>(std::countr_zero(missing));
+    values[field] = kEntryDefaults[field];
   }
   return true;
 }
