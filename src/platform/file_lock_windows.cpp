@@ -1,14 +1,14 @@
 // The edit's hold on a file, on Windows.
 //
-// The hold is a named mutex whose name is the file's identity (its volume's
-// serial number and its file index), so every name of one file (a hard
-// link, a relative path, another spelling) meets the same mutex. It keeps
-// no handle of the file open once Acquire returns: a rename over a file
-// that some process has open is refused, and the save's rename must not
-// meet its own lock, nor a waiting writer's. A writer that is killed leaves its mutex abandoned; the
-// next one to wait gets it. A save replaces the file, so a writer that
-// waited may have waited on a replaced file's mutex: Acquire checks that the
-// path still names the file whose mutex it holds, and starts again if not.
+// The hold is a named mutex whose name is the file's index on its volume,
+// so every name of one file (a hard link, a relative path, another
+// spelling) meets the same mutex. It keeps no handle of the file open once
+// Acquire returns: a rename over a file that some process has open is
+// refused, and the save's rename must not meet its own lock, nor a waiting
+// writer's. A writer that is killed leaves its mutex abandoned; the next
+// one to wait gets it. A save replaces the file, so a writer that waited
+// may have waited on a replaced file's mutex: Acquire checks that the path
+// still names the file whose mutex it holds, and starts again if not.
 //
 // The mutex lives in the session's namespace ("Local\"): edits by processes
 // of other log-on sessions do not take turns with this one's.

@@ -33,12 +33,6 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
-  // Gives the handle up: the caller closes it.
-  HANDLE Release() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle;
-  }
   // Closes now and reports the result: a failed close can mean lost data.
   bool Close() {
     HANDLE handle = handle_;
