@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ struct FollowUp {
   const char* what;
   std::function<void(Document&)> edit;
 };
+
+// After the same follow-up, the two documents write the same text and read
+// alike: `key` and the lines of each of `sections`.
+void ExpectAlikeAfter(const FollowUp& follow_up, Document& one, Document& other,
+                      std::initializer_list<const char*> sections, const char* key) {
+  follow_up.edit(one);
+  follow_up.edit(other);
+  EXPECT_EQ(one.Text(), other.Text());
+  for (const char* section : sections) {
+    EXPECT_EQ(one.GetValue(section, key), other.GetValue(section, key));
+    EXPECT_EQ(one.SectionLines(section), other.SectionLines(section));
+  }
+}
 
 void WriteAll(Document& doc, bool deferred) {
   auto lines = std::make_shared<const Lines>(kItems);
@@ -85,13 +99,7 @@ TEST(DeferredSectionsTest, ReadEditAndSaveAsTheTextGivenAtOnce) {
       Document given = Document::Parse(file);
       WriteAll(deferred, true);
       WriteAll(given, false);
-      follow_up.edit(deferred);
-      follow_up.edit(given);
-      EXPECT_EQ(deferred.Text(), given.Text());
-      for (const char* section : {"fltsim.0", "fltsim.1", "fltsim.2"}) {
-        EXPECT_EQ(deferred.GetValue(section, "title"), given.GetValue(section, "title"));
-        EXPECT_EQ(deferred.SectionLines(section), given.SectionLines(section));
-      }
+      ExpectAlikeAfter(follow_up, deferred, given, {"fltsim.0", "fltsim.1", "fltsim.2"}, "title");
     }
   }
 }
@@ -120,13 +128,7 @@ TEST(DeferredSectionsTest, AValueSetInPlaceActsAsTheTextItMakes) {
       ASSERT_TRUE(edited.SetValue("a", "k", "new").ok());
       ASSERT_TRUE(edited.SetValue("b", "K", "set").ok());
       Document reparsed = Document::Parse(edited.Text());
-      follow_up.edit(edited);
-      follow_up.edit(reparsed);
-      EXPECT_EQ(edited.Text(), reparsed.Text());
-      for (const char* section : {"a", "b", "c"}) {
-        EXPECT_EQ(edited.GetValue(section, "k"), reparsed.GetValue(section, "k"));
-        EXPECT_EQ(edited.SectionLines(section), reparsed.SectionLines(section));
-      }
+      ExpectAlikeAfter(follow_up, edited, reparsed, {"a", "b", "c"}, "k");
     }
   }
 }
