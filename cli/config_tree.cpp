@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ini/line_rules.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 namespace {
@@ -27,7 +28,7 @@ class TreeSearch {
     std::error_code error;
     fs::path identity = fs::canonical(folder, error);
     if (error) return Unreadable(folder, error);
-    if (!visited_.insert(identity.string()).second) return;
+    if (!visited_.insert(identity).second) return;
 
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -36,26 +37,28 @@ class TreeSearch {
     if (error) return Unreadable(folder, error);
     std::sort(entries.begin(), entries.end(),
               [](const fs::directory_entry& a, const fs::directory_entry& b) {
-                return a.path().filename().string() < b.path().filename().string();
+                return a.path().filename().native() < b.path().filename().native();
               });
     for (const fs::directory_entry& entry : entries) {
       std::error_code type_error;
       if (entry.is_directory(type_error)) {
         Search(entry.path());
-      } else if (IsConfigFileName(entry.path().filename().string())) {
-        found_->push_back({entry.path().string(), Status::Ok()});
+      } else if (IsConfigFileName(PathText(entry.path().filename()))) {
+        std::string text;
+        Status named = CorePath(entry.path(), &text);
+        found_->push_back({text, named});
       }
     }
   }
 
  private:
   void Unreadable(const fs::path& folder, const std::error_code& error) {
-    found_->push_back({folder.string(), Status::IoError(folder.string() +
-                                                        ": cannot be searched: " + error.message())});
+    found_->push_back({PathText(folder), Status::IoError(PathText(folder) +
+                                                         ": cannot be searched: " + error.message())});
   }
 
   std::vector<FoundFile>* found_;
-  std::set<std::string> visited_;
+  std::set<fs::path> visited_;
 };
 
 }  // namespace
@@ -65,9 +68,9 @@ std::vector<FoundFile> FindConfigFiles(const std::vector<std::string>& paths) {
   TreeSearch search(&found);
   for (const std::string& path : paths) {
     std::error_code error;
-    if (fs::is_directory(path, error)) {
+    if (fs::is_directory(TextPath(path), error)) {
       size_t found_before = found.size();
-      search.Search(path);
+      search.Search(TextPath(path));
       // Most likely the wrong folder: say so rather than report nothing.
       if (found.size() == found_before) {
         found.push_back({path, Status::NotFound(path + ": no aircraft.cfg or sim.cfg in this "

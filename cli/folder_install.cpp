@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "ini/line_rules.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 
@@ -22,7 +23,7 @@ fs::path FolderInstall::Existing(const std::string& name) const {
   std::error_code error;
   for (fs::directory_iterator it(aircraft_folder_, error), end; !error && it != end;
        it.increment(error)) {
-    if (ini::NamesEqual(it->path().filename().string(), name)) return it->path();
+    if (ini::NamesEqual(PathText(it->path().filename()), name)) return it->path();
   }
   return {};
 }
@@ -31,7 +32,7 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders) {
   for (const FolderCopy& folder : folders) {
     fs::path existing = Existing(folder.name);
     if (!existing.empty() && !replace_) {
-      return Status::Invalid((aircraft_folder_ / existing.filename()).generic_string() +
+      return Status::Invalid(GenericPathText(aircraft_folder_ / existing.filename()) +
                              " exists; --replace replaces it");
     }
   }
@@ -47,18 +48,18 @@ Status FolderInstall::Stage(const std::vector<FolderCopy>& folders) {
     fs::path candidate = aircraft_folder_ / (".fltsim-import-" + std::to_string(random()));
     if (fs::create_directory(candidate, error)) staging_ = candidate;
     if (error) {
-      return Status::IoError("cannot write in " + aircraft_folder_.string() + ": " +
+      return Status::IoError("cannot write in " + PathText(aircraft_folder_) + ": " +
                              error.message());
     }
   }
   if (staging_.empty()) return Status::IoError("cannot create a staging folder");
   fs::create_directory(staging_ / "new", error);
   if (!error) fs::create_directory(staging_ / "old", error);
-  if (error) return Status::IoError("cannot write in " + staging_.string() + ": " + error.message());
+  if (error) return Status::IoError("cannot write in " + PathText(staging_) + ": " + error.message());
   for (const FolderCopy& folder : folders) {
     // Links were refused when the sources were read, so a plain copy
     // copies only files and folders.
-    fs::copy(folder.from, staging_ / "new" / folder.name, fs::copy_options::recursive, error);
+    fs::copy(folder.from, staging_ / "new" / TextPath(folder.name), fs::copy_options::recursive, error);
     if (error) {
       return Status::IoError("cannot copy " + folder.shown + ": " + error.message() +
                              "; nothing was changed");
@@ -76,11 +77,11 @@ Status FolderInstall::Install() {
       fs::rename(aside.from, aside.to, error);
       if (error) {
         Undo();
-        return Status::IoError("cannot replace " + existing.string() + ": " + error.message());
+        return Status::IoError("cannot replace " + PathText(existing) + ": " + error.message());
       }
       done_.push_back(aside);
     }
-    Move in{staging_ / "new" / name, aircraft_folder_ / name};
+    Move in{staging_ / "new" / TextPath(name), aircraft_folder_ / TextPath(name)};
     fs::rename(in.from, in.to, error);
     if (error) {
       Undo();

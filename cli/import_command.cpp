@@ -17,6 +17,7 @@
 #include "folder_install.h"
 #include "import_sources.h"
 #include "json_writer.h"
+#include "path_text.h"
 #include "profile/profile.h"
 #include "variations.h"
 #include "zip_archive.h"
@@ -128,7 +129,7 @@ int RunImport(const Words& words) {
   if (Status gathered = GatherSources(positional, &sources); !gathered.ok()) {
     return ReportFailure(path, gathered);
   }
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::path folder = TextPath(path).parent_path();
   if (folder.empty()) folder = ".";
   FolderInstall install(folder, replace);
   if (Status free = install.Check(sources.folders); !free.ok()) return ReportFailure(path, free);
@@ -154,7 +155,7 @@ int RunImport(const Words& words) {
   if (status == kExitOk && options.dry_run) {
     for (const FolderCopy& copy : sources.folders) {
       std::string line =
-          "would copy " + copy.shown + " to " + (folder / copy.name).generic_string() + "\n";
+          "would copy " + copy.shown + " to " + GenericPathText(folder / TextPath(copy.name)) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
   }

@@ -7,7 +7,7 @@
 #include "entries/entry_fields.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
-#include "platform/file_system.h"
+#include "path_text.h"
 #include "zip_archive.h"
 
 namespace fltsim::cli {
@@ -50,10 +50,10 @@ namespace {
 constexpr uintmax_t kMaxTextBytes = uintmax_t{16} << 20;  // a readme, not a texture
 constexpr int kMaxDepth = 8;
 
-std::string Folded(const fs::path& path) { return ini::FoldName(path.filename().string()); }
+std::string Folded(const fs::path& path) { return ini::FoldName(PathText(path.filename())); }
 
 bool IsTextSource(const fs::path& path) {
-  std::string extension = ini::FoldName(path.extension().string());
+  std::string extension = ini::FoldName(PathText(path.extension()));
   return extension == ".cfg" || extension == ".txt" || extension == ".ini";
 }
 
@@ -71,7 +71,7 @@ struct FolderTree {
 
 std::string Shown(const FolderTree& tree, const fs::path& path) {
   const char* separator = tree.shown.back() == ':' ? "" : "/";  // an archive's entries
-  return tree.shown + separator + path.lexically_relative(tree.root).generic_string();
+  return tree.shown + separator + GenericPathText(path.lexically_relative(tree.root));
 }
 
 Status ReadText(const fs::path& path, const std::string& shown, std::vector<SnippetBlock>* blocks) {
@@ -81,7 +81,7 @@ Status ReadText(const fs::path& path, const std::string& shown, std::vector<Snip
     return Status::Invalid(shown + ": larger than a readme or aircraft.cfg can be");
   }
   std::string text;
-  if (Status read = platform::ReadWholeFile(path.string().c_str(), &text); !read.ok()) {
+  if (Status read = ReadPath(path, &text); !read.ok()) {
     return Status::IoError(shown + ": " + read.message());
   }
   return FindBlocks(text, shown, blocks);
@@ -198,7 +198,7 @@ Status GatherFolder(FolderTree tree, ImportSources* gathered) {
   return Status::Ok();
 }
 
-bool IsZip(const fs::path& path) { return ini::FoldName(path.extension().string()) == ".zip"; }
+bool IsZip(const fs::path& path) { return ini::FoldName(PathText(path.extension())) == ".zip"; }
 
 Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
   std::map<std::string_view, const SnippetBlock*> first;
@@ -216,7 +216,7 @@ Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
 
 Status GatherSources(const std::vector<std::string>& sources, ImportSources* gathered) {
   for (const std::string& source : sources) {
-    fs::path path(source);
+    fs::path path = TextPath(source);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ini/line_rules.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 namespace {
@@ -129,8 +130,8 @@ Status UnpackFile(const std::string& path, zip_t* archive, const Entry& entry,
                   const std::filesystem::path& target, uint64_t* written) {
   std::unique_ptr<zip_file_t, CloseEntry> in(zip_fopen_index(archive, entry.index, 0));
   if (!in) return Status::Invalid(path + ": cannot read an entry: " + zip_strerror(archive));
-  std::unique_ptr<std::FILE, CloseFile> out(std::fopen(target.string().c_str(), "wb"));
-  if (!out) return Status::IoError("cannot write " + target.string());
+  std::unique_ptr<std::FILE, CloseFile> out(OpenPath(target, "wb"));
+  if (!out) return Status::IoError("cannot write " + PathText(target));
   std::vector<char> buffer(1 << 16);
   uint64_t entry_bytes = 0;
   for (;;) {
@@ -144,10 +145,10 @@ Status UnpackFile(const std::string& path, zip_t* archive, const Entry& entry,
     }
     if (std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out.get()) !=
         static_cast<size_t>(got)) {
-      return Status::IoError("cannot write " + target.string() + " (is the disk full?)");
+      return Status::IoError("cannot write " + PathText(target) + " (is the disk full?)");
     }
   }
-  if (std::fclose(out.release()) != 0) return Status::IoError("cannot write " + target.string());
+  if (std::fclose(out.release()) != 0) return Status::IoError("cannot write " + PathText(target));
   return Status::Ok();
 }
 
@@ -157,7 +158,7 @@ bool ZipSupported() { return true; }
 
 Status UnpackZip(const std::string& path, const std::filesystem::path& into) {
   int error = 0;
-  std::unique_ptr<zip_t, CloseArchive> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
+  std::unique_ptr<zip_t, CloseArchive> archive(zip_open(Utf8PathText(TextPath(path)).c_str(), ZIP_RDONLY, &error));
   if (!archive) {
     zip_error_t reason;
     zip_error_init_with_code(&reason, error);
