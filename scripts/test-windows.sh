@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds fltsim.dll for 32-bit and 64-bit Windows, each with the builtin and
-# the win32 profile implementation, and runs its tests under Wine: the
+# Builds fltsim.dll and fltsim.exe for 32-bit and 64-bit Windows, each with
+# the builtin and the win32 profile implementation, and runs their tests
+# under Wine: the
 # export-level suite, the export table, the livery installer host and the
 # comparison with the Linux library's bytes.
 #
@@ -9,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native windows
+scripts/build-mingw-libzip.sh  # fltsim.exe's .zip import; kept in build/
 
 jobs=$(nproc)
 wineserver=/usr/lib/wine/wineserver
