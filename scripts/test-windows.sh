@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds fltsim.dll and fltsim.exe for 32-bit and 64-bit Windows, each with
 # the builtin and the win32 profile implementation, and runs their tests
-# under Wine: the
-# export-level suite, the export table, the livery installer host and the
-# comparison with the Linux library's bytes.
+# under Wine: the export-level suite, the export table, the livery installer
+# host and the comparison with the Linux library's bytes. Then the release
+# zip (scripts/package-windows.sh) and its contents.
 #
 # usage: scripts/test-windows.sh        (installs what is missing when root)
 set -euo pipefail
