@@ -37,3 +37,11 @@ for preset in windows-x86 windows-x64 windows-x86-win32 windows-x64-win32; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== release: the zip for Windows users and installer authors"
+zip=$(scripts/package-windows.sh | tail -1)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-x64/CMakeCache.txt)
+cmake -DZIP="$PWD/$zip" -DVERSION="$version" -DSOURCE="$PWD" -DWORK="$PWD/build/release-zip" \
+  -DWINE_X86=/usr/lib/wine/wine -DWINE_X64=/usr/lib/wine/wine64 \
+  -DOBJDUMP_X86=i686-w64-mingw32-objdump -DOBJDUMP_X64=x86_64-w64-mingw32-objdump \
+  -P tests/windows/check_release_zip.cmake
