@@ -9,9 +9,11 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
-macro(fail message)
-  string(APPEND failures "  ${message}\n")
-endmacro()
+# A function, not a macro: a macro would parse the backslashes of a
+# Windows path in the message again.
+function(fail message)
+  set(failures "${failures}  ${message}\n" PARENT_SCOPE)
+endfunction()
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
