@@ -54,23 +54,20 @@ fi
 # The files that hold Debian's binary entries, copied with deb-src in their
 # place (same options and keys, so apt sees no conflict).
 add_source_entries() {
-  local files
+  local files file deb822="" one_line=""
   files=$(apt-get indextargets --format '$(SOURCESENTRY)' 'Identifier: Packages' 'Origin: Debian' |
           cut -d: -f1 | sort -u)
-  local file
   for file in $files; do
     case $file in
-      *.sources) sed 's/^Types:.*/Types: deb-src/' "$file" >>/etc/apt/sources.list.d/fltsim-deb-src.sources ;;
-      *) sed -n 's/^\([[:space:]]*\)deb\([[:space:]]\)/\1deb-src\2/p' "$file" \
-           >>/etc/apt/sources.list.d/fltsim-deb-src.list ;;
+      *.sources) deb822+=$(sed 's/^Types:.*/Types: deb-src/' "$file")$'\n\n' ;;
+      *) one_line+=$(sed -n 's/^\([[:space:]]*\)deb\([[:space:]]\)/\1deb-src\2/p' "$file")$'\n' ;;
     esac
   done
+  [ -n "$deb822" ] && printf '%s' "$deb822" >/etc/apt/sources.list.d/fltsim-deb-src.sources
+  [ -n "$one_line" ] && printf '%s' "$one_line" >/etc/apt/sources.list.d/fltsim-deb-src.list
+  return 0
 }
 
-export DEBIAN_FRONTEND=noninteractive
-if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -q i386; then
-  dpkg --add-architecture i386
-fi
 [ $needs_sources -eq 1 ] && add_source_entries
 apt-get update -qq
 [ ${#wanted[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null

@@ -211,16 +211,18 @@ failures=$((failures + accent_failures))
 # program a terminal, and so Wine a console.
 echo "== cli: a message on the console"
 rm -rf "$work/scratch" && cp -R "$accents" "$work/scratch"
+# A server of its own, started here, so that the program gets this
+# script's environment (the Wine prefix), whatever other tmux runs.
 session=fltsim-console-$$
-LC_ALL=C.UTF-8 tmux new-session -d -s "$session" -x 200 -y 20 -c "$work/scratch" \
+LC_ALL=C.UTF-8 tmux -L "$session" new-session -d -s "$session" -x 200 -y 20 -c "$work/scratch" \
   "/usr/lib/wine/wine64 '$windows' delete '$cfg' 'Livery é'; echo \"exit \$?\"; sleep 60"
 shown=""
 for _ in $(seq 60); do
-  shown=$(tmux capture-pane -p -t "$session")
+  shown=$(tmux -L "$session" capture-pane -p -t "$session")
   grep -q '^exit ' <<<"$shown" && break
   sleep 1
 done
-tmux kill-session -t "$session" 2>/dev/null || true
+tmux -L "$session" kill-server 2>/dev/null || true
 if grep -qF "$cfg: no variation titled \"Livery é\"" <<<"$shown"; then
   echo "ok: the console shows the message as written"
 else
