@@ -32,7 +32,7 @@ echo "== windows: the Linux library to compare with"
 cmake --build --preset native -j "$jobs" >/dev/null
 
 for preset in windows-x86 windows-x64 windows-x86-win32 windows-x64-win32; do
-  echo "== $preset: fltsim.dll and its tests under Wine"
+  echo "== $preset: fltsim.dll, fltsim.exe and the tests under Wine"
   cmake --preset "$preset" -DFLTSIM_LINUX_BUILD_DIR="$PWD/build/native" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"

@@ -84,14 +84,14 @@ begin
 end;
 
 // A folder without aircraft.cfg is not an aircraft: the add would fail
-// after the files were copied.
+// after the files were copied. (Silent installs pass here too, with /DIR=.)
 function NextButtonClick(CurPageID: Integer): Boolean;
 begin
   Result := True;
   if (CurPageID = wpSelectDir) and not FileExists(AddBackslash(WizardDirValue) + 'aircraft.cfg') then
   begin
-    MsgBox('There is no aircraft.cfg in ' + WizardDirValue + '.' + #13#10 +
-      'Choose the aircraft''s own folder.', mbError, MB_OK);
+    SuppressibleMsgBox('There is no aircraft.cfg in ' + WizardDirValue + '.' + #13#10 +
+      'Choose the aircraft''s own folder.', mbError, MB_OK, IDOK);
     Result := False;
   end;
 end;
@@ -118,7 +118,8 @@ begin
   if AddFltSimEntry(AircraftCfg, '{#LiveryTitle}', 'Example Jet', '', '', '', 'example', '', '',
       '', 'N1EX', 'Example', '1', '', 'Example', 'Jet', '{#LiveryTitle}', 'Airliner',
       'Example', '', 'An example livery', '', '', '', '1') <> 1 then
-    MsgBox('The livery was not added: ' + ReasonOf(DLLGetLastError), mbError, MB_OK);
+    SuppressibleMsgBox('The livery was not added: ' + ReasonOf(DLLGetLastError), mbError, MB_OK,
+      IDOK);
 end;
 
 // Before the uninstaller removes the files: the variation goes, then the
@@ -128,7 +129,7 @@ begin
   if CurUninstallStep <> usUninstall then Exit;
   if (UninstallDeleteFltSimEntry(AircraftCfg, '{#LiveryTitle}') <> 1) and
      (DLLGetLastError <> NotInTheFile) then
-    MsgBox('The livery was not removed from aircraft.cfg: ' + ReasonOf(DLLGetLastError),
-      mbError, MB_OK);
+    SuppressibleMsgBox('The livery was not removed from aircraft.cfg: ' +
+      ReasonOf(DLLGetLastError), mbError, MB_OK, IDOK);
   UnloadDLL(ExpandConstant('{app}\fltsim.dll'));
 end;
