@@ -53,8 +53,8 @@ class TreeSearch {
 
  private:
   void Unreadable(const fs::path& folder, const std::error_code& error) {
-    found_->push_back({PathText(folder), Status::IoError(PathText(folder) +
-                                                         ": cannot be searched: " + error.message())});
+    std::string text = PathText(folder);
+    found_->push_back({text, Status::IoError(text + ": cannot be searched: " + error.message())});
   }
 
   std::vector<FoundFile>* found_;

@@ -55,11 +55,14 @@ Status FolderInstall::Stage(const std::vector<FolderCopy>& folders) {
   if (staging_.empty()) return Status::IoError("cannot create a staging folder");
   fs::create_directory(staging_ / "new", error);
   if (!error) fs::create_directory(staging_ / "old", error);
-  if (error) return Status::IoError("cannot write in " + PathText(staging_) + ": " + error.message());
+  if (error) {
+    return Status::IoError("cannot write in " + PathText(staging_) + ": " + error.message());
+  }
   for (const FolderCopy& folder : folders) {
     // Links were refused when the sources were read, so a plain copy
     // copies only files and folders.
-    fs::copy(folder.from, staging_ / "new" / TextPath(folder.name), fs::copy_options::recursive, error);
+    fs::copy(folder.from, staging_ / "new" / TextPath(folder.name), fs::copy_options::recursive,
+             error);
     if (error) {
       return Status::IoError("cannot copy " + folder.shown + ": " + error.message() +
                              "; nothing was changed");

@@ -155,7 +155,8 @@ int RunImport(const Words& words) {
   if (status == kExitOk && options.dry_run) {
     for (const FolderCopy& copy : sources.folders) {
       std::string line =
-          "would copy " + copy.shown + " to " + GenericPathText(folder / TextPath(copy.name)) + "\n";
+          "would copy " + copy.shown + " to " + GenericPathText(folder / TextPath(copy.name)) +
+          "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
   }

@@ -158,7 +158,8 @@ bool ZipSupported() { return true; }
 
 Status UnpackZip(const std::string& path, const std::filesystem::path& into) {
   int error = 0;
-  std::unique_ptr<zip_t, CloseArchive> archive(zip_open(Utf8PathText(TextPath(path)).c_str(), ZIP_RDONLY, &error));
+  std::unique_ptr<zip_t, CloseArchive> archive(
+      zip_open(Utf8PathText(TextPath(path)).c_str(), ZIP_RDONLY, &error));
   if (!archive) {
     zip_error_t reason;
     zip_error_init_with_code(&reason, error);
