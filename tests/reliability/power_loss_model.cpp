@@ -141,7 +141,8 @@ const PosixCalls kModelCalls = {
     },
 };
 
-void Fail(const std::string& what) {
+// The model cannot go on: a system call of its own failed.
+[[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
@@ -167,10 +168,14 @@ std::string ReadPath(const std::string& path) {
   return bytes;
 }
 
+// Puts `bytes` into the file at `path`, which stays the same file.
 void WritePath(const std::string& path, const std::string& bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    Fail("cannot write " + path);
+  if (fd < 0) Fail("cannot open " + path);
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (count <= 0) Fail("cannot write " + path);
+    done += static_cast<size_t>(count);
   }
   ::close(fd);
 }
@@ -185,7 +190,9 @@ PowerLossModel::PowerLossModel(const std::string& root, const std::string& pins,
   durable_entries_ = Tree();
   for (const auto& [directory, listing] : durable_entries_) {
     for (const auto& [name, entry] : listing) {
-      if (S_ISREG(entry.type)) durable_data_[entry.key] = ReadPath(root_ + "/" + directory + "/" + name);
+      if (S_ISREG(entry.type)) {
+        durable_data_[entry.key] = ReadPath(root_ + "/" + directory + "/" + name);
+      }
     }
   }
   installed = this;
@@ -207,15 +214,21 @@ bool PowerLossModel::PowerOut(const char* call) {
 }
 
 void PowerLossModel::Synced(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) Fail("cannot look at a synced descriptor");
-  if (S_ISREG(status.st_mode)) {
-    durable_data_[{status.st_dev, status.st_ino}] = ReadAll(fd);
-  } else if (S_ISDIR(status.st_mode)) {
-    std::error_code unnamed;
-    fs::path directory = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), unnamed);
-    std::string relative = unnamed ? "" : Relative(directory.string());
-    if (!relative.empty()) durable_entries_[relative] = ListingOf(root_ + "/" + relative);
+  // Called from inside the library, which must not see the model's failure:
+  // Uncertain() reports it.
+  try {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) Fail("cannot look at a synced descriptor");
+    if (S_ISREG(status.st_mode)) {
+      durable_data_[{status.st_dev, status.st_ino}] = ReadAll(fd);
+    } else if (S_ISDIR(status.st_mode)) {
+      std::error_code unnamed;
+      fs::path directory = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), unnamed);
+      std::string relative = unnamed ? "" : Relative(directory.string());
+      if (!relative.empty()) durable_entries_[relative] = ListingOf(root_ + "/" + relative);
+    }
+  } catch (const std::exception& error) {
+    if (trouble_.empty()) trouble_ = error.what();
   }
 }
 
@@ -224,7 +237,9 @@ std::string PowerLossModel::Pin(const char* path) {
   if (Relative(path).empty() || ::lstat(path, &status) != 0 || S_ISDIR(status.st_mode)) return "";
   std::string pin = PinPath({status.st_dev, status.st_ino});
   // link() does not follow a symbolic link: the link itself is kept.
-  return ::link(path, pin.c_str()) == 0 ? pin : "";  // EEXIST: pinned already
+  if (::link(path, pin.c_str()) == 0) return pin;
+  if (errno != EEXIST && trouble_.empty()) trouble_ = std::string("cannot pin ") + path;
+  return "";  // EEXIST: pinned already, by an earlier removal of another name
 }
 
 void PowerLossModel::Unpin(const std::string& pin) {
@@ -235,7 +250,9 @@ PowerLossModel::Listing PowerLossModel::ListingOf(const std::string& directory) 
   Listing listing;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     struct stat status {};
-    if (::lstat(entry.path().c_str(), &status) != 0) Fail("cannot look at " + entry.path().string());
+    if (::lstat(entry.path().c_str(), &status) != 0) {
+      Fail("cannot look at " + entry.path().string());
+    }
     listing[entry.path().filename().string()] = {{status.st_dev, status.st_ino},
                                                  status.st_mode & S_IFMT};
   }
@@ -282,6 +299,7 @@ std::string PowerLossModel::DurableData(const FileKey& key) const {
 std::string PowerLossModel::CurrentData(const FileKey& key) const { return ReadPath(PinPath(key)); }
 
 std::vector<std::string> PowerLossModel::Uncertain() {
+  if (!trouble_.empty()) throw std::runtime_error(trouble_);
   if (!stopped_) {
     stopped_ = true;
     if (installed == this) {
@@ -322,9 +340,11 @@ std::vector<std::string> PowerLossModel::Uncertain() {
     }
     for (const auto& [key, name] : files) {
       if (::access(PinPath(key).c_str(), F_OK) != 0) {
-        Fail(name + " was removed by a call the model does not know");
+        throw std::runtime_error(name + " was removed by a call the model does not know");
       }
-      if (DurableData(key) != CurrentData(key)) uncertain_.push_back({"", key, "contents of " + name});
+      if (DurableData(key) != CurrentData(key)) {
+        uncertain_.push_back({"", key, "contents of " + name});
+      }
     }
   }
   std::vector<std::string> descriptions;

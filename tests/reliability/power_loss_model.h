@@ -15,11 +15,16 @@
 // root into one of the disks the loss could leave: every file or directory
 // whose unsynced changes are uncertain either kept all of them ("landed") or
 // none. Files keep their device and inode number where the disk keeps them,
-// so a journal that names its file by inode still finds it.
+// so a journal that names its file by inode still finds it: a file that a
+// rename or unlink takes a name from is pinned (hard-linked into a directory
+// beside the root) until then, which a descriptor still open on it sees as
+// one link more.
 //
-// Limits: file metadata (mode, owner, attributes) is taken as it is at the
-// loss; a directory that disappears during the run comes back empty of its
-// identity (mkdir again). Only one model is installed at a time.
+// Limits: each file's or directory's unsynced changes land all together or
+// not at all; metadata (mode, owner, attributes, times) is taken as it is at
+// the loss, and a file whose contents are put back gets new times; a
+// directory that vanished during the run comes back as a new one. One model
+// is installed at a time.
 #ifndef FLTSIM_TESTS_RELIABILITY_POWER_LOSS_MODEL_H
 #define FLTSIM_TESTS_RELIABILITY_POWER_LOSS_MODEL_H
 
@@ -100,6 +105,8 @@ class PowerLossModel {
   int loss_at_;
   int calls_ = 0;
   std::string lost_at_;
+  // Why the model lost track, found inside a call; Uncertain() reports it.
+  std::string trouble_;
   std::map<std::string, Listing> durable_entries_;  // by path under the root
   std::map<FileKey, std::string> durable_data_;
   // Filled by Uncertain().

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -34,7 +33,7 @@ const std::string kNewBytes = "[general]\r\natc_type=CUB\r\n\r\n[fltsim.0]\r\nti
 struct Case {
   const char* name;
   bool hard_linked;  // a second name: the save writes in place, behind its journal
-  std::function<bool(const std::string& path)> save;
+  bool (*save)(const std::string& path);
 };
 
 // A save as the library makes one: under the file's hold.
@@ -55,9 +54,9 @@ const Case kCases[] = {
 
 // What a run with a loss in it tells the test, through a pipe from the child.
 struct Report {
-  int saved = 0;       // the save reported success before the loss struck
-  int calls = 0;       // the calls it made, the one the loss struck included
-  int uncertain = 0;   // changes whose landing the loss leaves open
+  int saved = 0;      // the save reported success before the loss struck
+  int calls = 0;      // the calls it made, the one the loss struck included
+  int uncertain = 0;  // changes whose landing the loss leaves open
   char lost_at[32] = "";
   char disk[1024] = "";  // what landed, or why the disk could not be made
 };
@@ -117,8 +116,9 @@ class PowerLossTest : public ::testing::Test {
     }
     std::string bytes = ReadBytes(path);
     if (bytes != kOldBytes && bytes != new_bytes) {
-      return ::testing::AssertionFailure() << "the file holds neither its old nor its new bytes:\n"
-                                           << bytes;
+      return ::testing::AssertionFailure()
+             << "the file holds neither its old nor its new bytes (" << bytes.size() << " bytes):\n"
+             << bytes;
     }
     if (saved && bytes != new_bytes) {
       return ::testing::AssertionFailure() << "the save reported success, the file is old";
