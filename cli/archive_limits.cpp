@@ -14,8 +14,7 @@ std::string SizePastLimits(const std::string& name, uint64_t unpacked) {
     return "it unpacks to more than " + std::to_string(kMaxArchiveBytes >> 30) + " GiB";
   }
   if (!name.empty() && unpacked > kMaxEntryBytes) {
-    return Subject(name) + " unpacks to more than " + std::to_string(kMaxEntryBytes >> 20) +
-           " MiB";
+    return Subject(name) + " unpacks to more than " + std::to_string(kMaxEntryBytes >> 20) + " MiB";
   }
   return "";
 }

@@ -67,7 +67,7 @@ class TreeSearch {
     std::string name;    // in the folder above
     size_t path_length;  // of the path shown, this folder's name included
     FolderIdentity identity;
-    FolderHandle handle;  // open when kept, or while it is the one listed
+    FolderHandle handle;               // open when kept, or while it is the one listed
     std::vector<FolderEntry> entries;  // in byte order of their names
     size_t next = 0;
   };

@@ -24,9 +24,9 @@ std::error_code FolderHandle::Open(const FolderHandle*, const std::string&, std:
   fs::path folder{std::string(path)};
   // Opened only to ask which folder it is; others may rename or delete it
   // meanwhile.
-  HANDLE handle = ::CreateFileW(folder.c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      ::CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return {static_cast<int>(::GetLastError()), std::system_category()};
   }

@@ -225,8 +225,8 @@ Status UnpackZip(const std::string& path, const fs::path& into) {
     if (entry.directory) continue;
     fs::path target = into;
     for (const std::string& part : entry.parts) target /= fs::u8path(part);
-    if (Status unpacked = UnpackFile(path, archive.get(), archive_size, entry, target, &written,
-                                     &made);
+    if (Status unpacked =
+            UnpackFile(path, archive.get(), archive_size, entry, target, &written, &made);
         !unpacked.ok()) {
       return unpacked;
     }
