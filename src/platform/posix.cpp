@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -187,7 +188,15 @@ Status ReplaceFileContents(const char* path, const ByteSource& source,
   if (exists && status.st_nlink > 1) return WriteInPlace(target, source, expected);
 
   std::string temporary = TemporaryPathFor(target);
-  TemporaryFile file(temporary, 0600);
+  std::optional<TemporaryFile> made(std::in_place, temporary, 0600);
+  if (made->fd() < 0 && errno == EEXIST) {
+    // Something that fltsim cannot prove its own stands at the name (a
+    // power loss may have taken a killed save's record): it stays, and this
+    // save takes a name of its own process beside it.
+    temporary += "-" + std::to_string(::getpid());
+    made.emplace(temporary, 0600);
+  }
+  TemporaryFile& file = *made;
   if (file.fd() < 0) {
     // A directory that this process cannot write: the file itself may be.
     // A path so near the system's length limit that the temporary file's

@@ -71,7 +71,7 @@ struct Case {
   // Puts it there; returns the path that must stay or go.
   std::function<std::string(Scene&)> make;
   bool removed;
-  bool save_works;
+  bool save_works;  // a save takes a name of its own beside what it cannot remove
   bool needs_root;  // to make a file of another user's
 };
 
@@ -89,28 +89,28 @@ TEST(LeftoverFilesTest, OnlyWhatFltsimMadeForThisUserIsRemovedOrApplied) {
          Make(s.Temporary(), "mine", 0644);
          return s.Temporary();
        },
-       false, false, false},
+       false, true, false},
       {"another user's file at the temporary name, though recorded",
        [](Scene& s) {
          Make(s.Temporary(), "theirs", 0600, kOtherUser);
          Make(s.Record(), "");
          return s.Temporary();
        },
-       false, false, true},
+       false, true, true},
       {"a directory at the temporary name",
        [](Scene& s) {
          ::mkdir(s.Temporary().c_str(), 0755);
          Make(s.Record(), "");
          return s.Temporary();
        },
-       false, false, false},
+       false, true, false},
       {"a link at the temporary name",
        [](Scene& s) {
          EXPECT_EQ(::symlink("aircraft.cfg", s.Temporary().c_str()), 0);
          Make(s.Record(), "");
          return s.Temporary();
        },
-       false, false, false},
+       false, true, false},
       {"a journal planted beside the file, where journals used to be",
        [](Scene& s) {
          std::string beside = s.dir.File(".aircraft.cfg.fltsim-journal");

@@ -126,8 +126,20 @@ class PowerLossTest : public ::testing::Test {
     if (test.hard_linked && ReadBytes(second_name) != bytes) {
       return ::testing::AssertionFailure() << "the two names split";
     }
-    if (!TemporaryFilesIn(folder).empty() || !TemporaryFilesIn(state + "/fltsim").empty()) {
-      return ::testing::AssertionFailure() << "a side file stays: " << dir.Listing();
+    if (!TemporaryFilesIn(state + "/fltsim").empty()) {
+      return ::testing::AssertionFailure() << "a journal stays: " << dir.Listing();
+    }
+    // A temporary file whose record the loss took cannot be proven
+    // fltsim's, and stays; it must not stop the next save.
+    if (!TemporaryFilesIn(folder).empty()) {
+      if (Status next = platform::ReplaceFileContents(path.c_str(), {bytes}); !next.ok()) {
+        return ::testing::AssertionFailure() << "a side file stops the next save: " << next.message();
+      }
+      for (const std::string& name : TemporaryFilesIn(folder)) {
+        if (name != ".aircraft.cfg.fltsim-tmp") {
+          return ::testing::AssertionFailure() << "a side file stays: " << dir.Listing();
+        }
+      }
     }
     return ::testing::AssertionSuccess();
   }
