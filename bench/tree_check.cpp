@@ -1,6 +1,8 @@
 // fltsim_tree_bench: `fltsim check` on a whole generated simulator tree of
 // 5,000 aircraft (three variations each, texture and model folders, a
-// finding in every tenth), run as a user runs it, process start included.
+// finding in every tenth), and on one aircraft at the bottom of 1,500 nested
+// folders (the search is linear in the folders at any depth), run as a user
+// runs it, process start included.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -70,6 +72,47 @@ void TreeCheck(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(TreeCheck)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+constexpr int kDeepLevels = 1500;
+
+// One clean aircraft under kDeepLevels folders named "d": about 3,000
+// characters of path, within PATH_MAX.
+class DeepTree {
+ public:
+  DeepTree() {
+    std::random_device seed;
+    root_ = fs::temp_directory_path() / ("fltsim-deep-bench-" + std::to_string(seed()));
+    fs::path folder = root_;
+    fs::create_directory(folder);
+    // Level by level: create_directories gives up on so long a path.
+    for (int level = 0; level < kDeepLevels; ++level) fs::create_directory(folder /= "d");
+    fs::create_directory(folder / "model");
+    std::ofstream(folder / "aircraft.cfg", std::ios::binary) << "[fltsim.0]\ntitle=Deep\nsim=deep\n";
+  }
+  ~DeepTree() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  std::string root() const { return root_.string(); }
+
+ private:
+  fs::path root_;
+};
+
+void DeepTreeCheck(benchmark::State& state) {
+  static DeepTree tree;
+  const std::string command =
+      std::string("'") + FLTSIM_CLI + "' check '" + tree.root() + "' >/dev/null 2>&1";
+  for (auto _ : state) {
+    int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("fltsim check did not find the clean aircraft at the bottom");
+      break;
+    }
+  }
+  state.counters["levels"] = kDeepLevels;
+}
+BENCHMARK(DeepTreeCheck)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -22,7 +22,9 @@ struct FoundFile {
 // its subfolders for files named aircraft.cfg or sim.cfg, ASCII case
 // ignored as on Windows. Names are visited in byte order, so the result is
 // the same on every run; a folder reached twice (through a symbolic link,
-// possibly in a loop) is searched once.
+// possibly in a loop) is searched once. The search takes time linear in the
+// folders at any depth (folder_handle.h); a file found deeper than the OS's
+// path limit is listed, and reading it then says why it cannot be read.
 std::vector<FoundFile> FindConfigFiles(const std::vector<std::string>& paths);
 
 }  // namespace fltsim::cli

@@ -40,8 +40,9 @@ std::string ImportHelp() {
       "texture.T folder (and model.M, when there is one) is copied beside AIRCRAFT_CFG.\n"
       "\n"
       "One change: when any part fails (a bad block, a missing texture folder, a title\n"
-      "or folder that exists, a full disk) nothing changes. Archives with absolute or\n"
-      "\"..\" paths, links or devices, or of more than 4 GiB are refused.\n"
+      "or folder that exists, a full disk) nothing changes.\n";
+  if (ZipSupported()) help += kArchiveRulesHelp;
+  help +=
       "\n"
       "  --replace   replace variations with the same titles and existing folders\n";
   return help + kChangeOptionsHelp;

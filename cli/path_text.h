@@ -43,7 +43,8 @@ Status CorePath(const std::filesystem::path& path, std::string* text);
 // libzip turns into the wide name), the bytes elsewhere.
 std::string Utf8PathText(const std::filesystem::path& path);
 
-// std::fopen of `path`, by its wide name on Windows.
+// std::fopen of `path`, by its wide name on Windows; "x" (make a new file,
+// never open one that is there) works there too.
 std::FILE* OpenPath(const std::filesystem::path& path, const char* mode);
 
 // The whole file at `path`, as platform::ReadWholeFile reads it (which it

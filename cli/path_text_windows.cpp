@@ -1,5 +1,10 @@
 // Windows: a path is wide; the program's text is in the ANSI code page.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cerrno>
+#include <string>
 
 #include "code_page_windows.h"
 #include "path_text.h"
@@ -32,8 +37,28 @@ Status CorePath(const std::filesystem::path& path, std::string* text) {
 }
 
 std::FILE* OpenPath(const std::filesystem::path& path, const char* mode) {
-  std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
-  return ::_wfopen(path.c_str(), wide_mode.c_str());
+  std::string plain(mode);
+  std::erase(plain, 'x');
+  if (plain.size() == std::char_traits<char>::length(mode)) {
+    std::wstring wide_mode(plain.begin(), plain.end());
+    return ::_wfopen(path.c_str(), wide_mode.c_str());
+  }
+  // msvcrt's fopen knows no "x": CREATE_NEW makes the file, and refuses any
+  // name that is there already.
+  HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = ::GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+    return nullptr;
+  }
+  int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    ::CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = ::_fdopen(descriptor, plain.c_str());
+  if (file == nullptr) ::_close(descriptor);
+  return file;
 }
 
 Status ReadPath(const std::filesystem::path& path, std::string* contents) {

@@ -196,6 +196,7 @@ int RunGet(const Words& words) {
   }
   profile::Edit edit(path.c_str(), profile::Checks::kOpenable);
   if (!edit.status().ok()) return ReportFailure(path, edit.status());
+  WarnOfRecovery(edit);
   std::vector<Variation> variations;
   if (Status read = ReadVariations(edit, &variations); !read.ok()) return ReportFailure(path, read);
   const Variation* chosen = nullptr;

@@ -1,6 +1,8 @@
 #include "variations.h"
 
+#include <cstdio>
 #include <map>
+#include <string>
 
 #include "entries/entry_record.h"
 #include "entries/variation_sections.h"
@@ -19,7 +21,14 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   // left alone.
   profile::Edit edit(path, profile::Checks::kOpenable);
   if (!edit.status().ok()) return edit.status();
+  WarnOfRecovery(edit);
   return ReadVariations(edit, variations);
+}
+
+void WarnOfRecovery(const profile::Edit& edit) {
+  if (std::string warning = edit.warning(); !warning.empty()) {
+    std::fprintf(stderr, "fltsim: warning: %s\n", warning.c_str());
+  }
 }
 
 Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variations) {

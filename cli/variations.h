@@ -22,6 +22,10 @@ struct Variation {
 // Every variation section with content, in section order, read exactly as
 // loading the cache reads it. Nothing is written.
 Status ReadVariations(const char* path, std::vector<Variation>* variations);
+// Prints why a reading edit reads its file as it is (a journal that
+// recovery left alone), if it does.
+void WarnOfRecovery(const profile::Edit& edit);
+
 // The same within an edit that has read the file, as it holds it now.
 Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variations);
 

@@ -22,6 +22,17 @@ if(TARGET fltsim_cli)
   endif()
 endif()
 
+# Everything the rules above copy, and nothing else (no tests): what
+# scripts/demo.sh builds, so that `cmake --install` may follow it.
+add_custom_target(fltsim_installable)
+add_dependencies(fltsim_installable fltsim)
+if(TARGET fltsim_cli)
+  add_dependencies(fltsim_installable fltsim_cli)
+endif()
+if(TARGET fltsim_man)
+  add_dependencies(fltsim_installable fltsim_man)
+endif()
+
 install(EXPORT fltsimTargets NAMESPACE fltsim:: DESTINATION ${FLTSIM_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/fltsimConfig.cmake.in
   ${PROJECT_BINARY_DIR}/fltsimConfig.cmake

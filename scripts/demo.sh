@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The fltsim command line on the example aircraft, from a fresh clone: builds
-# the release program, lists the example's variations, shows as a diff what
-# adding a livery would change (changing nothing), and checks the file.
+# the release program (with the library and the man page, so that
+# `cmake --install build/release` may follow), lists the example's
+# variations, shows as a diff what adding a livery would change (changing
+# nothing), and checks the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native
 echo "building build/release/cli/fltsim ..."
 cmake --preset release >/dev/null
-cmake --build --preset release --target fltsim_cli >/dev/null
+cmake --build --preset release --target fltsim_installable >/dev/null
 
 fltsim=build/release/cli/fltsim
 example=examples/aircraft/aircraft.cfg

@@ -151,9 +151,9 @@ done
 # What simmers have: an aircraft and repaints in folders with accented
 # names, and the .zip a repaint comes as, whose texture folder is accented
 # too (texture=Gété in the readme, in the file's CP1252 like the rest).
-# Names the code page cannot hold are fine where fltsim only copies or
-# walks (a texture file), and refused by name where the core would open the
-# file (an aircraft.cfg). The programs write CP1252; the checks read UTF-8.
+# Names the code page cannot hold are fine where fltsim only copies (a
+# texture file), and refused by name where the core would have to open a
+# file by it (a folder that may hold an aircraft.cfg). The programs write CP1252; the checks read UTF-8.
 echo "== cli: accented folders and downloads, 32- and 64-bit"
 accents=$work/accents
 aircraft="SimObjects/Airplanes/Tavel DR1050 Réseau"
@@ -180,7 +180,7 @@ accent_cases=(
   "0|imported 1 variation and 1 texture folder|[ -f '$aircraft/texture.Gété/Ωmega.dds' ]|import|$cfg|Downloads/Gété F-GÉTÉ.zip"
   "0|would copy Downloads/Répar F-GÉTÉ/texture.gete to $aircraft/texture.gete|[ ! -e '$aircraft/texture.gete' ]|import|$cfg|Downloads/Répar F-GÉTÉ|--dry-run"
   "1|Downloads/Répar F-GÉTÉ/readme.txt:2: the title|[ ! -e '$aircraft/texture.gete' ]|import|$cfg|Downloads/Répar F-GÉTÉ|Downloads/Répar F-GÉTÉ/readme.txt"
-  "3|?mega\\aircraft.cfg: the name holds characters that this system's code page (1252) cannot hold|true|check|."
+  "3|?mega: cannot be searched|true|check|."
 )
 accent_failures=0
 for program in "$windows32" "$windows"; do

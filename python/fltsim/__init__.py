@@ -1,4 +1,5 @@
-"""fltsim from Python: the library's seven string exports through ctypes.
+"""fltsim from Python: the library's seven string exports through ctypes, and
+the variations of a file as the library reads them.
 
 No build step: the module loads the fltsim library that is already built
 (libfltsim.so, or fltsim.dll on Windows) and calls it. It looks for it in
@@ -16,37 +17,39 @@ default, latin-1, maps every byte to one character and back, so whatever the
 file holds round-trips, whatever its real code page; bytes pass unchanged.
 
 Failures: a call that fails raises FltSimError, an OSError that carries the
-reason the library set in the thread's last-error code (errno on POSIX,
-GetLastError on Windows; the README lists them), so that the usual
-subclasses' tests work on its ``errno``. A call that fails leaves the file as
-it was.
+code the library set in the thread's last-error code (errno on POSIX,
+GetLastError on Windows), so that the usual subclasses' tests work on its
+``errno``, and as its message the cause the README's table gives for that
+code. A call that fails leaves the file as it was. A library that cannot be
+loaded raises OSError saying how to name it in FLTSIM_LIBRARY.
 
 The cache: the library keeps one process-wide cache of variations, ordered by
 title, which every Library object of the process shares (they load the same
 library). add() and delete() refill it from the target file when it stands for
 another file or the file changed; load_all() only adds titles; save_all()
-writes the cache as it is, whichever file filled it. The library is not
-thread-safe: this module serialises its calls with one lock.
+writes the cache as it is, whichever file filled it. variations() and
+entry() read in a process of their own, so they neither see nor change this
+cache. The library is not thread-safe: this module serialises its calls with
+one lock.
 """
 
 import ctypes
 import ctypes.util
+import hashlib
+import json
 import os
+import subprocess
 import sys
 import threading
 
+from . import _causes
+from ._snapshot import FIELDS  # the 24 fields of a variation, in AddFltSimEntry's order
+
 __all__ = ["FIELDS", "FltSimError", "Library", "find_library"]
 
-# The 24 fields of a variation, in AddFltSimEntry's order.
-FIELDS = (
-    "title", "sim", "model", "panel", "sound", "texture", "kb_checklists", "kb_reference",
-    "atc_model", "atc_id", "atc_airline", "atc_flight_number", "atc_type", "ui_manufacturer",
-    "ui_type", "ui_variation", "ui_typerole", "ui_createdby", "atc_parking_types",
-    "description", "engine_variant", "system_variant", "selcal_id", "version",
-)
-
 _WINDOWS = sys.platform == "win32"
-_LOCK = threading.Lock()  # the library's calls must not overlap
+_LOCK = threading.RLock()  # the library's calls must not overlap
+_SNAPSHOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "_snapshot.py")
 
 
 def _library_names():
@@ -71,12 +74,14 @@ def find_library():
 
 class FltSimError(OSError):
     """A call the library refused. ``errno`` (POSIX) or ``winerror``
-    (Windows) is the library's code; ``function`` the export's name."""
+    (Windows) is the library's code, ``strerror`` the export's name and the
+    README's cause for that code; ``function`` the export's name (``entry``
+    for a title entry() does not find)."""
 
     def __init__(self, function, code, path):
         self.function = function
         self.code = code
-        reason = os.strerror(code) if not _WINDOWS else ctypes.FormatError(code)
+        reason = _causes.cause(code)
         if _WINDOWS:
             super().__init__(None, f"{function}: {reason}", path, code)
         else:
@@ -90,10 +95,13 @@ class Library:
     def __init__(self, path=None, encoding="latin-1"):
         self.encoding = encoding
         self.path = path or find_library()
-        if _WINDOWS:
-            self._dll = ctypes.WinDLL(self.path, use_last_error=True)  # stdcall on 32-bit
-        else:
-            self._dll = ctypes.CDLL(self.path, use_errno=True)
+        try:
+            if _WINDOWS:
+                self._dll = ctypes.WinDLL(self.path, use_last_error=True)  # stdcall on 32-bit
+            else:
+                self._dll = ctypes.CDLL(self.path, use_errno=True)
+        except OSError as error:
+            raise OSError(_unloadable(self.path, path, error)) from error
         text = ctypes.c_char_p
         for name, arguments, result in (
             ("LoadAllFltSimEntries", 1, ctypes.c_int32),
@@ -136,20 +144,57 @@ class Library:
         self._call("DeleteFltSimEntry", path, title)
 
     def replace(self, path, section, key, find, replacement):
-        """Replaces every ``find`` in the value of section/key."""
-        self._call("ReplaceIniItem", path, section, key, find, replacement)
+        """Replaces every ``find`` in the value of section/key; whether the
+        file changed (False when the value holds no ``find``)."""
+        return self._changes("ReplaceIniItem", path, section, key, find, replacement)
 
     def replace_all(self, path, prefix, key, find, replacement):
         """The same in prefix.0, prefix.1, ... up to the first missing or
-        empty section."""
-        self._call("ReplaceIniItemInAllSections", path, prefix, key, find, replacement)
+        empty section; whether the file changed."""
+        return self._changes("ReplaceIniItemInAllSections", path, prefix, key, find, replacement)
+
+    # -- reading ----------------------------------------------------------
+
+    def variations(self, path):
+        """The file's variations as the library reads them, in title order:
+        one dict of the 24 fields (FIELDS) each. A title that two sections
+        share is read from the first; a missing key reads as the library's
+        default (model, panel and sound one blank, version 1)."""
+        command = [sys.executable, "-I", _SNAPSHOT, self.path, _argument(path)]
+        run = subprocess.run(command, capture_output=True,
+                             creationflags=getattr(subprocess, "CREATE_NO_WINDOW", 0))
+        try:
+            result = json.loads(run.stdout)
+        except ValueError:
+            result = None
+        if run.returncode != 0 or not isinstance(result, dict):
+            raise RuntimeError(f"reading the variations of {os.fsdecode(path)} failed: "
+                               f"{run.stderr.decode(errors='replace').strip()}")
+        if "code" in result:
+            raise FltSimError(result["function"], result["code"], os.fsdecode(path))
+        return [dict(zip(FIELDS, (self._decoded(value) for value in values)))
+                for values in result["variations"]]
+
+    def entry(self, path, title):
+        """The 24 fields of the variation titled ``title`` (as variations()
+        reads them); FltSimError with the code of "not in the file" when the
+        file has none."""
+        for variation in self.variations(path):
+            if variation["title"] == title:
+                return variation
+        raise FltSimError("entry", _causes.NOT_FOUND, os.fsdecode(path))
 
     # -- the boundary -----------------------------------------------------
 
     def _text(self, value):
         if value is None or isinstance(value, bytes):
             return value
-        return str(value).encode(self.encoding)
+        return str(value).encode(self.encoding, "surrogateescape")
+
+    def _decoded(self, latin1):
+        # Bytes the encoding cannot decode come back as surrogates, which
+        # _text() turns back into the same bytes.
+        return latin1.encode("latin-1").decode(self.encoding, "surrogateescape")
 
     @staticmethod
     def _path(path):
@@ -166,3 +211,41 @@ class Library:
         if code == 0 and (counts or result != 0):
             return result
         raise FltSimError(name, code, os.fsdecode(arguments[0]))
+
+    def _changes(self, name, path, *texts):
+        """Makes the call; whether the file's bytes differ afterwards. (The
+        substitutions' results say only that a value was there.)"""
+        with _LOCK:  # no other call of this process edits between the two reads
+            before = _digest(path)
+            self._call(name, path, *texts)
+            return _digest(path) != before
+
+
+def _digest(path):
+    try:
+        digest = hashlib.sha256()
+        with open(path, "rb") as file:
+            for block in iter(lambda: file.read(1 << 20), b""):
+                digest.update(block)
+        return digest.digest()
+    except OSError:
+        return None
+
+
+def _argument(path):
+    """A path as a command-line argument of this platform."""
+    path = os.fspath(path)
+    return os.fsdecode(path) if _WINDOWS and isinstance(path, bytes) else path
+
+
+def _unloadable(library, asked_for, error):
+    """What to say when the library cannot be loaded, and how to name it."""
+    if asked_for:
+        where = f"the fltsim library {library!r} cannot be loaded ({error})"
+    elif os.environ.get("FLTSIM_LIBRARY"):
+        where = f"FLTSIM_LIBRARY names {library!r}, which cannot be loaded ({error})"
+    else:
+        where = f"the fltsim library was not found ({error})"
+    example = r"C:\path\to\fltsim.dll" if _WINDOWS else "/path/to/libfltsim.so.1"
+    return (f"{where}; set the environment variable FLTSIM_LIBRARY to the library's path "
+            f"(FLTSIM_LIBRARY={example}), copy the library next to this module, or install it")

@@ -19,8 +19,10 @@
 
 namespace fltsim::platform {
 
-Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
+Status FileLock::Acquire(const char* path, Check check, std::string* contents, Use use) {
   Release();
+  read_state_ = FileState();
+  warning_.clear();
   bool check_open = check == Check::kOpensExclusively;
   if (check_open && (path == nullptr || *path == '\0')) return Status::Invalid("no file path given");
   using Clock = std::chrono::steady_clock;
@@ -48,7 +50,8 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
         fd.Release();
         std::string target = ResolveTarget(path);
         (void)RemoveDeadTemporaryFile(TemporaryPathFor(target));
-        if (Status recovered = RecoverFromJournal(target, locked); !recovered.ok()) {
+        if (Status recovered = RecoverFromJournal(target, locked, use == Use::kWrite, &warning_);
+            !recovered.ok()) {
           return recovered;
         }
         if (contents == nullptr) return Status::Ok();
@@ -57,6 +60,12 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
         contents->clear();
         contents->reserve(static_cast<size_t>(locked.st_size));
         if (!ReadToEnd(static_cast<int>(handle_), contents)) return ErrnoStatus(path, errno);
+        // After the read: what a later save checks the file against.
+        struct stat read {};
+        if (Calls().fstat(static_cast<int>(handle_), &read) == 0 &&
+            static_cast<uint64_t>(read.st_size) == contents->size()) {
+          read_state_ = StateOf(read);
+        }
         return Status::Ok();
       }
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -67,6 +76,23 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+bool FileLock::MakeWritable(const char* path) {
+  if (handle_ == kNone) return ClearReadOnly(path);
+  int fd = static_cast<int>(handle_);
+  struct stat before {};
+  if (Calls().fstat(fd, &before) != 0 || (before.st_mode & S_IWUSR) != 0) return false;
+  // Only the owner's write bit is added; the file's times are not touched.
+  if (Calls().fchmod(fd, (before.st_mode & 07777) | S_IWUSR) != 0) return false;
+  // The change time moved with the mode, and nothing else did: a state
+  // that no longer matched the file before stays as it was, and fails the
+  // save's check.
+  struct stat after {};
+  if (read_state_.known && read_state_ == StateOf(before) && Calls().fstat(fd, &after) == 0) {
+    read_state_ = StateOf(after);
+  }
+  return true;
 }
 
 void FileLock::Release() {

@@ -126,7 +126,7 @@ bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   return ended && ::GetTickCount64() < deadline;
 }
 
-Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
+Status FileLock::Acquire(const char* path, Check check, std::string* contents, Use) {
   Release();
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
@@ -187,6 +187,8 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents) {
     }
   }
 }
+
+bool FileLock::MakeWritable(const char* path) { return ClearReadOnly(path); }
 
 void FileLock::Release() {
   if (handle_ == kNone) return;

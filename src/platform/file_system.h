@@ -47,6 +47,18 @@ void RestoreReadOnly(const char* path);
 // exists but cannot be read (the caller must then never write it).
 Status ReadWholeFile(const char* path, std::string* contents);
 
+// What a file was when an edit read it. Whatever changes the file since,
+// a write of another program or a rename over it, changes one of these.
+struct FileState {
+  bool known = false;  // false: nothing was recorded, nothing is checked
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;  // the status change time (POSIX ctime)
+  bool operator==(const FileState&) const = default;
+};
+
 // Replaces the file's contents with the bytes of `source` so that a reader sees either
 // the old or the new bytes, never a mix: a flushed temporary file beside the
 // target, renamed over it. Symbolic links are followed; permission bits are
@@ -56,11 +68,17 @@ Status ReadWholeFile(const char* path, std::string* contents);
 // instead. On failure the original is untouched and no temporary file is
 // left; in place, the old bytes are written back when a step fails after
 // overwriting began (which a failing disk may prevent).
-// The source is read once, or twice for a write in place (first to size
-// the file).
-Status ReplaceFileContents(const char* path, const ByteSource& source);
-inline Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces) {
-  return ReplaceFileContents(path, SourceOf(pieces));
+// The source is read once.
+// With `expected` (what the file was when it was read, FileLock::read_state),
+// the file is checked against it just before it is replaced or overwritten:
+// when another program, which does not take fltsim's hold, changed it
+// meanwhile, nothing is written and the result is Busy, so that nothing the
+// other program wrote is lost.
+Status ReplaceFileContents(const char* path, const ByteSource& source,
+                           const FileState* expected = nullptr);
+inline Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces,
+                                  const FileState* expected = nullptr) {
+  return ReplaceFileContents(path, SourceOf(pieces), expected);
 }
 
 // Writes the bytes of `source` as a new file at `path`, a copy of `original` kept beside
@@ -106,6 +124,12 @@ class FileLock {
     kOpensExclusively,
   };
 
+  // What the edit will do with the file. A journal that recovery may not
+  // apply (not provably this user's, or the file changed since the save it
+  // belongs to died) fails a writing edit, and only warns a reading one,
+  // which then reads the file as it is.
+  enum class Use { kWrite, kRead };
+
   FileLock() = default;
   ~FileLock() { Release(); }
   FileLock(const FileLock&) = delete;
@@ -117,21 +141,37 @@ class FileLock {
   // Check::kOpensExclusively, a file that fails CheckOpensExclusively fails
   // as it does, and nothing is held. Once held, clears
   // what a killed save of this file left behind (no other save can be under
-  // way): its temporary file is removed, and its journal, if it has one,
-  // writes the old bytes back. When that fails, the result is the failure
-  // and the file must be neither read nor written (POSIX keeps the lock
-  // held() meanwhile; Windows holds nothing).
+  // way): its temporary file is removed when fltsim can prove it made it,
+  // and its journal, if it has one, writes the old bytes back when the file
+  // is as that save left it. When that fails, or a journal is left alone
+  // (see Use), the result is the failure and the file must be neither read
+  // nor written (POSIX keeps the lock held() meanwhile; Windows holds
+  // nothing).
   // With `contents`, the held file's bytes are then read into it, as
   // ReadWholeFile gives them, through the descriptor or handle by which the
   // hold made sure that it is on the file `path` names: one open fewer than
   // a read of its own. A read that fails is the result, the hold kept.
-  Status Acquire(const char* path, Check check = Check::kNone, std::string* contents = nullptr);
+  Status Acquire(const char* path, Check check = Check::kNone, std::string* contents = nullptr,
+                 Use use = Use::kWrite);
   void Release();
   bool held() const { return handle_ != kNone; }
+
+  // What the held file was when Acquire read it (known only then).
+  const FileState& read_state() const { return read_state_; }
+  // Why a reading edit reads a file whose journal was left alone; empty
+  // when none was.
+  const std::string& warning() const { return warning_; }
+
+  // ClearReadOnly for the held file at `path`, keeping read_state true to
+  // the file: the edit's own change of the attribute is not another
+  // program's.
+  bool MakeWritable(const char* path);
 
  private:
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;  // a descriptor, or the platform's handle
+  FileState read_state_;
+  std::string warning_;
 };
 
 }  // namespace fltsim::platform

@@ -7,13 +7,13 @@
 namespace fltsim::platform {
 namespace {
 
-constexpr std::string_view kMagic = "fltsim rollback journal 1 ";
+constexpr std::string_view kMagic = "fltsim rollback journal 2 ";
 // A header line is far shorter; a longer one is not ours.
-constexpr size_t kMaxHeaderLine = 160;
+constexpr size_t kMaxHeaderLine = 200;
 
-// Reads one decimal or hex number of the header, ending at a space or at
-// the end of `*line`, and removes it with the space; false when it is not
-// exactly a number.
+// Reads one number of the header, ending at a space or at the end of
+// `*line`, and removes it with the space; false when it is not exactly a
+// number.
 bool TakeNumber(std::string_view* line, int base, uint64_t* value) {
   size_t stop = std::min(line->find(' '), line->size());
   if (stop == 0) return false;
@@ -24,9 +24,9 @@ bool TakeNumber(std::string_view* line, int base, uint64_t* value) {
   return true;
 }
 
-uint64_t Checksum(std::string_view path, std::string_view old_bytes) {
+uint64_t Checksum(std::initializer_list<std::string_view> parts) {
   uint64_t hash = 14695981039346656037ull;
-  for (std::string_view part : {path, old_bytes}) {
+  for (std::string_view part : parts) {
     for (char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
   return hash;
@@ -34,24 +34,21 @@ uint64_t Checksum(std::string_view path, std::string_view old_bytes) {
 
 }  // namespace
 
-uint64_t Fnv1a64(std::string_view bytes) { return Checksum({}, bytes); }
+uint64_t Fnv1a64(std::string_view bytes) { return Checksum({bytes}); }
 
-std::string JournalHeader(std::string_view old_bytes, const JournalOwner* owner) {
-  std::string_view path = owner != nullptr ? owner->path : std::string_view();
-  char numbers[96];
-  int length = std::snprintf(numbers, sizeof numbers, "%llu %016llx",
-                             static_cast<unsigned long long>(old_bytes.size()),
-                             static_cast<unsigned long long>(Checksum(path, old_bytes)));
-  std::string header = std::string(kMagic) + std::string(numbers, static_cast<size_t>(length));
-  if (owner != nullptr) {
-    length = std::snprintf(numbers, sizeof numbers, " %llx %llx %llu",
-                           static_cast<unsigned long long>(owner->device),
-                           static_cast<unsigned long long>(owner->inode),
-                           static_cast<unsigned long long>(path.size()));
-    header.append(numbers, static_cast<size_t>(length));
-  }
-  header += '\n';
-  header += path;
+std::string JournalHeader(const JournalRecord& record) {
+  char numbers[160];
+  int length = std::snprintf(
+      numbers, sizeof numbers, "%llx %llx %llu %llu %llu %016llx\n",
+      static_cast<unsigned long long>(record.file.volume),
+      static_cast<unsigned long long>(record.file.index),
+      static_cast<unsigned long long>(record.path.size()),
+      static_cast<unsigned long long>(record.old_bytes.size()),
+      static_cast<unsigned long long>(record.new_bytes.size()),
+      static_cast<unsigned long long>(Checksum({record.path, record.old_bytes, record.new_bytes})));
+  std::string header(kMagic);
+  header.append(numbers, static_cast<size_t>(length));
+  header += record.path;
   return header;
 }
 
@@ -68,24 +65,46 @@ JournalContents InspectJournal(std::string_view journal) {
   if (end_of_line == std::string_view::npos || end_of_line > kMaxHeaderLine) return contents;
   std::string_view line = journal.substr(kMagic.size(), end_of_line - kMagic.size());
   std::string_view rest = journal.substr(end_of_line + 1);
-  uint64_t length = 0, checksum = 0, path_length = 0;
-  JournalOwner owner;
-  if (!TakeNumber(&line, 10, &length) || !TakeNumber(&line, 16, &checksum)) return contents;
-  bool has_owner = !line.empty();
-  if (has_owner && (!TakeNumber(&line, 16, &owner.device) || !TakeNumber(&line, 16, &owner.inode) ||
-                    !TakeNumber(&line, 10, &path_length) || !line.empty())) {
+  JournalRecord record;
+  uint64_t path_length = 0, old_length = 0, new_length = 0, checksum = 0;
+  if (!TakeNumber(&line, 16, &record.file.volume) || !TakeNumber(&line, 16, &record.file.index) ||
+      !TakeNumber(&line, 10, &path_length) || !TakeNumber(&line, 10, &old_length) ||
+      !TakeNumber(&line, 10, &new_length) || !TakeNumber(&line, 16, &checksum) || !line.empty()) {
     return contents;
   }
-  if (path_length > rest.size() || rest.size() - path_length != length) return contents;
-  // Both fit a size_t now: neither is larger than the journal.
-  owner.path = rest.substr(0, static_cast<size_t>(path_length));
-  std::string_view old_bytes = rest.substr(static_cast<size_t>(path_length));
-  if (Checksum(owner.path, old_bytes) != checksum) return contents;
+  // Each length is checked against what is left before it is used, so that
+  // none can wrap around.
+  if (path_length > rest.size()) return contents;
+  record.path = rest.substr(0, static_cast<size_t>(path_length));
+  rest.remove_prefix(static_cast<size_t>(path_length));
+  if (old_length > rest.size()) return contents;
+  record.old_bytes = rest.substr(0, static_cast<size_t>(old_length));
+  rest.remove_prefix(static_cast<size_t>(old_length));
+  if (new_length != rest.size()) return contents;
+  record.new_bytes = rest;
+  if (Checksum({record.path, record.old_bytes, record.new_bytes}) != checksum) return contents;
   contents.state = JournalState::kComplete;
-  contents.old_bytes = old_bytes;
-  contents.has_owner = has_owner;
-  if (has_owner) contents.owner = owner;
+  contents.record = record;
   return contents;
+}
+
+Rollback JudgeRollback(const JournalRecord& record, std::string_view current) {
+  std::string_view old_bytes = record.old_bytes;
+  std::string_view new_bytes = record.new_bytes;
+  if (current == old_bytes) return Rollback::kNothingToDo;
+  // The save reserves the new size first (zeros past the old end), writes
+  // the new bytes from the start, then cuts the file to their length; a
+  // power loss may keep any mix of those blocks, but never a byte or a
+  // length from anywhere else.
+  if (current.size() > std::max(old_bytes.size(), new_bytes.size())) return Rollback::kChangedSince;
+  if (current.size() < std::min(old_bytes.size(), new_bytes.size())) return Rollback::kChangedSince;
+  for (size_t i = 0; i < current.size(); ++i) {
+    char c = current[i];
+    bool was_old = i < old_bytes.size() ? c == old_bytes[i] : c == '\0';
+    bool is_new = i < new_bytes.size() && c == new_bytes[i];
+    if (!was_old && !is_new) return Rollback::kChangedSince;
+  }
+  return Rollback::kWriteOldBytes;
 }
 
 std::string SideFileName(std::string_view name, std::string_view suffix, size_t max_length) {

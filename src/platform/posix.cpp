@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,24 +41,41 @@ mode_t DefaultFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The failure of a save whose file another program changed after the edit
+// read it.
+Status ChangedMeanwhile(const std::string& target) {
+  return Status::Busy(target +
+                      ": changed by another program while fltsim was editing it; nothing was "
+                      "written, so that its change stays: try again");
+}
+
+bool StillAsRead(const FileState* expected, const struct stat& now) {
+  return expected == nullptr || !expected->known || *expected == StateOf(now);
+}
+
 // Overwrites the file where it is. Used only where a rename would change what
-// the file is. The old bytes are journaled before any byte is overwritten;
-// the space the new contents need is reserved first, so that a full disk is
-// found while the file is still intact; and when a later step fails all the
-// same, the old contents are written back at once (the journal does it if
-// that fails too, at the next call).
-Status WriteInPlace(const std::string& target, const ByteSource& source) {
+// the file is. The old and new bytes are journaled before any byte is
+// overwritten; the space the new contents need is reserved first, so that a
+// full disk is found while the file is still intact; and when a later step
+// fails all the same, the old contents are written back at once (the
+// journal does it if that fails too, at the next call).
+Status WriteInPlace(const std::string& target, const ByteSource& source,
+                    const FileState* expected) {
+  // Made whole before anything changes: making the bytes may run out of
+  // memory, and the journal holds them.
+  std::string replacement;
+  source([&replacement](std::string_view piece) { replacement.append(piece); });
   FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | kOpenFlags, 0));
   if (fd.get() < 0) return ErrnoStatus(target, errno);
   struct stat file {};
   if (Calls().fstat(fd.get(), &file) != 0) return ErrnoStatus(target, errno);
+  if (!StillAsRead(expected, file)) return ChangedMeanwhile(target);
   std::string original;
   if (!ReadToEnd(fd.get(), &original)) return ErrnoStatus(target, errno);
-  // Sized before anything changes: making the bytes may run out of memory.
-  off_t size = 0;
-  source([&size](std::string_view piece) { size += static_cast<off_t>(piece.size()); });
+  const off_t size = static_cast<off_t>(replacement.size());
   std::string journal;
-  if (Status journaled = WriteJournal(target, file, original, &journal); !journaled.ok()) {
+  if (Status journaled = WriteJournal(target, file, original, replacement, &journal);
+      !journaled.ok()) {
     return journaled;
   }
   // Puts the old bytes back; the journal goes only once they are flushed.
@@ -77,14 +95,7 @@ Status WriteInPlace(const std::string& target, const ByteSource& source) {
     if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
   }
   if (Calls().lseek(fd.get(), 0, SEEK_SET) != 0) return restore(errno);
-  // The source makes its bytes as they are written, and may run out of
-  // memory part-way: the old bytes go back before the failure goes on.
-  try {
-    if (!WritePieces(fd.get(), source)) return restore(errno);
-  } catch (...) {
-    (void)restore(ENOMEM);
-    throw;
-  }
+  if (!WriteAll(fd.get(), replacement)) return restore(errno);
   if (Calls().ftruncate(fd.get(), size) != 0) return restore(errno);
   if (Calls().fsync(fd.get()) != 0) return restore(errno);
   // The commit: a journal that stays would take the file back to its old
@@ -166,23 +177,32 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, const ByteSource& source) {
+Status ReplaceFileContents(const char* path, const ByteSource& source,
+                           const FileState* expected) {
   std::string target = ResolveTarget(path);
   struct stat status {};
   bool exists = Calls().stat(target.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return ErrnoStatus(target, errno);
   if (exists && !S_ISREG(status.st_mode)) return Status::Unsupported(target + ": not a regular file");
   // A rename would split the names of a file with several hard links.
-  if (exists && status.st_nlink > 1) return WriteInPlace(target, source);
+  if (exists && status.st_nlink > 1) return WriteInPlace(target, source, expected);
 
   std::string temporary = TemporaryPathFor(target);
-  TemporaryFile file(temporary, 0600);
+  std::optional<TemporaryFile> made(std::in_place, temporary, 0600);
+  if (made->fd() < 0 && errno == EEXIST) {
+    // Something that fltsim cannot prove its own stands at the name (a
+    // power loss may have taken a killed save's record): it stays, and this
+    // save takes a name of its own process beside it.
+    temporary += "-" + std::to_string(::getpid());
+    made.emplace(temporary, 0600);
+  }
+  TemporaryFile& file = *made;
   if (file.fd() < 0) {
     // A directory that this process cannot write: the file itself may be.
     // A path so near the system's length limit that the temporary file's
     // longer one passes it: the file itself can still be opened.
     if (exists && (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG)) {
-      return WriteInPlace(target, source);
+      return WriteInPlace(target, source, expected);
     }
     if (errno == EEXIST) {
       return Status::IoError(target + ": cannot save it: " + temporary +
@@ -199,7 +219,7 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
   if (!MatchOriginal(target, exists ? &status : nullptr, file.fd(), &in_place)) return fail(errno);
   if (in_place) {
     (void)Calls().unlink(temporary.c_str());
-    return WriteInPlace(target, source);
+    return WriteInPlace(target, source, expected);
   }
   // The source may run out of memory part-way: the temporary file goes.
   try {
@@ -210,6 +230,17 @@ Status ReplaceFileContents(const char* path, const ByteSource& source) {
   }
   if (Calls().fsync(file.fd()) != 0) return fail(errno);
   if (!file.CloseData()) return fail(errno);
+  // As late as it can be: a program that does not take fltsim's hold may
+  // have written the file since it was read. (One that writes between this
+  // look and the rename is not seen: nothing short of its taking the hold
+  // closes that gap.)
+  if (expected != nullptr && expected->known) {
+    struct stat now {};
+    if (Calls().stat(target.c_str(), &now) != 0 || !StillAsRead(expected, now)) {
+      (void)Calls().unlink(temporary.c_str());
+      return ChangedMeanwhile(target);
+    }
+  }
   if (Calls().rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
   // Make the rename itself durable.
   SyncDirectoryBestEffort(DirectoryOf(target));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/journal_format.h"
 #include "platform/posix_calls.h"
@@ -15,84 +16,42 @@
 namespace fltsim::platform {
 namespace {
 
-// A directory where this process may not create the journal.
-bool CannotCreateThere(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
-}
-
-Status WriteBack(const std::string& target, const struct stat& file, std::string_view old_bytes,
+// Writes the old bytes back over the target and flushes them.
+Status WriteBack(int fd, const std::string& target, std::string_view old_bytes,
                  const std::string& journal) {
-  auto failed = [&](int error) {
+  if (Calls().lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, old_bytes) ||
+      Calls().ftruncate(fd, static_cast<off_t>(old_bytes.size())) != 0 || Calls().fsync(fd) != 0) {
     return Status::IoError(target + ": cannot write back its old contents from " + journal +
-                           " (a save of it was cut short): " + std::strerror(error));
-  };
-  FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0));
-  if (fd.get() < 0) return failed(errno);
-  struct stat opened {};
-  if (Calls().fstat(fd.get(), &opened) != 0) return failed(errno);
-  if (opened.st_dev != file.st_dev || opened.st_ino != file.st_ino) return failed(ESTALE);
-  if (Calls().lseek(fd.get(), 0, SEEK_SET) != 0 || !WriteAll(fd.get(), old_bytes) ||
-      Calls().ftruncate(fd.get(), static_cast<off_t>(old_bytes.size())) != 0 ||
-      Calls().fsync(fd.get()) != 0) {
-    return failed(errno);
+                           " (a save of it was cut short): " + std::strerror(errno));
   }
-  (void)fd.Close();
   return Status::Ok();
 }
 
-// Applies or clears the journal at `path`, if there is one. `by_inode`: the
-// per-user journal, whose name says nothing of the path it belongs to.
-Status Recover(const std::string& path, const std::string& target, const struct stat& file,
-               bool by_inode) {
-  FileDescriptor fd(
-      Calls().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
-  if (fd.get() < 0) return Status::Ok();  // none (or a link: not ours)
-  struct stat status {};
-  std::string bytes;
-  if (Calls().fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Status::Ok();
-  if (!ReadToEnd(fd.get(), &bytes)) return ErrnoStatus(path, errno);
-  JournalContents journal = InspectJournal(bytes);
-  if (journal.state == JournalState::kForeign) return Status::Ok();
-  // A journal of another file (this one was replaced since, or its inode
-  // number was reused) must not be applied to this one. The per-user one
-  // must say whose it is; one beside the file is named after it.
-  const JournalOwner& owner = journal.owner;
-  bool belongs = journal.has_owner
-                     ? owner.device == static_cast<uint64_t>(file.st_dev) &&
-                           owner.inode == static_cast<uint64_t>(file.st_ino) &&
-                           (!by_inode || owner.path == target)
-                     : !by_inode;
-  if (journal.state == JournalState::kComplete && belongs) {
-    if (Status restored = WriteBack(target, file, journal.old_bytes, path); !restored.ok()) {
-      return restored;
-    }
-  }
-  // Written back, cut short before the target was touched, or stale. One
-  // that stays is applied again by the next call, which changes nothing.
-  (void)RemoveJournal(path);
+// A journal that recovery leaves alone: the failure of a writing call, a
+// warning for a reading one.
+Status LeftAlone(std::string why, bool for_writing, std::string* warning) {
+  if (for_writing) return Status::RefusedFile(std::move(why) + "; nothing was written");
+  *warning = std::move(why) + "; the file is read as it is";
   return Status::Ok();
 }
 
 }  // namespace
 
 Status WriteJournal(const std::string& target, const struct stat& file, std::string_view original,
-                    std::string* journal) {
-  std::string path = JournalPathFor(target);
-  FileDescriptor fd(CreateNew(path, 0600));
-  if (fd.get() < 0 && CannotCreateThere(errno)) {
-    path = FallbackJournalPath(file.st_dev, file.st_ino);
-    if (path.empty()) {
-      return Status::IoError(target + ": cannot keep a journal for writing it in place: " +
-                             DirectoryOf(target) +
-                             " is not writable, and neither XDG_STATE_HOME nor HOME is set");
-    }
-    if (!MakeFallbackJournalDirectory()) return ErrnoStatus(DirectoryOf(path), errno);
-    fd.Reset(CreateNew(path, 0600));
+                    std::string_view replacement, std::string* journal) {
+  std::string state;
+  if (Status opened = OpenStateDirectory(&state); !opened.ok()) {
+    return Status(opened.code() == Status::Code::kNotFound
+                      ? Status::IoError(target + ": cannot keep a journal for writing it in place: " +
+                                        opened.message())
+                      : opened);
   }
+  std::string path = JournalPathIn(state, IdentityOf(file));
+  FileDescriptor fd(CreateNew(path, 0600));
   if (fd.get() < 0) {
     if (errno == EEXIST) {
       return Status::IoError(target + ": cannot write it in place: " + path +
-                             " is in the way (not written by fltsim, or another save is under way)");
+                             " is in the way (a journal that was left alone)");
     }
     return ErrnoStatus(path, errno);
   }
@@ -100,13 +59,13 @@ Status WriteJournal(const std::string& target, const struct stat& file, std::str
     (void)Calls().unlink(path.c_str());
     return ErrnoStatus(path, error);
   };
-  JournalOwner owner{static_cast<uint64_t>(file.st_dev), static_cast<uint64_t>(file.st_ino), target};
-  const std::string header = JournalHeader(original, &owner);
-  const std::vector<std::string_view> pieces = {header, original};
+  JournalRecord record{IdentityOf(file), target, original, replacement};
+  const std::string header = JournalHeader(record);
+  const std::vector<std::string_view> pieces = {header, original, replacement};
   if (!WritePieces(fd.get(), SourceOf(pieces))) return fail(errno);
   if (Calls().fsync(fd.get()) != 0) return fail(errno);
   (void)fd.Close();  // flushed: a complaint from close loses nothing
-  if (!SyncDirectory(DirectoryOf(path))) return fail(errno);
+  if (!SyncDirectory(state)) return fail(errno);
   *journal = path;
   return Status::Ok();
 }
@@ -117,12 +76,72 @@ bool RemoveJournal(const std::string& journal) {
   return true;
 }
 
-Status RecoverFromJournal(const std::string& target, const struct stat& file) {
-  if (Status beside = Recover(JournalPathFor(target), target, file, false); !beside.ok()) {
-    return beside;
+Status RecoverFromJournal(const std::string& target, const struct stat& file, bool for_writing,
+                          std::string* warning) {
+  std::string state;
+  // No private state directory: no journal of this user's can be there.
+  if (!FindStateDirectory(&state).ok()) return Status::Ok();
+  const std::string path = JournalPathIn(state, IdentityOf(file));
+  FileDescriptor fd(
+      Calls().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return Status::Ok();  // the rule: there is none
+    return LeftAlone(target + ": " + path + " cannot be read as fltsim's journal (" +
+                         std::strerror(errno) + "): left alone",
+                     for_writing, warning);
   }
-  std::string fallback = FallbackJournalPath(file.st_dev, file.st_ino);
-  return fallback.empty() ? Status::Ok() : Recover(fallback, target, file, true);
+  struct stat status {};
+  if (Calls().fstat(fd.get(), &status) != 0) return ErrnoStatus(path, errno);
+  if (!IsPrivateFileOfOurs(status)) {
+    return LeftAlone(target + ": " + path +
+                         " is not a journal fltsim wrote for this user (its owner, mode or links "
+                         "differ): left alone",
+                     for_writing, warning);
+  }
+  std::string bytes;
+  if (!ReadToEnd(fd.get(), &bytes)) return ErrnoStatus(path, errno);
+  JournalContents journal = InspectJournal(bytes);
+  switch (journal.state) {
+    case JournalState::kForeign:
+      return LeftAlone(target + ": " + path + " is not a journal this version of fltsim reads: left alone",
+                       for_writing, warning);
+    case JournalState::kIncomplete:
+      // The writer died while writing it, before the file was touched.
+      (void)RemoveJournal(path);
+      return Status::Ok();
+    case JournalState::kComplete:
+      break;
+  }
+  if (journal.record.file != IdentityOf(file)) {
+    return LeftAlone(target + ": " + path + " is the journal of another file: left alone",
+                     for_writing, warning);
+  }
+  FileDescriptor written(Calls().open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0));
+  if (written.get() < 0) return ErrnoStatus(target, errno);
+  struct stat opened {};
+  if (Calls().fstat(written.get(), &opened) != 0) return ErrnoStatus(target, errno);
+  if (IdentityOf(opened) != IdentityOf(file)) return ErrnoStatus(target, ESTALE);
+  std::string current;
+  if (!ReadToEnd(written.get(), &current)) return ErrnoStatus(target, errno);
+  switch (JudgeRollback(journal.record, current)) {
+    case Rollback::kChangedSince:
+      return LeftAlone(target + ": a save of it by fltsim was cut short, and the file was changed "
+                           "since; its bytes from before that save are kept in " + path +
+                           ": compare them, then remove " + path,
+                       for_writing, warning);
+    case Rollback::kWriteOldBytes:
+      if (Status restored = WriteBack(written.get(), target, journal.record.old_bytes, path);
+          !restored.ok()) {
+        return restored;
+      }
+      break;
+    case Rollback::kNothingToDo:
+      break;
+  }
+  (void)written.Close();
+  // One that stays is applied again by the next call, which changes nothing.
+  (void)RemoveJournal(path);
+  return Status::Ok();
 }
 
 }  // namespace fltsim::platform

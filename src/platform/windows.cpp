@@ -220,7 +220,7 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, const ByteSource& source) {
+Status ReplaceFileContents(const char* path, const ByteSource& source, const FileState*) {
   std::string target = FullPathOf(path);
   DWORD attributes = Calls().get_file_attributes(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;

@@ -75,6 +75,7 @@ std::string FullPathOf(const char* path) {
 }
 
 SideFiles SideFilesOf(const std::string& full_path) {
+  constexpr std::string_view kJournalSuffix = ".fltsim-journal";
   size_t separator = full_path.find_last_of("\\/");
   std::string directory = separator == std::string::npos ? "" : full_path.substr(0, separator + 1);
   std::string name = full_path.substr(directory.size());

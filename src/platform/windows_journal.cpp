@@ -25,13 +25,14 @@ namespace {
 // whether the file could be created at all. A file already at that name is
 // not ours to replace (a leftover of ours was removed when the lock was
 // taken), so it fails the save.
-DWORD WriteJournal(const std::string& journal, std::string_view original, bool* created) {
+DWORD WriteJournal(const std::string& journal, const JournalRecord& record, bool* created) {
   const WindowsCalls& calls = Calls();
   FileHandle file(calls.create_file(journal.c_str(), GENERIC_WRITE, 0, CREATE_NEW));
   *created = file.valid();
   if (!file.valid()) return LastErrorOfFailure();
   DWORD error = ERROR_SUCCESS;
-  if (!WriteAll(file.get(), JournalHeader(original)) || !WriteAll(file.get(), original) ||
+  if (!WriteAll(file.get(), JournalHeader(record)) || !WriteAll(file.get(), record.old_bytes) ||
+      !WriteAll(file.get(), record.new_bytes) ||
       !calls.flush_file_buffers(file.get()) || !file.Close()) {
     error = LastErrorOfFailure();
   }
@@ -47,12 +48,16 @@ DWORD WriteJournal(const std::string& journal, std::string_view original, bool* 
 Status WriteInPlace(const char* path, const ByteSource& source,
                     const std::string& journal) {
   const WindowsCalls& calls = Calls();
+  // Made whole first: the journal holds them, and making them may run out
+  // of memory, which must happen before anything changes.
+  std::string replacement;
+  source([&replacement](std::string_view piece) { replacement.append(piece); });
   std::string original;
   if (Status read = ReadWholeFile(path, &original); !read.ok()) return read;
   bool journalled = !journal.empty();
   if (journalled) {
     bool created = false;
-    DWORD error = WriteJournal(journal, original, &created);
+    DWORD error = WriteJournal(journal, JournalRecord{{}, path, original, replacement}, &created);
     if (!created && error == ERROR_FILE_EXISTS) {
       return Status::IoError(journal + ": in the way of the save's journal, and not fltsim's");
     }
@@ -77,16 +82,7 @@ Status WriteInPlace(const char* path, const ByteSource& source,
     if (WriteBack(file.get(), original) && journalled) (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   };
-  // The source makes its bytes as they are written, and may run out of
-  // memory part-way: the old bytes go back before the failure goes on.
-  bool written = false;
-  try {
-    written = WritePieces(file.get(), source);
-  } catch (...) {
-    (void)restore(ERROR_NOT_ENOUGH_MEMORY);
-    throw;
-  }
-  if (!written || !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
+  if (!WriteAll(file.get(), replacement) || !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
     return restore(LastErrorOfFailure());
   }
   if (journalled && !calls.delete_file(journal.c_str())) {
@@ -131,12 +127,26 @@ Status RecoverSideFiles(const char* path) {
     case JournalState::kComplete:
       break;
   }
-  FileHandle file(OpenForWriting(path));
-  if (!file.valid() || !WriteBack(file.get(), journal.old_bytes)) {
-    return Status::IoError(std::string(path) +
-                           ": an interrupted save cannot be rolled back from " + side.journal);
+  std::string current;
+  if (Status now = ReadWholeFile(path, &current); !now.ok()) return now;
+  switch (JudgeRollback(journal.record, current)) {
+    case Rollback::kChangedSince:
+      return Status::RefusedFile(std::string(path) +
+                                 ": a save of it by fltsim was cut short, and the file was changed "
+                                 "since; its bytes from before that save are kept in " +
+                                 side.journal + ": compare them, then remove " + side.journal);
+    case Rollback::kWriteOldBytes: {
+      FileHandle file(OpenForWriting(path));
+      if (!file.valid() || !WriteBack(file.get(), journal.record.old_bytes)) {
+        return Status::IoError(std::string(path) +
+                               ": an interrupted save cannot be rolled back from " + side.journal);
+      }
+      (void)file.Close();
+      break;
+    }
+    case Rollback::kNothingToDo:
+      break;
   }
-  (void)file.Close();
   (void)calls.delete_file(side.journal.c_str());
   return Status::Ok();
 }

@@ -18,7 +18,7 @@ Edit::Edit(const char* path, Checks checks) : path_(path) {
   // holding it, when nothing was written: a refused or idle call changes
   // nothing about the file.
   if (status_.ok() && checks == Checks::kWritable) {
-    cleared_read_only_ = platform::ClearReadOnly(path);
+    cleared_read_only_ = MakeSessionFileWritable(*session_, path);
   }
 }
 
@@ -43,6 +43,10 @@ Status Edit::BeforeChange(std::optional<uint64_t> new_bytes) {
   std::function<Status()> hook = std::move(before_change_);
   before_change_ = nullptr;
   return hook();
+}
+
+std::string Edit::warning() const {
+  return session_ != nullptr ? SessionWarning(*session_) : std::string();
 }
 
 bool Edit::wrote() const { return session_ != nullptr && SessionWrote(*session_); }

@@ -61,6 +61,10 @@ class Edit {
   // Writes the file when something changed.
   Status Commit();
 
+  // Set when the edit reads a file whose interrupted save's journal had to
+  // be left alone (the file is read as it is): for the host to pass on.
+  std::string warning() const;
+
   // True once the file has been written in this edit (by Commit, or by any
   // write where writes go to the file at once).
   bool wrote() const;
@@ -102,6 +106,12 @@ class Edit {
 Session* OpenSession(const char* path, Checks checks, Status* status);
 Status CommitSession(Edit& edit);
 bool SessionWrote(const Session& session);
+// platform::ClearReadOnly for the session's file, as the implementation
+// holds it.
+bool MakeSessionFileWritable(Session& session, const char* path);
+// Why a reading edit reads a file that recovery left as it found it
+// (platform::FileLock::warning); empty as a rule.
+std::string SessionWarning(const Session& session);
 
 // A fingerprint (base/fingerprint.h) of the file's bytes as the edit has
 // them now: as read, with its changes so far. After a commit, the bytes

@@ -46,7 +46,8 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
   Status locked = session->lock.Acquire(
       path,
       check_open ? platform::FileLock::Check::kOpensExclusively : platform::FileLock::Check::kNone,
-      &text);
+      &text,
+      checks == Checks::kWritable ? platform::FileLock::Use::kWrite : platform::FileLock::Use::kRead);
   if (check_open && !locked.ok()) {
     *status = locked;
     return session.release();
@@ -77,13 +78,15 @@ Status CommitSession(Edit& edit) {
   // every deferred section again.
   Fingerprint digest;
   Status written = platform::ReplaceFileContents(
-      session.path.c_str(), [&](const PieceSink& put) {
+      session.path.c_str(),
+      [&](const PieceSink& put) {
         digest = Fingerprint();
         session.document.Write([&](std::string_view piece) {
           digest.Add(piece);
           put(piece);
         });
-      });
+      },
+      &session.lock.read_state());
   if (written.ok()) {
     session.dirty = false;
     session.wrote = true;
@@ -93,6 +96,12 @@ Status CommitSession(Edit& edit) {
 }
 
 bool SessionWrote(const Session& session) { return session.wrote; }
+
+bool MakeSessionFileWritable(Session& session, const char* path) {
+  return session.lock.MakeWritable(path);
+}
+
+std::string SessionWarning(const Session& session) { return session.lock.warning(); }
 
 uint64_t ContentFingerprint(const Edit& edit) {
   Session& session = edit.session();

@@ -129,6 +129,10 @@ Status CommitSession(Edit&) { return Status::Ok(); }
 
 bool SessionWrote(const Session& session) { return session.wrote; }
 
+bool MakeSessionFileWritable(Session&, const char* path) { return platform::ClearReadOnly(path); }
+
+std::string SessionWarning(const Session&) { return {}; }
+
 uint64_t ContentFingerprint(const Edit& edit) {
   // The system keeps no copy: the file is what it holds now.
   std::string text;

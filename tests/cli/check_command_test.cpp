@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -244,6 +245,36 @@ TEST(CheckCommand, SearchesTreesInAStableOrder) {
   }
   EXPECT_EQ(files, (std::vector<std::string>{root + "/a/AIRCRAFT.CFG", root + "/a/sub/sim.cfg",
                                              dir.File("missing") + " error"}));
+}
+
+
+// 1,500 nested folders (about 3,000 characters of path, within PATH_MAX, so
+// that the files found can be read), each beside a second folder, searched
+// with fewer descriptors than levels. Both files planted are found, the
+// deepest first, as the byte order of names has it.
+TEST(CheckCommand, SearchesATreeDeeperThanItsDescriptors) {
+  namespace fs = std::filesystem;
+  constexpr int kLevels = 1500;
+  TempDir dir;
+  fs::path folder = dir.path() / "tree";
+  fs::create_directory(folder);
+  fs::path side;  // the second folder of level 1,000
+  for (int level = 1; level <= kLevels; ++level) {
+    folder /= "d";
+    fs::create_directory(folder);
+    fs::create_directory(folder / "e");
+    if (level == 1000) side = folder / "e";
+  }
+  WriteBytes((folder / "aircraft.cfg").string(), "[fltsim.0]\ntitle=Bottom\nsim=s\n");
+  WriteBytes((side / "aircraft.cfg").string(), "[fltsim.0]\ntitle=Side\nsim=s\n");
+
+  const char* program = std::getenv("FLTSIM_CLI");
+  ASSERT_NE(program, nullptr);
+  std::string out = dir.File("out");
+  int status = RunShell("ulimit -n 256 && " + ShellQuote(program) + " list " +
+                        ShellQuote(dir.File("tree")) + " --titles >" + ShellQuote(out));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(out), "Bottom\nSide\n");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // list and show, on the example and on every corpus file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "cli/cli_files.h"
@@ -97,6 +101,45 @@ TEST(ShowCommand, KeepsBytesOfAnyEncodingAsValidJson) {
   Json json = ParsedOutput(result);
   EXPECT_EQ(json["fields"]["title"].text, "Caf\xC3\xA9 \"Air\"\ttab");
   EXPECT_EQ(json["fields"]["description"].text, "\xC3\xA9t\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace fltsim::testing
+
+namespace fltsim::testing {
+namespace {
+
+// A journal that recovery must leave alone (here a file at its name that is
+// no journal): reading commands list the file as it is and say why, and a
+// change is refused with the journal's name; neither touches anything.
+TEST(ReadCommands, ReadAFileWhoseJournalIsLeftAloneAndSaySo) {
+  TempDir dir;
+  std::string path = CopyExample(dir);
+  const std::string before = ReadBytes(path);
+  const std::string state = dir.File("state");
+  ASSERT_EQ(::setenv("XDG_STATE_HOME", state.c_str(), 1), 0);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  char name[96];
+  std::snprintf(name, sizeof name, "/fltsim/journal-%llx-%llx",
+                static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  const std::string journal = state + name;
+  std::filesystem::create_directories(state + "/fltsim");
+  ASSERT_EQ(::chmod((state + "/fltsim").c_str(), 0700), 0);
+  WriteBytes(journal, "not a journal\n");
+  ASSERT_EQ(::chmod(journal.c_str(), 0600), 0);
+
+  CliResult listed = RunCli({"list", path});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.err.find("warning"), std::string::npos) << listed.err;
+  EXPECT_NE(listed.err.find(journal), std::string::npos) << listed.err;
+  CliResult changed = RunCli({"set", path, "Corvid Skylark 200 Factory", "texture=x"});
+  EXPECT_NE(changed.status, 0);
+  EXPECT_NE(changed.err.find(journal), std::string::npos) << changed.err;
+  ::unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadBytes(journal), "not a journal\n");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The rollback journal's format and the side files' names, which both
-// platforms share: one parser for the journal beside a file and for the
-// per-user one that must say whose it is.
+// The rollback journal's format, which both platforms share, and the
+// judgement of whether a file is still as an interrupted save left it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,12 +9,22 @@
 namespace fltsim::platform {
 namespace {
 
+const std::string kOld = "[fltsim.0]\r\ntitle=A\r\n";
+const std::string kNew = "[fltsim.0]\r\ntitle=Alpha\r\nsim=S\r\n";
+const std::string kPath = "/home/pilot/aircraft.cfg";
+const JournalRecord kRecord{{0xfd01, 0x1234abcd}, kPath, kOld, kNew};
+
+std::string Complete(const JournalRecord& record) {
+  return JournalHeader(record) + std::string(record.old_bytes) + std::string(record.new_bytes);
+}
+
 TEST(JournalFormatTest, TellsCompleteIncompleteAndForeignJournalsApart) {
-  const std::string old_bytes = "[fltsim.0]\r\ntitle=A\r\n";
-  const std::string header = JournalHeader(old_bytes);
-  const std::string complete = header + old_bytes;
+  const std::string header = JournalHeader(kRecord);
+  const std::string complete = Complete(kRecord);
   std::string flipped = complete;
-  flipped[header.size()] ^= 0x20;
+  flipped[header.size() + 3] ^= 0x20;  // a byte of the old contents
+  std::string other_path = complete;
+  other_path[header.size() - 1] ^= 1;  // the path's last letter
   struct Case {
     const char* name;
     std::string bytes;
@@ -23,69 +32,72 @@ TEST(JournalFormatTest, TellsCompleteIncompleteAndForeignJournalsApart) {
   };
   const Case cases[] = {
       {"complete", complete, JournalState::kComplete},
-      {"complete, no old bytes", JournalHeader(""), JournalState::kComplete},
+      {"complete, nothing old or new", Complete({{1, 2}, "", "", ""}), JournalState::kComplete},
       {"empty", "", JournalState::kIncomplete},
       {"magic cut short", header.substr(0, 7), JournalState::kIncomplete},
-      {"numbers cut short", header.substr(0, header.size() - 3), JournalState::kIncomplete},
-      {"old bytes cut short", complete.substr(0, complete.size() - 1), JournalState::kIncomplete},
+      {"numbers cut short", header.substr(0, header.find('\n') - 3), JournalState::kIncomplete},
+      {"cut short in the path", complete.substr(0, header.find('\n') + 5), JournalState::kIncomplete},
+      {"new bytes cut short", complete.substr(0, complete.size() - 1), JournalState::kIncomplete},
       {"a byte too many", complete + "x", JournalState::kIncomplete},
       {"checksum does not match", flipped, JournalState::kIncomplete},
-      {"length not a number", "fltsim rollback journal 1 x 0\n", JournalState::kIncomplete},
+      {"another path than the checksum's", other_path, JournalState::kIncomplete},
+      {"a field missing", "fltsim rollback journal 2 1 2 0 0 cbf29ce484222325\n",
+       JournalState::kIncomplete},
+      {"a field too many", "fltsim rollback journal 2 1 2 0 0 0 cbf29ce484222325 9\n",
+       JournalState::kIncomplete},
+      {"a length that is not a number", "fltsim rollback journal 2 1 2 0 x 0 cbf29ce484222325\n",
+       JournalState::kIncomplete},
+      {"a length past the end", "fltsim rollback journal 2 1 2 0 99999999999 0 0\n",
+       JournalState::kIncomplete},
+      {"the format before this one", "fltsim rollback journal 1 0 cbf29ce484222325\n",
+       JournalState::kForeign},
       {"someone else's file", "notes\r\n", JournalState::kForeign},
-      {"a different first letter", "Fltsim rollback journal 1 ", JournalState::kForeign},
   };
-  for (const Case& c : cases) {
-    JournalContents contents = InspectJournal(c.bytes);
-    EXPECT_EQ(contents.state, c.state) << c.name;
-    if (c.state == JournalState::kComplete) {
-      EXPECT_EQ(contents.old_bytes, c.bytes.substr(c.bytes.find('\n') + 1)) << c.name;
-      EXPECT_FALSE(contents.has_owner) << c.name;
-    }
-  }
-}
+  for (const Case& c : cases) EXPECT_EQ(InspectJournal(c.bytes).state, c.state) << c.name;
 
-// A journal that names its owner (the per-user one on POSIX): the owner
-// comes back whole, and a journal cut short in the path or with a mangled
-// owner is one whose writing was cut short.
-TEST(JournalFormatTest, CarriesItsOwnerAndChecksTheOwnersPath) {
-  const std::string old_bytes = "[fltsim.0]\ntitle=A\n";
-  const std::string path = "/home/pilot/aircraft.cfg";
-  const JournalOwner owner{0xfd01, 0x1234abcd, path};
-  const std::string header = JournalHeader(old_bytes, &owner);
-  const std::string complete = header + old_bytes;
   JournalContents contents = InspectJournal(complete);
   ASSERT_EQ(contents.state, JournalState::kComplete);
-  ASSERT_TRUE(contents.has_owner);
-  EXPECT_EQ(contents.owner.device, owner.device);
-  EXPECT_EQ(contents.owner.inode, owner.inode);
-  EXPECT_EQ(contents.owner.path, path);
-  EXPECT_EQ(contents.old_bytes, old_bytes);
+  EXPECT_EQ(contents.record.file, kRecord.file);
+  EXPECT_EQ(contents.record.path, kPath);
+  EXPECT_EQ(contents.record.old_bytes, kOld);
+  EXPECT_EQ(contents.record.new_bytes, kNew);
+}
 
-  std::string other_path = complete;
-  other_path[header.size() - 1] ^= 1;  // the path's last letter
-  const size_t line_end = header.find('\n');
+// A save that was cut short leaves a mix of old and new bytes, or the zeros
+// of the space it reserved; a file that anyone else wrote since is none of
+// these and keeps what it holds.
+TEST(JournalFormatTest, RollsBackOnlyWhatTheInterruptedSaveCanHaveLeft) {
+  std::string reserved = kOld + std::string(kNew.size() - kOld.size(), '\0');
+  std::string half = kNew.substr(0, 14) + reserved.substr(14);
+  std::string appended = kOld + "[fltsim.1]\r\n";
+  std::string edited = kOld;
+  edited[13] = 'B';
   struct Case {
     const char* name;
-    std::string bytes;
+    std::string current;
+    Rollback expected;
   };
-  const Case incomplete[] = {
-      {"cut short in the path", complete.substr(0, line_end + 5)},
-      {"another path than the checksum's", other_path},
-      {"an owner without its path length",
-       "fltsim rollback journal 1 0 cbf29ce484222325 1 2\n"},
-      {"an owner that is not a number", "fltsim rollback journal 1 0 cbf29ce484222325 x 2 0\n"},
-      {"a field too many", "fltsim rollback journal 1 0 cbf29ce484222325 1 2 0 9\n"},
+  const Case cases[] = {
+      {"still the old bytes", kOld, Rollback::kNothingToDo},
+      {"space reserved, nothing written", reserved, Rollback::kWriteOldBytes},
+      {"written half-way", half, Rollback::kWriteOldBytes},
+      {"written whole, the journal not yet removed", kNew, Rollback::kWriteOldBytes},
+      {"edited by hand since", edited, Rollback::kChangedSince},
+      {"appended to since", kNew + "x", Rollback::kChangedSince},
+      {"longer than either", appended + appended, Rollback::kChangedSince},
+      {"emptied since", "", Rollback::kChangedSince},
   };
-  for (const Case& c : incomplete) {
-    EXPECT_EQ(InspectJournal(c.bytes).state, JournalState::kIncomplete) << c.name;
-  }
-  // Without the owner's fields, the same numbers make a plain journal.
-  EXPECT_EQ(InspectJournal("fltsim rollback journal 1 0 cbf29ce484222325\n").state,
-            JournalState::kComplete);
+  for (const Case& c : cases) EXPECT_EQ(JudgeRollback(kRecord, c.current), c.expected) << c.name;
+
+  // A save that made the file shorter: any length between the two.
+  const JournalRecord shrink{{1, 2}, kPath, kNew, kOld};
+  EXPECT_EQ(JudgeRollback(shrink, kOld), Rollback::kWriteOldBytes);
+  EXPECT_EQ(JudgeRollback(shrink, kOld + kNew.substr(kOld.size(), 3)), Rollback::kWriteOldBytes);
+  EXPECT_EQ(JudgeRollback(shrink, kOld.substr(0, kOld.size() - 1)), Rollback::kChangedSince);
 }
 
 TEST(JournalFormatTest, SideFileNamesFitTheLimitAndStayApart) {
-  EXPECT_EQ(SideFileName("aircraft.cfg", kJournalSuffix, 255), ".aircraft.cfg.fltsim-journal");
+  EXPECT_EQ(SideFileName("aircraft.cfg", kTemporarySuffix, 255), ".aircraft.cfg.fltsim-tmp");
   const std::string a(300, 'a');
   std::string b = a;
   b.back() = 'b';
@@ -94,7 +106,7 @@ TEST(JournalFormatTest, SideFileNamesFitTheLimitAndStayApart) {
   EXPECT_TRUE(long_a.starts_with(".aaa"));
   EXPECT_TRUE(long_a.ends_with(kTemporarySuffix));
   EXPECT_NE(long_a, SideFileName(b, kTemporarySuffix, 255)) << "two long names, one side file";
-  EXPECT_EQ(SideFileName("aircraft.cfg", kJournalSuffix, 10), "") << "no room at all";
+  EXPECT_EQ(SideFileName("aircraft.cfg", kTemporarySuffix, 10), "") << "no room at all";
 }
 
 }  // namespace

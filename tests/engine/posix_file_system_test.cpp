@@ -199,17 +199,41 @@ TEST(PosixFileSystemTest, ASourceThatFailsPartWayLeavesTheFileAsItWas) {
     if (hard_linked) {
       ASSERT_EQ(::link(file.c_str(), dir.File("other-name").c_str()), 0);
     }
-    int calls = 0;
-    ByteSource failing = [&calls, hard_linked](const PieceSink& put) {
-      ++calls;
+    ByteSource failing = [](const PieceSink& put) {
       put(std::string(100000, 'n'));  // more than a run: written already
       put(std::string(100000, 'n'));
-      // In place, the first call only sizes the file: the second fails.
-      if (!hard_linked || calls == 2) throw std::bad_alloc();
+      throw std::bad_alloc();
     };
     EXPECT_THROW((void)ReplaceFileContents(file.c_str(), failing), std::bad_alloc);
     EXPECT_EQ(ReadBytes(file), old_bytes);
     EXPECT_EQ(dir.Listing(), hard_linked ? "aircraft.cfg\nother-name\n" : "aircraft.cfg\n");
+  }
+}
+
+}  // namespace
+}  // namespace fltsim::platform
+
+namespace fltsim::platform {
+namespace {
+
+// The user's state directory may not be there yet, with its parents: it is
+// made, closed to everybody else, as the XDG rules ask, and the save that
+// needs a journal in it works.
+TEST(PosixFileSystemTest, AnInPlaceSaveMakesAStateDirectoryThatIsNotThereYet) {
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  WriteBytes(file, "old");
+  ASSERT_EQ(::link(file.c_str(), dir.File("other-name").c_str()), 0);
+  const std::string state = dir.File("not/there/yet");
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  Status saved = ReplaceFileContents(file.c_str(), {"new"});
+  ::unsetenv("XDG_STATE_HOME");
+  ASSERT_TRUE(saved.ok()) << saved.message();
+  EXPECT_EQ(ReadBytes(file), "new");
+  for (const std::string& level : {dir.File("not"), dir.File("not/there"), state, state + "/fltsim"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(level.c_str(), &status), 0) << level;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << level;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fltsim.h"
@@ -38,6 +39,8 @@ using platform::RealCalls;
 // open by its flags, a close and an fsync by what they close or flush.
 enum Step {
   kCreate,
+  kCreateRecord,
+  kCreateJournal,
   kOpenInPlace,
   kOpenDirectory,
   kOpenForReading,
@@ -66,17 +69,18 @@ enum Step {
   kClose,
   kRename,
   kUnlink,
+  kUnlinkRecord,
   kStepCount
 };
 const char* const kStepNames[] = {
-    "create side file", "open in place", "open directory", "open for reading",
+    "create side file", "create temporary file's record", "create journal", "open in place", "open directory", "open for reading",
     "mkdir",            "read",          "write",          "lseek",
     "fstat",            "stat",          "lstat",          "realpath",
     "flock",            "fcntl(F_GETLK)", "dup",           "flistxattr",
     "fgetxattr",        "fsetxattr",     "chmod",          "fchmod",
     "fchown",           "reserve space", "ftruncate",      "fsync",
     "fsync directory",  "close after writing", "close",    "rename",
-    "unlink"};
+    "unlink", "unlink temporary file's record"};
 static_assert(std::size(kStepNames) == kStepCount);
 
 // The fault of one run: the n-th call of one step fails with `error`; with
@@ -109,8 +113,14 @@ Result Faulty(Step step, Result failed, const Real& real) {
   return failed;
 }
 
-Step OpenStep(int flags) {
-  if ((flags & O_CREAT) != 0) return kCreate;
+Step OpenStep(const char* path, int flags) {
+  if ((flags & O_CREAT) != 0) {
+    std::string_view name = path;
+    name.remove_prefix(name.find_last_of('/') + 1);
+    if (name.starts_with("temporary-")) return kCreateRecord;
+    if (name.starts_with("journal-")) return kCreateJournal;
+    return kCreate;
+  }
   if ((flags & O_DIRECTORY) != 0) return kOpenDirectory;
   return (flags & O_ACCMODE) == O_RDONLY ? kOpenForReading : kOpenInPlace;
 }
@@ -144,7 +154,7 @@ ssize_t FaultyWritev(int fd, const iovec* pieces, int count) {
 
 const PosixCalls kFaultyCalls = {
     .open = [](const char* path, int flags, mode_t mode) {
-      return Faulty(OpenStep(flags), -1, [&] { return RealCalls().open(path, flags, mode); });
+      return Faulty(OpenStep(path, flags), -1, [&] { return RealCalls().open(path, flags, mode); });
     },
     .close = [](int fd) {
       Step step = written.erase(fd) > 0 ? kCloseWritten : kClose;
@@ -203,7 +213,8 @@ const PosixCalls kFaultyCalls = {
       return Faulty(kRename, -1, [&] { return RealCalls().rename(from, to); });
     },
     .unlink = [](const char* path) {
-      return Faulty(kUnlink, -1, [&] { return RealCalls().unlink(path); });
+      Step step = OpenStep(path, O_CREAT) == kCreateRecord ? kUnlinkRecord : kUnlink;
+      return Faulty(step, -1, [&] { return RealCalls().unlink(path); });
     },
     // Only a backup links a file; no export does.
     .link = [](const char* from, const char* to) { return RealCalls().link(from, to); },
@@ -254,12 +265,15 @@ Expect ExpectedOf(const Fault& fault, Layout layout) {
       // extended attributes) is not used: the save writes in place instead.
       return Expect::kSucceeds;
     case kCreate:
-      // A directory this process may not write: the file itself may be, and
-      // its journal goes to the state directory. That one's creation (the
-      // third, after the temporary file and the journal beside the file)
-      // has nowhere else to go.
-      return succeeds_if(fault.error == EPERM &&
-                         !(layout == Layout::kReadOnlyDirectory && fault.occurrence == 3));
+      // The temporary file: where it may not be made, the file itself may
+      // still be written, in place.
+      return succeeds_if(fault.error == EPERM);
+    case kCreateRecord:
+    case kUnlinkRecord:
+      // Best effort: only a later kill would need it.
+      return Expect::kSucceeds;
+    case kCreateJournal:
+      return Expect::kFails;
     case kCloseWritten:
       // In place, each close comes after a flush that reported the bytes safe.
       return succeeds_if(in_place);
@@ -306,9 +320,11 @@ class FaultInjectionTest : public ::testing::Test {
     std::remove(link.c_str());
     ::chmod(folder.c_str(), 0755);
     ::mkdir(folder.c_str(), 0755);
-    // Fresh, and owned by whoever the call runs as.
+    // Fresh, and owned by whoever the call runs as. Its fltsim directory is
+    // there already, as after the first save (making it is tested apart).
     std::filesystem::remove_all(state);
     ::mkdir(state.c_str(), 0700);
+    ::mkdir((state + "/fltsim").c_str(), 0700);
     WriteBytes(path, kWritingCallsFile);
     WriteBytes(other,
                CorpusBytes("09-lf-3-variations-spaced-quoted-reversed-order-mixed-case-keys.cfg"));
@@ -325,6 +341,7 @@ class FaultInjectionTest : public ::testing::Test {
       if (as_ordinary_user) {
         EXPECT_EQ(::chown(path.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
         EXPECT_EQ(::chown(state.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        EXPECT_EQ(::chown((state + "/fltsim").c_str(), kOrdinaryUser, kOrdinaryUser), 0);
       }
       EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
     }

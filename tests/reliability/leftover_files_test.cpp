@@ -1,15 +1,21 @@
-// What a call removes beside the file it works on: only what a save of that
-// file left when it was killed, under the two names such a save uses, and
-// never something fltsim did not write.
+// What a call does with files that a killed save, another user or the user
+// left at the names fltsim's side files use: only what fltsim itself made
+// for this user is removed or applied, and a journal that must be left alone
+// stops a writing call with its name, while a reading call reads the file as
+// it is. Another user may create files in a shared folder, but never in the
+// caller's own state directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
-#include "fltsim.h"
+#include "base/status.h"
 #include "platform/file_system.h"
+#include "platform/journal_format.h"
+#include "platform/posix_side_files.h"
 #include "reliability/reliability_support.h"
 #include "support/temp_dir.h"
 
@@ -17,72 +23,181 @@ namespace fltsim::testing {
 namespace {
 
 constexpr char kFile[] = "[fltsim.0]\ntitle=Kept\n";
+constexpr uid_t kOtherUser = 65534;
+
+struct Scene {
+  Scene() {
+    EXPECT_EQ(::mkdir(state.c_str(), 0700), 0);
+    EXPECT_EQ(::mkdir(journals.c_str(), 0700), 0);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    WriteBytes(path, kFile);
+  }
+  ~Scene() { ::unsetenv("XDG_STATE_HOME"); }
+
+  // A journal, whole and in fltsim's format, whose old bytes would replace
+  // the file: its present bytes are the journal's new ones, as if a save of
+  // them had been cut short.
+  std::string PlantedJournal() const {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    platform::JournalRecord record{platform::IdentityOf(status), path, "planted", kFile};
+    return platform::JournalHeader(record) + "planted" + kFile;
+  }
+  std::string JournalPath() const {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    return platform::JournalPathIn(journals, platform::IdentityOf(status));
+  }
+  std::string Temporary() const { return dir.File(".aircraft.cfg.fltsim-tmp"); }
+  std::string Record() const {
+    return platform::TemporaryRecordPathIn(journals, platform::ResolveTarget(Temporary().c_str()));
+  }
+
+  TempDir dir;
+  std::string state = dir.File("state");
+  std::string journals = state + "/fltsim";
+  std::string path = dir.File("aircraft.cfg");
+};
+
+void Make(const std::string& at, const std::string& bytes, mode_t mode = 0600,
+          uid_t owner = ::geteuid()) {
+  WriteBytes(at, bytes);
+  EXPECT_EQ(::chmod(at.c_str(), mode), 0);
+  EXPECT_EQ(::chown(at.c_str(), owner, owner), 0);
+}
 
 struct Case {
   const char* what;
-  const char* name;                           // beside aircraft.cfg
-  std::function<void(const std::string&)> make;  // puts it there
+  // Puts it there; returns the path that must stay or go.
+  std::function<std::string(Scene&)> make;
   bool removed;
+  bool save_works;  // a save takes a name of its own beside what it cannot remove
+  bool needs_root;  // to make a file of another user's
 };
 
-void Regular(const std::string& path, const std::string& bytes) { WriteBytes(path, bytes); }
-
-TEST(LeftoverFilesTest, OnlyWhatAKilledSaveOfTheFileLeftIsRemoved) {
+TEST(LeftoverFilesTest, OnlyWhatFltsimMadeForThisUserIsRemovedOrApplied) {
   const Case cases[] = {
-      {"a dead save's temporary file", ".aircraft.cfg.fltsim-tmp",
-       [](const std::string& at) { Regular(at, "half a save"); }, true},
-      {"a user's file that looks like one", ".aircraft.cfg.fltsim-backup",
-       [](const std::string& at) { Regular(at, "mine"); }, false},
-      {"another file's temporary file", ".other.cfg.fltsim-tmp",
-       [](const std::string& at) { Regular(at, "not this file's"); }, false},
-      {"a directory at the temporary name", ".aircraft.cfg.fltsim-tmp",
-       [](const std::string& at) { ::mkdir(at.c_str(), 0755); }, false},
-      {"a link at the temporary name", ".aircraft.cfg.fltsim-tmp",
-       [](const std::string& at) { (void)!::symlink("aircraft.cfg", at.c_str()); }, false},
-      {"an empty journal (its writer died at once)", ".aircraft.cfg.fltsim-journal",
-       [](const std::string& at) { Regular(at, ""); }, true},
-      {"a journal cut short in its header", ".aircraft.cfg.fltsim-journal",
-       [](const std::string& at) { Regular(at, "fltsim rollback jou"); }, true},
-      {"a journal whose bytes were cut short", ".aircraft.cfg.fltsim-journal",
-       [](const std::string& at) {
-         Regular(at,
-                 "fltsim rollback journal 1 99 0000000000000000 1 2 1\nx[fltsim.0]");
+      {"a killed save's temporary file, with its record",
+       [](Scene& s) {
+         Make(s.Temporary(), "half a save");
+         Make(s.Record(), "");
+         return s.Temporary();
        },
-       true},
-      {"a file at the journal's name that fltsim did not write", ".aircraft.cfg.fltsim-journal",
-       [](const std::string& at) { Regular(at, "[fltsim.0]\ntitle=Someone else's\n"); }, false},
+       true, true, false},
+      {"the user's own file at the temporary file's name",
+       [](Scene& s) {
+         Make(s.Temporary(), "mine", 0644);
+         return s.Temporary();
+       },
+       false, true, false},
+      {"another user's file at the temporary name, though recorded",
+       [](Scene& s) {
+         Make(s.Temporary(), "theirs", 0600, kOtherUser);
+         Make(s.Record(), "");
+         return s.Temporary();
+       },
+       false, true, true},
+      {"a directory at the temporary name",
+       [](Scene& s) {
+         ::mkdir(s.Temporary().c_str(), 0755);
+         Make(s.Record(), "");
+         return s.Temporary();
+       },
+       false, true, false},
+      {"a link at the temporary name",
+       [](Scene& s) {
+         EXPECT_EQ(::symlink("aircraft.cfg", s.Temporary().c_str()), 0);
+         Make(s.Record(), "");
+         return s.Temporary();
+       },
+       false, true, false},
+      {"a journal planted beside the file, where journals used to be",
+       [](Scene& s) {
+         std::string beside = s.dir.File(".aircraft.cfg.fltsim-journal");
+         Make(beside, s.PlantedJournal());
+         return beside;
+       },
+       false, true, false},
+      {"a journal in the state directory cut short (its writer died at once)",
+       [](Scene& s) {
+         Make(s.JournalPath(), "fltsim rollback jou");
+         return s.JournalPath();
+       },
+       true, true, false},
+      {"a journal in the state directory of another user's",
+       [](Scene& s) {
+         Make(s.JournalPath(), s.PlantedJournal(), 0600, kOtherUser);
+         return s.JournalPath();
+       },
+       false, false, true},
+      {"a journal in the state directory that others may read",
+       [](Scene& s) {
+         Make(s.JournalPath(), s.PlantedJournal(), 0644);
+         return s.JournalPath();
+       },
+       false, false, false},
+      {"a journal in the state directory with a second name",
+       [](Scene& s) {
+         Make(s.JournalPath(), s.PlantedJournal());
+         EXPECT_EQ(::link(s.JournalPath().c_str(), s.dir.File("second").c_str()), 0);
+         return s.JournalPath();
+       },
+       false, false, false},
+      {"a link at the journal's name",
+       [](Scene& s) {
+         std::string elsewhere = s.dir.File("elsewhere");
+         Make(elsewhere, s.PlantedJournal());
+         EXPECT_EQ(::symlink(elsewhere.c_str(), s.JournalPath().c_str()), 0);
+         return s.JournalPath();
+       },
+       false, false, false},
+      {"a file at the journal's name that is not a journal",
+       [](Scene& s) {
+         Make(s.JournalPath(), "[fltsim.0]\ntitle=Someone else's\n");
+         return s.JournalPath();
+       },
+       false, false, false},
+      {"a journal in a state directory that others may write",
+       [](Scene& s) {
+         Make(s.JournalPath(), s.PlantedJournal());
+         EXPECT_EQ(::chmod(s.journals.c_str(), 0777), 0);
+         return s.JournalPath();
+       },
+       false, true, false},
   };
   for (const Case& test : cases) {
+    if (test.needs_root && ::geteuid() != 0) continue;
     SCOPED_TRACE(test.what);
-    TempDir dir;
-    std::string path = dir.File("aircraft.cfg");
-    WriteBytes(path, kFile);
-    std::string leftover = dir.File(test.name);
-    test.make(leftover);
-    // Any call takes the lock, even one that only reads.
-    EXPECT_GE(RunInChild([&] { return ::LoadAllFltSimEntries(path.c_str()) >= 0 ? 1 : 0; }), 1);
-    struct stat status {};
-    EXPECT_EQ(::lstat(leftover.c_str(), &status) == 0, !test.removed);
-    EXPECT_EQ(ReadBytes(path), kFile);
-  }
-}
+    Scene scene;
+    const std::string leftover = test.make(scene);
 
-// A file fltsim did not write stands at the journal's name: a save that must
-// write in place fails with a reason, and neither file changes.
-TEST(LeftoverFilesTest, AForeignFileAtTheJournalNameStopsAnInPlaceSave) {
-  TempDir dir;
-  std::string path = dir.File("aircraft.cfg");
-  WriteBytes(path, kFile);
-  ASSERT_EQ(::link(path.c_str(), dir.File("second-name.cfg").c_str()), 0);
-  std::string journal = dir.File(".aircraft.cfg.fltsim-journal");
-  WriteBytes(journal, "someone else's");
-  platform::FileLock lock;
-  ASSERT_TRUE(lock.Acquire(path.c_str()).ok());
-  Status saved = platform::ReplaceFileContents(path.c_str(), {"new"});
-  EXPECT_FALSE(saved.ok());
-  EXPECT_NE(saved.message().find(journal), std::string::npos) << saved.message();
-  EXPECT_EQ(ReadBytes(path), kFile);
-  EXPECT_EQ(ReadBytes(journal), "someone else's");
+    // A reading call never writes, and reads the file as it is.
+    platform::FileLock reader;
+    std::string contents;
+    ASSERT_TRUE(reader.Acquire(scene.path.c_str(), platform::FileLock::Check::kNone, &contents,
+                               platform::FileLock::Use::kRead)
+                    .ok());
+    EXPECT_EQ(contents, kFile);
+    reader.Release();
+
+    platform::FileLock writer;
+    Status saved = writer.Acquire(scene.path.c_str(), platform::FileLock::Check::kNone, &contents);
+    if (saved.ok()) {
+      saved = platform::ReplaceFileContents(scene.path.c_str(), {"[fltsim.0]\ntitle=New\n"},
+                                            &writer.read_state());
+    }
+    writer.Release();
+    EXPECT_EQ(saved.ok(), test.save_works) << saved.message();
+    if (!saved.ok()) {
+      EXPECT_NE(saved.message().find(leftover), std::string::npos) << saved.message();
+      EXPECT_EQ(ReadBytes(scene.path), kFile);
+    }
+    struct stat status {};
+    EXPECT_EQ(::lstat(leftover.c_str(), &status) != 0, test.removed);
+    if (test.removed) {
+      EXPECT_NE(::lstat(scene.Record().c_str(), &status), 0) << "record left";
+    }
+  }
 }
 
 }  // namespace
