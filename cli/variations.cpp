@@ -4,6 +4,7 @@
 
 #include "entries/entry_record.h"
 #include "entries/variation_sections.h"
+#include "import_recovery.h"
 #include "profile/profile.h"
 #include "platform/file_system.h"
 
@@ -19,6 +20,7 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   // left alone.
   profile::Edit edit(path, profile::Checks::kOpenable);
   if (!edit.status().ok()) return edit.status();
+  (void)SettleImport(edit, ImportAccess::kReading);  // warns of what it leaves alone
   return ReadVariations(edit, variations);
 }
 
