@@ -117,10 +117,13 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders,
                              ", which this import does not replace; a folder another variation "
                              "uses is never replaced");
     }
-    if (!replace) return Status::Invalid(Shown(place_.aircraft / name) + " exists; --replace replaces it");
+    if (!replace) {
+      return Status::Invalid(Shown(place_.aircraft / name) + " exists; --replace replaces it");
+    }
     FolderId id;
     if (!FolderIdentity(existing, &id)) {
-      return Status::Invalid(Shown(place_.aircraft / name) + " exists and is not a folder; it is never replaced");
+      return Status::Invalid(Shown(place_.aircraft / name) +
+                             " exists and is not a folder; it is never replaced");
     }
   }
   return Status::Ok();
@@ -158,7 +161,8 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
     if (fs::path existing = Existing(name); !existing.empty()) {
       folder.replaced = existing.filename().string();
       if (!FolderIdentity(existing, &folder.replaced_id)) {
-        return Status::Invalid(Shown(existing) + " exists and is not a folder; it is never replaced");
+        return Status::Invalid(Shown(existing) +
+                               " exists and is not a folder; it is never replaced");
       }
     }
     plan.folders.push_back(std::move(folder));
@@ -172,7 +176,8 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
       return Status::IoError("cannot keep the backup: " + read.message());
     }
     if (Fingerprint::Of(bytes) != old_digest) {
-      return Status::Busy("changed by another program while it was imported into; nothing was changed");
+      return Status::Busy(
+          "changed by another program while it was imported into; nothing was changed");
     }
     if (Status copied = CreatePrivateFile(place_.FileCopy(), bytes); !copied.ok()) {
       return Status::IoError("cannot keep the backup: " + copied.message());
@@ -191,11 +196,16 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
 Status FolderInstall::Install() {
   for (const PlannedFolder& folder : journal_.plan.folders) {
     if (!folder.replaced.empty()) {
-      Status aside = MoveWithoutReplacing(place_.aircraft / folder.replaced, place_.Aside(folder.replaced));
-      if (!aside.ok()) return Status::IoError("cannot replace " + folder.replaced + ": " + aside.message());
+      Status aside =
+          MoveWithoutReplacing(place_.aircraft / folder.replaced, place_.Aside(folder.replaced));
+      if (!aside.ok()) {
+        return Status::IoError("cannot replace " + folder.replaced + ": " + aside.message());
+      }
     }
     Status in = MoveWithoutReplacing(place_.Staged(folder.name), place_.aircraft / folder.name);
-    if (!in.ok()) return Status::IoError("cannot move " + folder.name + " into place: " + in.message());
+    if (!in.ok()) {
+      return Status::IoError("cannot move " + folder.name + " into place: " + in.message());
+    }
   }
   // The folders are where the plan puts them before the file says so.
   SyncFolder(place_.aircraft);

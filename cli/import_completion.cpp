@@ -121,7 +121,8 @@ Status RollBack(const ImportPlace& place, const ImportJournal& journal) {
         if (!moved.ok()) return moved;
       }
       if (!it->replaced.empty() && Has(place.Aside(it->replaced), it->replaced_id)) {
-        Status moved = MoveWithoutReplacing(place.Aside(it->replaced), place.aircraft / it->replaced);
+        Status moved =
+            MoveWithoutReplacing(place.Aside(it->replaced), place.aircraft / it->replaced);
         if (!moved.ok()) return moved;
       }
     }
@@ -137,7 +138,8 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
   if (Status ours = CheckStaging(place); !ours.ok()) return ours;
   for (const PlannedFolder& folder : journal.plan.folders) {
     if (!Has(place.aircraft / folder.name, folder.id)) {
-      return Status::Invalid("the folder " + folder.name + " that the import installed is not in place");
+      return Status::Invalid("the folder " + folder.name +
+                             " that the import installed is not in place");
     }
     if (!folder.replaced.empty() && Has(place.aircraft / folder.replaced, folder.replaced_id)) {
       return Status::Invalid("the folder " + folder.replaced +
@@ -152,7 +154,8 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
           place.file,
           [&](const std::string& name) {
             std::string record = BackupRecord(fs::path(name).filename().string());
-            if (Status noted = AppendToPrivateFile(place.journal, record); !noted.ok()) return noted;
+            if (Status noted = AppendToPrivateFile(place.journal, record); !noted.ok())
+              return noted;
             return MoveWithoutReplacing(place.FileCopy(), name);
           },
           &kept_as);
@@ -160,7 +163,8 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
       backup_name = fs::path(kept_as).filename().string();
     }
     for (const PlannedFolder& folder : journal.plan.folders) {
-      if (folder.replaced.empty() || !Has(place.Aside(folder.replaced), folder.replaced_id)) continue;
+      if (folder.replaced.empty() || !Has(place.Aside(folder.replaced), folder.replaced_id))
+        continue;
       if (backup_name.empty()) {
         return Status::Invalid("the backup of " + folder.replaced + " has no name to go with");
       }

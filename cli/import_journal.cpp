@@ -86,8 +86,7 @@ bool ParseFolder(std::string_view line, PlannedFolder* folder) {
     return false;
   }
   if (words.size() == 4) return true;
-  return Decoded(words[4], &folder->replaced) &&
-         ini::NamesEqual(folder->replaced, folder->name) &&
+  return Decoded(words[4], &folder->replaced) && ini::NamesEqual(folder->replaced, folder->name) &&
          folder->replaced.find_first_of("/\\:") == std::string::npos &&
          ParseNumber(words[5], 10, &folder->replaced_id.volume) &&
          ParseNumber(words[6], 10, &folder->replaced_id.index);
@@ -104,9 +103,8 @@ std::string JournalHeader(std::string_view file_name) {
 }
 
 std::string PlanRecord(const ImportPlan& plan) {
-  std::string record = "plan " + std::to_string(plan.folders.size()) + " " +
-                       Hex(plan.old_digest) + " " + Hex(plan.new_digest) + " " +
-                       (plan.backup ? "1" : "0") + "\n";
+  std::string record = "plan " + std::to_string(plan.folders.size()) + " " + Hex(plan.old_digest) +
+                       " " + Hex(plan.new_digest) + " " + (plan.backup ? "1" : "0") + "\n";
   for (const PlannedFolder& folder : plan.folders) {
     record += "folder " + Encoded(folder.name) + " " + std::to_string(folder.id.volume) + " " +
               std::to_string(folder.id.index);

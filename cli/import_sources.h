@@ -23,8 +23,8 @@ namespace fltsim::cli {
 
 struct FolderCopy {
   std::filesystem::path from;
-  std::string name;   // texture.T or model.M: one name, checked to stay beside the file
-  std::string shown;  // where it comes from, for messages
+  std::string name;         // texture.T or model.M: one name, checked to stay beside the file
+  std::string shown;        // where it comes from, for messages
   bool in_staging = false;  // unpacked from an archive: moved, not copied
 };
 

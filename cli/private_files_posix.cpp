@@ -133,7 +133,7 @@ Status CreatePrivateFile(const fs::path& path, std::string_view bytes) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return Failure("cannot create " + what, errno);
   Status written = ::fchmod(fd.get(), 0600) == 0 ? WriteAll(fd.get(), bytes, what)
-                                                  : Failure("cannot create " + what, errno);
+                                                 : Failure("cannot create " + what, errno);
   if (written.ok() && ::fsync(fd.get()) != 0) written = Failure("cannot flush " + what, errno);
   if (fd.Close() != 0 && written.ok()) written = Failure("cannot write " + what, errno);
   if (!written.ok()) ::unlink(path.c_str());

@@ -88,8 +88,10 @@ std::string Difference(const std::map<std::string, std::string>& got,
   std::string difference;
   for (const auto& [name, bytes] : got) {
     auto it = want.find(name);
-    if (it == want.end()) difference += " +" + name;
-    else if (it->second != bytes) difference += " ~" + name;
+    if (it == want.end())
+      difference += " +" + name;
+    else if (it->second != bytes)
+      difference += " ~" + name;
   }
   for (const auto& [name, bytes] : want) {
     if (got.count(name) == 0) difference += " -" + name;
@@ -122,7 +124,9 @@ struct KilledImport {
 };
 
 const KilledImport kKilledImports[] = {
-    {"ArchiveReplacingWithBackup", "an archive, replacing a folder, with --backup", true,
+    {"ArchiveReplacingWithBackup",
+     "an archive, replacing a folder, with --backup",
+     true,
      {"--replace", "--backup"}},
     {"FolderReplacing", "a folder, replacing a folder", false, {"--replace"}},
 };
@@ -210,8 +214,8 @@ TEST_P(KilledImportTest, EndsWholeAfterTheNextCommand) {
     std::printf(
         "import kills (%s): %d kills (seed %u) within %lld us; cut while staging/planned/"
         "committed: %d/%d/%d; ended old/new: %d/%d\n",
-        killed.name, kills, seed, static_cast<long long>(duration.count()), cut[0], cut[1],
-        cut[2], ended_old, ended_new);
+        killed.name, kills, seed, static_cast<long long>(duration.count()), cut[0], cut[1], cut[2],
+        ended_old, ended_new);
   }
 }
 
@@ -302,6 +306,16 @@ const Planted kPlanted[] = {
      [](const fs::path& journal, const fs::path& staging) {
        Staging(staging);
        Journal(journal, kHeader, 0600);
+     }},
+    {"our own journal, cut while it was made", "", false,
+     [](const fs::path& journal, const fs::path& staging) {
+       Staging(staging);
+       Journal(journal, kHeader.substr(0, 10), 0600);
+     }},
+    {"our own plan, cut before its end", "", false,
+     [](const fs::path& journal, const fs::path& staging) {
+       Staging(staging);
+       Journal(journal, kHeader + "plan 2 1 2 0\nfolder texture.polar 1 2\nfolder tex", 0600);
      }},
 };
 
