@@ -17,6 +17,8 @@ Status Failure(const std::string& what, int error) {
   std::string message = what + ": " + std::strerror(error);
   switch (error) {
     case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:  // a name that cannot be there (a side file of a name at NAME_MAX)
       return Status::NotFound(message);
     case EEXIST:
     case ENOTEMPTY:

@@ -16,6 +16,8 @@ Status Failure(const std::string& what, DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILENAME_EXCED_RANGE:  // a name that cannot be there
+    case ERROR_INVALID_NAME:
       return Status::NotFound(message);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
