@@ -54,7 +54,7 @@ std::string ImportHelp() {
          "              (import: each replaced folder is kept as FILE.bak.FOLDER)\n";
 }
 
-// Adds the blocks within the edit; the folders are already staged.
+// Adds the blocks within the edit.
 Status AddBlocks(profile::Edit& edit, const ImportSources& sources, bool replace) {
   std::vector<Variation> variations;
   if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
@@ -76,7 +76,6 @@ Status AddBlocks(profile::Edit& edit, const ImportSources& sources, bool replace
   }
   return Status::Ok();
 }
-
 
 // What one run of the import does within the edit: the steps of
 // folder_install.h around the blocks added. With `dry_run` it stops before
@@ -104,10 +103,11 @@ class ImportRun {
     for (const SnippetBlock& block : gathered_.blocks) titles.emplace_back(block.entry.title());
     Status checked = install_.Check(gathered_.folders, variations, titles, replace_);
     if (!checked.ok()) return checked;
-    if (dry_run) return AddBlocks(edit, gathered_, replace_);
-    if (Status staged = install_.Stage(gathered_.folders); !staged.ok()) return staged;
-    uint64_t old_digest = profile::ContentFingerprint(edit);
+    uint64_t old_digest = dry_run ? 0 : profile::ContentFingerprint(edit);
+    // The blocks first, in the edit only: a refused block costs no copy.
     if (Status added = AddBlocks(edit, gathered_, replace_); !added.ok()) return added;
+    if (dry_run) return Status::Ok();
+    if (Status staged = install_.Stage(gathered_.folders); !staged.ok()) return staged;
     if (staging_) {
       Status planned = install_.Plan(old_digest, profile::ContentFingerprint(edit), backup_);
       if (!planned.ok()) return planned;

@@ -33,8 +33,9 @@ struct FolderId {
 // followed); false when no folder is there.
 bool FolderIdentity(const std::filesystem::path& path, FolderId* id);
 
-// Creates a folder that only this user may enter. AlreadyExists when
-// anything stands at its name.
+// Creates a folder that only this user may enter (POSIX: mode 0700;
+// Windows: the access it inherits, as every file fltsim writes there).
+// AlreadyExists when anything stands at its name.
 Status MakePrivateFolder(const std::filesystem::path& path);
 
 // Ok when `path` is a folder that is provably ours; NotFound when nothing
