@@ -130,8 +130,9 @@ void DropSystemCopy(const std::string& file) {
 // part of the value and come back as they were. A line whose "=" ends it
 // (an empty title) would lose the line break after it, and the next line
 // would be read as its value: it ends its item, and the next line starts a
-// new one (lines without "=" stand in front of the next "=" line's name). A
-// line without "=" after the last such line goes in front of it.
+// new one (lines without "=" stand in front of the next "=" line's name).
+// Lines without "=" after the last line that ends an item go in front of
+// that line.
 std::string SectionItems(std::string_view text) {
   struct Item {
     std::vector<std::string_view> lines;

@@ -4,6 +4,16 @@ namespace fltsim::testing {
 
 using namespace std::string_literals;  // "...\0..."s keeps its NUL bytes
 
+namespace {
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+}  // namespace
+
 const std::vector<ReadRuleCase>& ReadRuleCases() {
   static const std::vector<ReadRuleCase> cases = {
       // Names asked for are trimmed, as the names in the file are.
@@ -55,12 +65,7 @@ const std::vector<ReadRuleCase>& ReadRuleCases() {
       // A NUL in every other byte of the first 512 does not make a file that
       // starts as 8-bit text UTF-16.
       {"NUL in every other byte after an 8-bit start",
-       "[fltsim.0]\r\ntitle=A\0"s + [] {
-         std::string pairs;
-         for (int i = 0; i < 300; ++i) pairs += "B\0"s;
-         return pairs;
-       }(),
-       "fltsim.0", "title", "A", 1},
+       "[fltsim.0]\r\ntitle=A\0"s + Repeated("B\0"s, 300), "fltsim.0", "title", "A", 1},
       {"UTF-8 byte-order mark before the first header", "\xEF\xBB\xBF[fltsim.0]\r\ntitle=A\r\n",
        "fltsim.0", "title", "A", 1},
       // A line without "=" is a key without a value.
