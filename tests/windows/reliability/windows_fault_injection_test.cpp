@@ -46,6 +46,7 @@ enum Step {
   kFileSize,
   kFileIndex,
   kLinkCount,
+  kVolumeSerial,
   kGetTime,
   kSetTime,
   kGetAttributes,
@@ -68,6 +69,7 @@ const char* const kStepNames[] = {
     "SetFilePointerEx",      "SetEndOfFile",          "FlushFileBuffers",
     "CloseHandle (written)", "CloseHandle",           "GetFileType",
     "GetFileSizeEx",         "NtQueryInformationFile (index)", "GetFileInformationByHandleEx (links)",
+    "NtQueryVolumeInformationFile (serial)",
     "GetFileTime",
     "SetFileTime",           "GetFileAttributes",     "SetFileAttributes",
     "GetFileSecurity",       "SetFileSecurity",       "GetFullPathName",
@@ -164,6 +166,10 @@ const WindowsCalls kFaultyCalls = {
     },
     .get_link_count = [](HANDLE file, DWORD* links) {
       return Faulty(kLinkCount, BOOL{FALSE}, [&] { return RealCalls().get_link_count(file, links); });
+    },
+    .get_volume_serial = [](HANDLE file, ULONGLONG* serial) {
+      return Faulty(kVolumeSerial, BOOL{FALSE},
+                    [&] { return RealCalls().get_volume_serial(file, serial); });
     },
     .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written_at) {
       return Faulty(kGetTime, BOOL{FALSE},
@@ -269,6 +275,7 @@ Expect ExpectedOf(const Fault& fault, Layout layout) {
     case kFileSize:
     case kFileIndex:
     case kLinkCount:
+    case kVolumeSerial:
     case kGetTime:
     case kGetAttributes:
     case kGetSecurity:
