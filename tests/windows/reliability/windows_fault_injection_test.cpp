@@ -243,10 +243,18 @@ Expect ExpectedOf(const Fault& fault, Layout layout) {
   };
   switch (fault.step) {
     case kCreate:
-      // The temporary file or the journal: a directory this process may not
-      // write leaves the file itself to be written in place, without a
-      // journal.
-      return succeeds_if(fault.occurrence == 1 && fault.error == ERROR_ACCESS_DENIED);
+      // In place, the first is the journal's, which the write needs.
+      // Renamed, the first is the temporary file's record, without which a
+      // leftover would only stay; the second the temporary file, in a
+      // directory this process may not write: then the file is written in
+      // place.
+      if (layout == Layout::kHardLinked) return Expect::kFails;
+      return succeeds_if(fault.occurrence == 1 ||
+                         (fault.occurrence == 2 && fault.error == ERROR_ACCESS_DENIED));
+    case kDelete:
+      // Renamed, the first removes the temporary file's record, which the
+      // next call clears; in place, it is the journal's removal, the commit.
+      return succeeds_if(layout != Layout::kHardLinked && fault.occurrence == 1);
     case kCloseWritten:
       // In place, the second is the file's, after a flush that reported the
       // bytes safe.
