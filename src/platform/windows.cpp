@@ -108,8 +108,9 @@ Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* iden
     if (file.valid()) {
       if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
       FileIdentity read;
-      if (identity != nullptr && Calls().get_file_index(file.get(), &read.index) &&
-          Calls().get_volume_serial(file.get(), &read.volume)) {
+      if (identity != nullptr && Calls().get_file_index(file.get(), &read.index)) {
+        // As IdentityOfPath: a volume that does not tell counts as volume 0.
+        if (!Calls().get_volume_serial(file.get(), &read.volume)) read.volume = 0;
         *identity = read;
       }
       return Status::Ok();

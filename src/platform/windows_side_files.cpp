@@ -65,9 +65,10 @@ DWORD IdentityOfPath(const char* path, bool with_volume, FileIdentity* identity)
   if (!file.valid()) return LastErrorOfFailure();
   if (Calls().get_file_type(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   if (!Calls().get_file_index(file.get(), &identity->index)) return LastErrorOfFailure();
-  if (with_volume && !Calls().get_volume_serial(file.get(), &identity->volume)) {
-    return LastErrorOfFailure();
-  }
+  // A volume that does not tell its serial number (Wine on a file system
+  // its mount manager does not know) counts as volume 0: its files then
+  // share mutexes with other such volumes' by index, which costs a wait.
+  if (with_volume && !Calls().get_volume_serial(file.get(), &identity->volume)) identity->volume = 0;
   return ERROR_SUCCESS;
 }
 

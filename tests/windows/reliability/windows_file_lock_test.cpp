@@ -15,10 +15,10 @@ namespace {
 
 using platform::FileLock;
 
-// Two files on two volumes may share an index. Wine gives every drive
-// mapped to one Linux file system the same serial number, so the two
-// volumes are stood in for through the call table: every file has index 7,
-// and the volume's serial number says which folder it is in.
+// Two files on two volumes may share an index. Under Wine the index is the
+// Linux inode number, which no test chooses, so the two volumes are stood
+// in for through the call table: every file has index 7, and the volume's
+// serial number says which folder it is in.
 TEST(WindowsFileLockTest, FilesOfTwoVolumesWithOneIndexHaveTwoHolds) {
   TempDir volume_a, volume_b;
   std::string a = volume_a.File("aircraft.cfg");
