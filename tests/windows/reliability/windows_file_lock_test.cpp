@@ -7,12 +7,50 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/windows_calls.h"
 #include "support/temp_dir.h"
 
 namespace fltsim::testing {
 namespace {
 
 using platform::FileLock;
+
+// Two files on two volumes may share an index. Under Wine the index is the
+// Linux inode number, which no test chooses, so the two volumes are stood
+// in for through the call table: every file has index 7, and the volume's
+// serial number says which folder it is in.
+TEST(WindowsFileLockTest, FilesOfTwoVolumesWithOneIndexHaveTwoHolds) {
+  TempDir volume_a, volume_b;
+  std::string a = volume_a.File("aircraft.cfg");
+  std::string b = volume_b.File("aircraft.cfg");
+  WriteBytes(a, "[fltsim.0]\r\n");
+  WriteBytes(b, "[fltsim.0]\r\n");
+  static std::string b_folder;
+  b_folder = volume_b.path().filename().string();
+  platform::WindowsCalls faked = platform::RealCalls();
+  faked.get_file_index = [](HANDLE, ULONGLONG* index) {
+    *index = 7;
+    return BOOL{TRUE};
+  };
+  faked.get_volume_serial = [](HANDLE file, ULONGLONG* serial) {
+    char name[MAX_PATH];
+    DWORD length = ::GetFinalPathNameByHandleA(file, name, MAX_PATH, 0);
+    *serial = std::string(name, length < MAX_PATH ? length : 0).find(b_folder) != std::string::npos
+                  ? 0xb : 0xa;
+    return BOOL{TRUE};
+  };
+  platform::Calls() = faked;
+  FileLock first, second, again;
+  Status held_a = first.Acquire(a.c_str());
+  Status held_b = second.Acquire(b.c_str());
+  Status held_a_again = again.Acquire(a.c_str());
+  first.Release();
+  second.Release();
+  platform::Calls() = platform::RealCalls();
+  EXPECT_TRUE(held_a.ok()) << held_a.message();
+  EXPECT_TRUE(held_b.ok()) << held_b.message();
+  EXPECT_EQ(held_a_again.code(), Status::Code::kBusy);
+}
 
 TEST(WindowsFileLockTest, OneHolderAtATime) {
   TempDir dir;
