@@ -36,14 +36,25 @@ unsigned long HighestBackupNumber(const std::filesystem::path& file) {
 Status KeepBackup(const std::string& path, std::string* kept_as) {
   std::string bytes;
   if (Status read = platform::ReadWholeFile(path.c_str(), &bytes); !read.ok()) return read;
+  return KeepBackupAs(
+      path,
+      [&](const std::string& name) {
+        return platform::CreateNewFile(name.c_str(), {bytes}, path.c_str());
+      },
+      kept_as);
+}
+
+Status KeepBackupAs(const std::string& path,
+                    const std::function<Status(const std::string& name)>& create,
+                    std::string* kept_as) {
   std::string name = path + ".bak";
-  Status created = platform::CreateNewFile(name.c_str(), {bytes}, path.c_str());
+  Status created = create(name);
   unsigned long number = 0;
   for (int attempt = 0; created.code() == Status::Code::kAlreadyExists && attempt < kMaxAttempts;
        ++attempt) {
     number = std::max(number, HighestBackupNumber(TextPath(path))) + 1;
     name = path + ".bak." + std::to_string(number);
-    created = platform::CreateNewFile(name.c_str(), {bytes}, path.c_str());
+    created = create(name);
   }
   if (created.ok()) *kept_as = name;
   return created;

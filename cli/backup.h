@@ -2,6 +2,7 @@
 #ifndef FLTSIM_CLI_BACKUP_H
 #define FLTSIM_CLI_BACKUP_H
 
+#include <functional>
 #include <string>
 
 #include "base/status.h"
@@ -15,6 +16,13 @@ namespace fltsim::cli {
 // Must run while the file is held by the edit that is about to change it.
 // *kept_as names the copy.
 Status KeepBackup(const std::string& path, std::string* kept_as);
+
+// The same naming for a backup made by `create`, which is called with each
+// name in turn (FILE.bak, then FILE.bak.N) and returns AlreadyExists when
+// that name is taken: for a copy made earlier and only given its name now.
+Status KeepBackupAs(const std::string& path,
+                    const std::function<Status(const std::string& name)>& create,
+                    std::string* kept_as);
 
 }  // namespace fltsim::cli
 

@@ -50,6 +50,9 @@ class TreeSearch {
         if (IsConfigFileName(entry.name)) found_->push_back({Joined(entry.name), Status::Ok()});
         continue;
       }
+      // An import's staging folder holds what it unpacked (an archive's own
+      // aircraft.cfg among it): not the user's aircraft.
+      if (entry.name.ends_with(".fltsim-staging")) continue;
       if (!level.handle.is_open() && !Reopen()) continue;
       // Taken before Enter adds a level, which may move `level`.
       std::string name = std::move(entry.name);

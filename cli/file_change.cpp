@@ -4,6 +4,8 @@
 
 #include "backup.h"
 #include "exit_codes.h"
+#include "import_recovery.h"
+#include "path_text.h"
 #include "platform/file_system.h"
 #include "scratch_copy.h"
 #include "unified_diff.h"
@@ -27,7 +29,9 @@ std::vector<OptionSpec> WithChangeOptions(std::vector<OptionSpec> options) {
 }
 
 ChangeOptions ChangeOptions::From(const Arguments& arguments) {
-  ChangeOptions options{arguments.flag(kDryRunOption.name), arguments.flag(kBackupOption.name)};
+  ChangeOptions options;
+  options.dry_run = arguments.flag(kDryRunOption.name);
+  options.backup = arguments.flag(kBackupOption.name);
   bool json = arguments.flag(kJsonReportOption.name);
   bool quiet = arguments.flag(kQuietOption.name);
   if (json && quiet) throw UsageError("--json and --quiet cannot be given together");
@@ -47,20 +51,28 @@ std::string RenamePath(std::string message, const std::string& from, const std::
   return message;
 }
 
-// The change in one edit of `file`, committed.
-Status ChangeInOneEdit(const char* file, const Change& change,
+// The change in one edit of `file`, committed. `users_file`: the file is
+// the user's (not a dry run's copy), whose interrupted import is ended first.
+Status ChangeInOneEdit(const char* file, bool users_file, const Change& change,
                        std::function<Status()> before_change) {
   profile::Edit edit(file, profile::Checks::kWritable);
   if (!edit.status().ok()) return edit.status();
+  if (users_file) {
+    if (Status settled = SettleImport(edit, ImportAccess::kWriting); !settled.ok()) return settled;
+  }
   if (before_change) edit.set_before_change(std::move(before_change));
   if (Status changed = change(edit); !changed.ok()) return changed;
   return edit.Commit();
 }
 
-int DryRun(const std::string& path, const std::string& before, const Change& change) {
+int DryRun(const std::string& path, const std::string& before, const std::string& scratch_folder,
+           const Change& change) {
   ScratchCopy copy;
-  if (Status created = copy.Create(before); !created.ok()) return ReportFailure(path, created);
-  if (Status changed = ChangeInOneEdit(copy.path().c_str(), change, nullptr); !changed.ok()) {
+  if (Status created = copy.Create(before, TextPath(scratch_folder)); !created.ok()) {
+    return ReportFailure(path, created);
+  }
+  if (Status changed = ChangeInOneEdit(copy.path().c_str(), false, change, nullptr);
+      !changed.ok()) {
     return ReportFailure(path, RenamePath(changed.message(), copy.path(), path));
   }
   std::string after;
@@ -83,7 +95,7 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
   if (Status read = platform::ReadWholeFile(path.c_str(), &before); !read.ok()) {
     return ReportUnreadable(path, read);
   }
-  if (options.dry_run) return DryRun(path, before, change);
+  if (options.dry_run) return DryRun(path, before, options.scratch_folder, change);
   std::function<Status()> keep_backup;
   if (options.backup) {
     keep_backup = [&path]() {
@@ -93,7 +105,7 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
       return Status::IoError("cannot keep the backup: " + kept.message());
     };
   }
-  if (Status changed = ChangeInOneEdit(path.c_str(), change, std::move(keep_backup));
+  if (Status changed = ChangeInOneEdit(path.c_str(), true, change, std::move(keep_backup));
       !changed.ok()) {
     return ReportFailure(path, changed);
   }

@@ -28,6 +28,9 @@ struct ChangeOptions {
   bool dry_run = false;
   bool backup = false;
   ReportStyle report = ReportStyle::kLine;
+  // Where a dry run keeps its copy of the file; empty: the temporary
+  // directory.
+  std::string scratch_folder;
   // Throws UsageError for --json with --quiet.
   static ChangeOptions From(const Arguments& arguments);
 };
@@ -38,7 +41,9 @@ using Change = std::function<Status(profile::Edit& edit)>;
 
 // Runs `change` on `path` as the options say and returns the exit status. A
 // failure is reported on stderr naming `path` (never the scratch copy); a
-// file that cannot be read gives kExitUnreadable. The change may commit the
+// file that cannot be read gives kExitUnreadable. Before the change, what a
+// killed import of the file left is ended (import_recovery.h); a dry run,
+// which changes nothing, leaves it for the next command. The change may commit the
 // edit itself (to act on the result); RunChange commits it otherwise. The
 // backup is written only when the file is about to change, while the edit
 // holds it, so no other writer's change falls between the copy and the

@@ -1,23 +1,27 @@
 // import: install repaints, each variation block of the sources with every
 // key it holds and, from a folder or an archive, its texture folder, as one
-// change: if any part fails, neither the file nor any folder changes.
+// transaction (folder_install.h): if any part fails, or the import is
+// killed, neither the file nor any folder changes, once the next fltsim
+// command on the file has run.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
+#include "exit_codes.h"
+#include "import_recovery.h"
 #include "change_report.h"
 #include "commands.h"
 #include "entries/cache_undo.h"
 #include "entries/entry_cache.h"
 #include "entries/entry_operations.h"
-#include "exit_codes.h"
 #include "file_change.h"
 #include "folder_install.h"
 #include "import_sources.h"
 #include "json_writer.h"
 #include "path_text.h"
+#include "platform/file_system.h"
 #include "profile/profile.h"
 #include "variations.h"
 #include "zip_archive.h"
@@ -40,15 +44,19 @@ std::string ImportHelp() {
       "texture.T folder (and model.M, when there is one) is copied beside AIRCRAFT_CFG.\n"
       "\n"
       "One change: when any part fails (a bad block, a missing texture folder, a title\n"
-      "or folder that exists, a full disk) nothing changes.\n";
+      "or folder that exists, a full disk) nothing changes. Folders and archives are\n"
+      "staged beside AIRCRAFT_CFG, never in the temporary folder; an import cut short\n"
+      "is finished or undone by the next fltsim command on the file.\n";
   if (ZipSupported()) help += kArchiveRulesHelp;
   help +=
       "\n"
-      "  --replace   replace variations with the same titles and existing folders\n";
-  return help + kChangeOptionsHelp;
+      "  --replace   replace variations with the same titles, and their folders; a\n"
+      "              folder that another variation uses is never replaced\n";
+  return help + kChangeOptionsHelp +
+         "              (import: each replaced folder is kept as FILE.bak.FOLDER)\n";
 }
 
-// Adds the blocks within the edit; the folders are already staged.
+// Adds the blocks within the edit.
 Status AddBlocks(profile::Edit& edit, const ImportSources& sources, bool replace) {
   std::vector<Variation> variations;
   if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
@@ -71,7 +79,72 @@ Status AddBlocks(profile::Edit& edit, const ImportSources& sources, bool replace
   return Status::Ok();
 }
 
-void FillReport(const profile::Edit& edit, const ImportSources& sources, ChangeReport* report) {
+// What one run of the import does within the edit: the steps of
+// folder_install.h around the blocks added. With `dry_run` it stops before
+// anything beside the file is copied or moved.
+class ImportRun {
+ public:
+  // Must end while the edit of the file still holds it: what it began and
+  // did not finish is undone as it goes (~FolderInstall).
+  ImportRun(const std::string& path, std::vector<std::string> sources, bool replace, bool backup)
+      : install_(path), sources_(std::move(sources)), replace_(replace), backup_(backup),
+        staging_(NeedsStaging(sources_)) {}
+
+  // The staging folder and the sources read into it.
+  Status Gather() {
+    if (staging_) {
+      if (Status begun = install_.Begin(); !begun.ok()) return begun;
+    }
+    return GatherSources(sources_, install_.unpack_folder(), &gathered_);
+  }
+
+  Status Run(profile::Edit& edit, bool dry_run) {
+    std::vector<Variation> variations;
+    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
+    std::vector<std::string> titles;
+    for (const SnippetBlock& block : gathered_.blocks) titles.emplace_back(block.entry.title());
+    Status checked = install_.Check(gathered_.folders, variations, titles, replace_);
+    if (!checked.ok()) return checked;
+    uint64_t old_digest = dry_run ? 0 : profile::ContentFingerprint(edit);
+    // The blocks first, in the edit only: a refused block costs no copy.
+    if (Status added = AddBlocks(edit, gathered_, replace_); !added.ok()) return added;
+    if (dry_run) return Status::Ok();
+    if (Status staged = install_.Stage(gathered_.folders); !staged.ok()) return staged;
+    if (staging_) {
+      Status planned = install_.Plan(old_digest, profile::ContentFingerprint(edit), backup_);
+      if (!planned.ok()) return planned;
+      if (Status installed = install_.Install(); !installed.ok()) return installed;
+    }
+    // The commit point: a failure before it is undone by install_, as the
+    // next command undoes a kill.
+    if (Status committed = edit.Commit(); !committed.ok()) return committed;
+    if (staging_) {
+      if (Status noted = install_.Committed(); !noted.ok()) {
+        (void)install_.Undo();
+        return noted;
+      }
+      if (Status finished = install_.Finish(); !finished.ok()) {
+        return Status::IoError("imported, but cannot finish: " + finished.message() +
+                               "; the next fltsim command on the file finishes it");
+      }
+    }
+    return Status::Ok();
+  }
+
+  const ImportSources& gathered() const { return gathered_; }
+  const FolderInstall& install() const { return install_; }
+
+ private:
+  FolderInstall install_;
+  std::vector<std::string> sources_;
+  bool replace_;
+  bool backup_;
+  bool staging_;
+  ImportSources gathered_;
+};
+
+void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* report) {
+  const ImportSources& sources = run.gathered();
   std::vector<Variation> variations;
   (void)ReadVariations(edit, &variations);
   size_t textures = 0;
@@ -80,6 +153,10 @@ void FillReport(const profile::Edit& edit, const ImportSources& sources, ChangeR
   report->line = "imported " + Counted(sources.blocks.size(), "variation", "variations");
   if (textures > 0) report->line += " and " + Counted(textures, "texture folder", "texture folders");
   if (models > 0) report->line += ", " + Counted(models, "model folder", "model folders");
+  std::vector<KeptFolder> kept = run.install().kept();
+  for (const KeptFolder& folder : kept) {
+    report->line += "; kept the replaced " + folder.folder + " as " + folder.as;
+  }
   struct Imported {
     std::string title, section, source;
   };
@@ -91,7 +168,7 @@ void FillReport(const profile::Edit& edit, const ImportSources& sources, ChangeR
   }
   std::vector<std::string> folders;
   for (const FolderCopy& folder : sources.folders) folders.push_back(folder.name);
-  report->members = [imported, folders](JsonWriter& json) {
+  report->members = [imported, folders, kept](JsonWriter& json) {
     json.Member("action", "imported");
     json.Key("variations");
     json.BeginArray();
@@ -107,7 +184,47 @@ void FillReport(const profile::Edit& edit, const ImportSources& sources, ChangeR
     json.BeginArray();
     for (const std::string& folder : folders) json.String(folder);
     json.EndArray();
+    if (!kept.empty()) {
+      json.Key("kept");
+      json.BeginArray();
+      for (const KeptFolder& folder : kept) {
+        json.BeginObject();
+        json.Member("folder", folder.folder);
+        json.Member("as", folder.as);
+        json.EndObject();
+      }
+      json.EndArray();
+    }
   };
+}
+
+// A dry run holds the file itself while it gathers the sources: its staging
+// folder (an archive unpacked) is the import's, ended by the next command
+// if it is killed, and no other command may end it meanwhile. The file's
+// copy is changed in that staging folder too.
+int DryRun(const std::string& path, const std::vector<std::string>& sources, bool replace,
+           ChangeOptions options) {
+  std::string bytes;
+  if (Status read = platform::ReadWholeFile(path.c_str(), &bytes); !read.ok()) {
+    return ReportUnreadable(path, read);
+  }
+  profile::Edit hold(path.c_str(), profile::Checks::kOpenable);
+  if (!hold.status().ok()) return ReportFailure(path, hold.status());
+  if (Status settled = SettleImport(hold, ImportAccess::kWriting); !settled.ok()) {
+    return ReportFailure(path, settled);
+  }
+  ImportRun run(path, sources, replace, false);  // ends before `hold`
+  if (Status gathered = run.Gather(); !gathered.ok()) return ReportFailure(path, gathered);
+  options.scratch_folder = PathText(run.install().staging_folder());
+  int status = RunChange(path, options, [&](profile::Edit& edit) { return run.Run(edit, true); });
+  if (status != kExitOk) return status;
+  std::filesystem::path folder = ImportPlace(path).aircraft;
+  for (const FolderCopy& copy : run.gathered().folders) {
+    std::string line =
+        "would copy " + copy.shown + " to " + GenericPathText(folder / TextPath(copy.name)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -125,43 +242,20 @@ int RunImport(const Words& words) {
   positional.erase(positional.begin());
   ChangeOptions options = ChangeOptions::From(arguments);
   bool replace = arguments.flag("replace");
-
-  ImportSources sources;
-  if (Status gathered = GatherSources(positional, &sources); !gathered.ok()) {
-    return ReportFailure(path, gathered);
-  }
-  std::filesystem::path folder = TextPath(path).parent_path();
-  if (folder.empty()) folder = ".";
-  FolderInstall install(folder, replace);
-  if (Status free = install.Check(sources.folders); !free.ok()) return ReportFailure(path, free);
+  if (options.dry_run) return DryRun(path, positional, replace, options);
+  bool backup = options.backup;
+  // With a staging folder the import keeps the backups itself, the
+  // replaced folders' too, and only once it is committed.
+  if (NeedsStaging(positional)) options.backup = false;
 
   ChangeReport report;
-  int status = RunChange(path, options, [&](profile::Edit& edit) {
-    if (!options.dry_run) {
-      if (Status staged = install.Stage(sources.folders); !staged.ok()) return staged;
-    }
-    if (Status added = AddBlocks(edit, sources, replace); !added.ok()) return added;
-    if (!options.dry_run) {
-      if (Status installed = install.Install(); !installed.ok()) return installed;
-    }
-    // The file is written last: when that fails, the folders go back.
-    if (Status committed = edit.Commit(); !committed.ok()) {
-      install.Undo();
-      return committed;
-    }
-    install.Keep();
-    FillReport(edit, sources, &report);
+  return RunChange(path, options, [&](profile::Edit& edit) {
+    ImportRun run(path, positional, replace, backup);  // ends while `edit` holds the file
+    if (Status gathered = run.Gather(); !gathered.ok()) return gathered;
+    if (Status done = run.Run(edit, false); !done.ok()) return done;
+    FillReport(edit, run, &report);
     return Status::Ok();
   }, &report);
-  if (status == kExitOk && options.dry_run) {
-    for (const FolderCopy& copy : sources.folders) {
-      std::string line =
-          "would copy " + copy.shown + " to " + GenericPathText(folder / TextPath(copy.name)) +
-          "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
-    }
-  }
-  return status;
 }
 
 }  // namespace fltsim::cli

@@ -1,7 +1,6 @@
 #include "import_sources.h"
 
 #include <map>
-#include <random>
 #include <system_error>
 
 #include "entries/entry_fields.h"
@@ -13,37 +12,6 @@
 namespace fltsim::cli {
 
 namespace fs = std::filesystem;
-
-class UnpackedArchive {
- public:
-  ~UnpackedArchive() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  Status Create() {
-    std::error_code error;
-    fs::path base = fs::temp_directory_path(error);
-    if (error) return Status::IoError("no temporary directory: " + error.message());
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      fs::path candidate = base / ("fltsim-import-" + std::to_string(random()));
-      if (fs::create_directory(candidate, error)) {
-        path_ = candidate;
-        return Status::Ok();
-      }
-      if (error) return Status::IoError("cannot create a temporary directory: " + error.message());
-    }
-    return Status::IoError("cannot create a temporary directory");
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-ImportSources::ImportSources() = default;
-ImportSources::~ImportSources() = default;
 
 namespace {
 
@@ -66,6 +34,7 @@ bool IsAssetFolder(const fs::path& path) {
 struct FolderTree {
   fs::path root;
   std::string shown;  // the source as the user gave it
+  bool in_staging = false;  // an unpacked archive
   std::multimap<std::string, fs::path> folders;
 };
 
@@ -163,7 +132,7 @@ Status AddFolder(const FolderTree& tree, const fs::path& from, const std::string
     if (ini::NamesEqual(copy.name, name)) return Status::Ok();  // another block's
   }
   if (Status links = RefuseLinks(tree, from); !links.ok()) return links;
-  gathered->folders.push_back({from, name, Shown(tree, from)});
+  gathered->folders.push_back({from, name, Shown(tree, from), tree.in_staging});
   return Status::Ok();
 }
 
@@ -214,19 +183,34 @@ Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
 
 }  // namespace
 
-Status GatherSources(const std::vector<std::string>& sources, ImportSources* gathered) {
+bool NeedsStaging(const std::vector<std::string>& sources) {
+  for (const std::string& source : sources) {
+    std::error_code error;
+    fs::path path = TextPath(source);
+    fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status) || (fs::is_regular_file(status) && IsZip(path))) return true;
+  }
+  return false;
+}
+
+Status GatherSources(const std::vector<std::string>& sources, const fs::path& unpack_into,
+                     ImportSources* gathered) {
+  size_t archives = 0;
   for (const std::string& source : sources) {
     fs::path path = TextPath(source);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {
-      if (Status read = GatherFolder({path, source, {}}, gathered); !read.ok()) return read;
+      if (Status read = GatherFolder({path, source, false, {}}, gathered); !read.ok()) return read;
     } else if (fs::is_regular_file(status) && IsZip(path)) {
-      auto unpacked = std::make_unique<UnpackedArchive>();
-      if (Status made = unpacked->Create(); !made.ok()) return made;
-      if (Status opened = UnpackZip(source, unpacked->path()); !opened.ok()) return opened;
-      FolderTree tree{unpacked->path(), source + ":", {}};
-      gathered->unpacked.push_back(std::move(unpacked));
+      if (unpack_into.empty()) return Status::Invalid(source + ": no folder to unpack it into");
+      fs::path unpacked = unpack_into / std::to_string(archives++);
+      if (!fs::create_directory(unpacked, error) || error) {
+        return Status::IoError("cannot write in " + GenericPathText(unpack_into) + ": " +
+                               error.message());
+      }
+      if (Status opened = UnpackZip(source, unpacked); !opened.ok()) return opened;
+      FolderTree tree{unpacked, source + ":", true, {}};
       if (Status read = GatherFolder(std::move(tree), gathered); !read.ok()) return read;
     } else if (fs::exists(status)) {
       size_t before = gathered->blocks.size();

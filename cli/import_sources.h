@@ -2,7 +2,8 @@
 // texture and model folders that go with them.
 //
 // A source is a text file (its blocks only), a folder, or a .zip archive,
-// which is unpacked into a private temporary folder and read as a folder.
+// which is unpacked into the import's staging folder beside the aircraft
+// (folder_install.h) and read as a folder.
 // In a folder, every .cfg, .txt and .ini file outside texture.* and model.*
 // folders is read for blocks. A block's texture.T folder (T its texture) is
 // the one beside the file that held it, else the only one of that name in
@@ -12,7 +13,6 @@
 #define FLTSIM_CLI_IMPORT_SOURCES_H
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,24 +23,27 @@ namespace fltsim::cli {
 
 struct FolderCopy {
   std::filesystem::path from;
-  std::string name;   // texture.T or model.M: one name, checked to stay beside the file
-  std::string shown;  // where it comes from, for messages
+  std::string name;         // texture.T or model.M: one name, checked to stay beside the file
+  std::string shown;        // where it comes from, for messages
+  bool in_staging = false;  // unpacked from an archive: moved, not copied
 };
-
-class UnpackedArchive;  // a temporary folder, removed with the object
 
 struct ImportSources {
-  ImportSources();
-  ~ImportSources();
   std::vector<SnippetBlock> blocks;
   std::vector<FolderCopy> folders;  // each name once
-  std::vector<std::unique_ptr<UnpackedArchive>> unpacked;
 };
 
-// Reads every source. Fails, naming the source and line, on a bad block, a
-// texture or model value that names no single folder, a missing texture
-// folder, a folder holding a symbolic link, or two blocks with one title.
-Status GatherSources(const std::vector<std::string>& sources, ImportSources* gathered);
+// Whether any source is a folder or an archive, whose import needs a
+// staging folder.
+bool NeedsStaging(const std::vector<std::string>& sources);
+
+// Reads every source; archives are unpacked into numbered folders inside
+// `unpack_into`, which must exist when a source is an archive. Fails,
+// naming the source and line, on a bad block, a texture or model value that
+// names no single folder, a missing texture folder, a folder holding a
+// symbolic link, or two blocks with one title.
+Status GatherSources(const std::vector<std::string>& sources,
+                     const std::filesystem::path& unpack_into, ImportSources* gathered);
 
 }  // namespace fltsim::cli
 

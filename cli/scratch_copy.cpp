@@ -15,9 +15,9 @@ ScratchCopy::~ScratchCopy() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
-Status ScratchCopy::Create(std::string_view contents) {
+Status ScratchCopy::Create(std::string_view contents, const std::filesystem::path& in) {
   std::error_code error;
-  std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  std::filesystem::path base = in.empty() ? std::filesystem::temp_directory_path(error) : in;
   if (error) return Status::IoError("no temporary directory: " + error.message());
   std::random_device seed;
   std::mt19937_64 random(seed());

@@ -1,6 +1,5 @@
-// A copy of a file in a private temporary directory, removed with the
-// object. A dry run works on it, so the user's file and its directory are
-// never touched.
+// A copy of a file in a private directory of its own, removed with the
+// object. A dry run works on it, so the user's file is never touched.
 #ifndef FLTSIM_CLI_SCRATCH_COPY_H
 #define FLTSIM_CLI_SCRATCH_COPY_H
 
@@ -19,8 +18,9 @@ class ScratchCopy {
   ScratchCopy(const ScratchCopy&) = delete;
   ScratchCopy& operator=(const ScratchCopy&) = delete;
 
-  // Creates the directory and writes `contents` into a file in it.
-  Status Create(std::string_view contents);
+  // Creates the directory, inside `base` (empty: the temporary directory),
+  // and writes `contents` into a file in it.
+  Status Create(std::string_view contents, const std::filesystem::path& base = {});
 
   const std::string& path() const { return path_; }
 

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "file_change.h"
+#include "import_recovery.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
 #include "platform/file_system.h"
@@ -197,6 +198,7 @@ int RunGet(const Words& words) {
   profile::Edit edit(path.c_str(), profile::Checks::kOpenable);
   if (!edit.status().ok()) return ReportFailure(path, edit.status());
   WarnOfRecovery(edit);
+  (void)SettleImport(edit, ImportAccess::kReading);  // warns of what it leaves alone
   std::vector<Variation> variations;
   if (Status read = ReadVariations(edit, &variations); !read.ok()) return ReportFailure(path, read);
   const Variation* chosen = nullptr;

@@ -6,6 +6,7 @@
 
 #include "entries/entry_record.h"
 #include "entries/variation_sections.h"
+#include "import_recovery.h"
 #include "profile/profile.h"
 #include "platform/file_system.h"
 
@@ -22,6 +23,7 @@ Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   profile::Edit edit(path, profile::Checks::kOpenable);
   if (!edit.status().ok()) return edit.status();
   WarnOfRecovery(edit);
+  (void)SettleImport(edit, ImportAccess::kReading);  // warns of what it leaves alone
   return ReadVariations(edit, variations);
 }
 

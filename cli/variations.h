@@ -20,7 +20,8 @@ struct Variation {
 };
 
 // Every variation section with content, in section order, read exactly as
-// loading the cache reads it. Nothing is written.
+// loading the cache reads it. The file is not written; what a killed import
+// of it left is ended first (import_recovery.h).
 Status ReadVariations(const char* path, std::vector<Variation>* variations);
 // Prints why a reading edit reads its file as it is (a journal that
 // recovery left alone), if it does.

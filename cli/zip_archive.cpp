@@ -209,7 +209,7 @@ Status UnpackZip(const std::string& path, const fs::path& into) {
   std::unique_ptr<zip_t, CloseArchive> archive;
   if (Status opened = OpenArchive(path, &archive); !opened.ok()) return opened;
   std::error_code size_error;
-  uint64_t archive_size = fs::file_size(path, size_error);
+  uint64_t archive_size = fs::file_size(TextPath(path), size_error);
   if (size_error) return Status::IoError(path + ": " + size_error.message());
   std::vector<Entry> entries;
   if (Status listed = ListEntries(path, archive.get(), archive_size, &entries); !listed.ok()) {

@@ -148,17 +148,22 @@ for arguments in "add|Ωmega/aircraft.cfg|--title|Zz livery" "add|Omega/aircraft
   fi
 done
 
-# What simmers have: an aircraft and repaints in folders with accented
-# names, and the .zip a repaint comes as, whose texture folder is accented
-# too (texture=Gété in the readme, in the file's CP1252 like the rest).
+# What simmers have: aircraft and repaints in folders with accented names,
+# and the .zip a repaint comes as, whose texture folder is accented too
+# (texture=Gété in the readme, in the file's CP1252 like the rest). The en
+# dash of some names is where CP1252 and Latin-1 differ: a path made from
+# the program's text byte by byte would miss it.
 # Names the code page cannot hold are fine where fltsim only copies (a
 # texture file), and refused by name where the core would have to open a
 # file by it (a folder that may hold an aircraft.cfg). The programs write CP1252; the checks read UTF-8.
 echo "== cli: accented folders and downloads, 32- and 64-bit"
 accents=$work/accents
 aircraft="SimObjects/Airplanes/Tavel DR1050 Réseau"
-mkdir -p "$accents/$aircraft" "$accents/Downloads/Répar F-GÉTÉ/texture.gete" "$accents/gété/texture.Gété"
+club="SimObjects/Airplanes/Robin DR400 – Aéroclub"
+mkdir -p "$accents/$aircraft" "$accents/$club" "$accents/Downloads/Répar F-GÉTÉ/texture.gete" \
+  "$accents/gété/texture.Gété"
 cp -R examples/aircraft/. "$accents/$aircraft/"
+cp -R examples/aircraft/. "$accents/$club/"
 printf 'Répar F-GÉTÉ\r\n[fltsim.x]\r\ntitle=Tavel DR1050 F-G\xc9T\xc9\r\ntexture=gete\r\n' \
   >"$accents/Downloads/Répar F-GÉTÉ/readme.txt"
 echo dds >"$accents/Downloads/Répar F-GÉTÉ/texture.gete/Ωmega.dds"
@@ -166,7 +171,7 @@ printf '[fltsim.x]\r\ntitle=Tavel DR1050 G\xe9t\xe9\r\ntexture=G\xe9t\xe9\r\n' >
 echo dds >"$accents/gété/texture.Gété/Ωmega.dds"
 (cd "$accents/gété" && python3 -c 'import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as z:
-    for name in sys.argv[2:]: z.write(name)' "../Downloads/Gété F-GÉTÉ.zip" readme.txt texture.Gété/Ωmega.dds)
+    for name in sys.argv[2:]: z.write(name)' "../Downloads/Gété – F-GÉTÉ.zip" readme.txt texture.Gété/Ωmega.dds)
 rm -rf "$accents/gété"
 mkdir "$accents/Ωmega"
 cp examples/aircraft/aircraft.cfg "$accents/Ωmega/aircraft.cfg"
@@ -174,10 +179,11 @@ cp examples/aircraft/aircraft.cfg "$accents/Ωmega/aircraft.cfg"
 cfg="$aircraft/aircraft.cfg"
 # exit status | text the output holds | what must hold afterwards | arguments
 accent_cases=(
-  "0|checked 1 file: no problems found|true|check|SimObjects"
+  "0|checked 2 files: no problems found|true|check|SimObjects"
   "0|Corvid Skylark 200 Factory|true|list|$cfg"
   "0|imported 1 variation and 1 texture folder|LC_ALL=C grep -q 'title=Tavel DR1050 F-G.T.' '$cfg' && [ -f '$aircraft/texture.gete/Ωmega.dds' ]|import|$cfg|Downloads/Répar F-GÉTÉ"
-  "0|imported 1 variation and 1 texture folder|[ -f '$aircraft/texture.Gété/Ωmega.dds' ]|import|$cfg|Downloads/Gété F-GÉTÉ.zip"
+  "0|imported 1 variation and 1 texture folder|[ -f '$club/texture.Gété/Ωmega.dds' ]|import|$club/aircraft.cfg|Downloads/Gété – F-GÉTÉ.zip"
+  "0|would copy Downloads/Gété – F-GÉTÉ.zip:texture.Gété to $club/texture.Gété|[ ! -e '$club/texture.Gété' ]|import|$club/aircraft.cfg|Downloads/Gété – F-GÉTÉ.zip|--dry-run"
   "0|would copy Downloads/Répar F-GÉTÉ/texture.gete to $aircraft/texture.gete|[ ! -e '$aircraft/texture.gete' ]|import|$cfg|Downloads/Répar F-GÉTÉ|--dry-run"
   "1|Downloads/Répar F-GÉTÉ/readme.txt:2: the title|[ ! -e '$aircraft/texture.gete' ]|import|$cfg|Downloads/Répar F-GÉTÉ|Downloads/Répar F-GÉTÉ/readme.txt"
   "3|?mega: cannot be searched|true|check|."

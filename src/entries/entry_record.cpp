@@ -247,7 +247,10 @@ bool VariationReader::ReadLines(std::string_view body) {
       char c = first < body.size() ? body[first] : '\n';
       if ((c | 0x20) != 't' && (c | 0x20) != 'u' && c != '[') {
         if (c != ';' && c != '\0' && c != '\r' && c != '\n') has_content = true;
-        (void)ini::NextLine(&body);
+        std::string_view line = ini::NextLine(&body);
+        // Empty up to a NUL, the line is content when it holds "="
+        // (ini::IsBlankLine).
+        if (c == '\0' && line.find('=') != std::string_view::npos) has_content = true;
         continue;
       }
     }
@@ -265,7 +268,9 @@ bool VariationReader::ReadLines(std::string_view body) {
     const char* trimmed_end = line.data() + end;
     std::string_view trimmed(trimmed_begin, end - begin);
     char first = *trimmed_begin;
-    if (first == '\0') continue;  // empty as a C string: a blank line
+    // Empty as a C string: a blank line, unless it holds "=" (ini::IsBlankLine);
+    // then it is content, and ReadKeyLine below finds no key in it.
+    if (first == '\0' && equals == std::string_view::npos) continue;
     if (first != ';') has_content = true;
     // A key line as ReadKeyLine reads it: neither a comment nor a header,
     // split at its first "=" (never a blank, so inside `trimmed`), or the

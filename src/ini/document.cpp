@@ -4,8 +4,45 @@
 #include "ini/line_rules.h"
 
 namespace fltsim::ini {
+namespace {
 
-size_t Document::FindIndex(std::string_view name) const { return index_.First(name, NameOf()); }
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// True when `body` holds a line that is neither blank nor a comment.
+bool TextHasContent(std::string_view body) {
+  // A line is content when its first byte that is not a blank is neither
+  // ";" nor a NUL, or is a NUL on a line that holds "=" (IsBlankLine); CR
+  // and LF are blanks, so a blank line runs into the next. The first line
+  // of most sections is one, so the body is read byte by byte from the
+  // start rather than split into lines.
+  for (size_t i = 0; i < body.size();) {
+    while (i < body.size() && IsBlank(body[i])) ++i;
+    if (i == body.size()) return false;
+    if (body[i] != ';' && body[i] != '\0') return true;
+    // A comment, or a line empty up to a NUL: on to the next line.
+    std::string_view rest = body.substr(i);
+    std::string_view line = NextLine(&rest);
+    if (body[i] == '\0' && line.find('=') != std::string_view::npos) return true;
+    i = body.size() - rest.size();
+  }
+  return false;
+}
+
+}  // namespace
+
+size_t Document::FindIndex(std::string_view name) const {
+  // The empty name is the text before the first header, as for the
+  // platform, which a header without a name ("[]") never takes the place of.
+  return name.empty() ? 0 : index_.First(name, NameOf());
+}
+
+std::string_view Document::ReadBody(size_t index) const {
+  std::string_view body = BodyView(sections_[index]);
+  // The mark stays with the text before the first header (parser.cpp), but
+  // is no part of its first line.
+  if (index == 0 && body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
+  return body;
+}
 
 std::optional<std::string> Document::GetValue(std::string_view section,
                                               std::string_view key) const {
@@ -17,7 +54,7 @@ std::optional<std::string> Document::GetValue(std::string_view section,
   if (memo_.section != index) {
     memo_.asked_name.assign(section);
     memo_.keys.clear();
-    std::string_view rest = BodyView(sections_[index]);
+    std::string_view rest = ReadBody(index);
     while (!rest.empty()) {
       std::string_view name;
       std::string_view value;
@@ -35,33 +72,17 @@ std::optional<std::string> Document::GetValue(std::string_view section,
 }
 
 bool Document::HasContent(std::string_view section) const {
-  size_t index = FindIndex(TrimBlanks(section));
-  return index != static_cast<size_t>(-1) && BodyHasContent(sections_[index]);
+  size_t index = FindIndex(section);
+  return index != static_cast<size_t>(-1) && TextHasContent(ReadBody(index));
 }
 
-bool Document::BodyHasContent(const Section& s) const {
-  // A line is content when its first byte that is not a blank is neither
-  // ";" nor a NUL (IsBlankLine); CR and LF are blanks, so a blank line
-  // runs into the next. The first line of most sections is one, so the
-  // body is read byte by byte from the start rather than split into lines.
-  std::string_view body = BodyView(s);
-  for (size_t i = 0; i < body.size();) {
-    while (i < body.size() && IsBlank(body[i])) ++i;
-    if (i == body.size()) return false;
-    if (body[i] != ';' && body[i] != '\0') return true;
-    // A comment or an empty C string: on to the next line.
-    std::string_view rest = body.substr(i);
-    NextLine(&rest);
-    i = body.size() - rest.size();
-  }
-  return false;
-}
+bool Document::BodyHasContent(const Section& s) const { return TextHasContent(BodyView(s)); }
 
 std::optional<std::vector<std::string>> Document::SectionLines(std::string_view section) const {
-  size_t index = FindIndex(TrimBlanks(section));
+  size_t index = FindIndex(section);
   if (index == static_cast<size_t>(-1)) return std::nullopt;
   std::vector<std::string> lines;
-  std::string_view rest = BodyView(sections_[index]);
+  std::string_view rest = ReadBody(index);
   while (!rest.empty()) lines.emplace_back(NextLine(&rest));
   return lines;
 }

@@ -59,15 +59,18 @@ class Document {
   // The value of `key` in `section`, trimmed, ended at a NUL and with one
   // pair of matching quotes removed; empty for a key line without "=";
   // nullopt when the section or the key is missing. The names asked for are
-  // trimmed first, as in every read below.
+  // trimmed first. In every read, the empty section name is the text before
+  // the first header (a byte-order mark at its start left out).
   std::optional<std::string> GetValue(std::string_view section, std::string_view key) const;
 
   // True when the section exists and holds a line that is neither blank nor
-  // a comment.
+  // a comment. The name is taken as given, as the platform's section
+  // functions take it: " fltsim.0" finds no section.
   bool HasContent(std::string_view section) const;
 
   // The lines of the section's body exactly as written, without their line
-  // endings; nullopt when the section is missing.
+  // endings; nullopt when the section is missing. The name is taken as
+  // given, as by HasContent.
   std::optional<std::vector<std::string>> SectionLines(std::string_view section) const;
 
   // Calls `visit(name, body)` for each section in file order, the name as
@@ -180,7 +183,10 @@ class Document {
     std::vector<std::pair<std::string_view, std::string_view>> keys;
   };
 
+  // The section a read of `name` finds, or -1.
   size_t FindIndex(std::string_view name) const;
+  // The body of section `index` as reads see it.
+  std::string_view ReadBody(size_t index) const;
   // A section's name, for the index to compare.
   auto NameOf() const {
     return [this](size_t index) -> std::string_view { return sections_[index].name; };

@@ -21,9 +21,13 @@ bool EndsWithLineBreak(std::string_view text) {
 }
 
 Status CheckSectionName(std::string_view name) {
+  // The empty name reads the text before the first header (document.cpp),
+  // which no write gives a header of its own: refused, as "[]" would be
+  // added and never read.
+  if (name.empty()) return Status::Invalid("the empty section name cannot be written");
   // No line break, no "]" and no blank at either end, in one pass: a rewrite
   // asks it of every section it writes.
-  bool storable = name.empty() || (!IsBlank(name.front()) && !IsBlank(name.back()));
+  bool storable = !IsBlank(name.front()) && !IsBlank(name.back());
   for (char c : name) storable = storable && c != '\r' && c != '\n' && c != ']';
   if (!storable) return Status::Invalid("section name cannot be stored in an INI file");
   return Status::Ok();

@@ -14,7 +14,8 @@ namespace fltsim::ini {
 
 bool IsBlankLine(std::string_view line) {
   std::string_view trimmed = TrimBlanks(line);
-  return trimmed.empty() || trimmed.front() == '\0';
+  return trimmed.empty() ||
+         (trimmed.front() == '\0' && trimmed.find('=') == std::string_view::npos);
 }
 
 bool IsCommentLine(std::string_view line) {
@@ -27,9 +28,7 @@ bool ParseHeader(std::string_view line, std::string_view* name) {
   if (trimmed.empty() || trimmed.front() != '[') return false;
   size_t close = trimmed.rfind(']');
   if (close == std::string_view::npos) return false;
-  // Trimmed again after the cut at a NUL: a listed name must find its own
-  // section, and a lookup trims the name it is asked for.
-  *name = TrimBlanks(UpToNul(TrimBlanks(trimmed.substr(1, close - 1))));
+  *name = UpToNul(TrimBlanks(trimmed.substr(1, close - 1)));
   return true;
 }
 

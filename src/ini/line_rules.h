@@ -6,6 +6,7 @@
 // starts a comment; any other line is a key, split at its first "=" into a
 // name and a value (a line without "=" is a key without a value); names and
 // values end at a NUL byte; names compare without regard to ASCII case.
+// docs/engine-rules.md lists them with examples.
 #ifndef FLTSIM_INI_LINE_RULES_H
 #define FLTSIM_INI_LINE_RULES_H
 
@@ -48,7 +49,9 @@ inline std::string_view TrimBlanks(std::string_view text) {
 }
 
 // True for a line that reads as empty: only blanks, or a NUL byte as its
-// first byte that is not a blank (the line as a C string is empty).
+// first byte that is not a blank and no "=" (the line as a C string is
+// empty, and it has no value). A line empty up to a NUL that holds "=" has
+// an empty name and a value: it is content, though no key name finds it.
 bool IsBlankLine(std::string_view line);
 
 // True for a line whose first non-blank character is ';'.
@@ -59,7 +62,10 @@ inline bool IsContentLine(std::string_view line) {
   return !IsBlankLine(line) && !IsCommentLine(line);
 }
 
-// When `line` is a section header, stores its trimmed name and returns true.
+// When `line` is a section header, stores its name and returns true: the
+// text between "[" and the last "]", trimmed, then ended at a NUL byte (not
+// trimmed again: "[fltsim.1 \0]" is named "fltsim.1 ", which no lookup
+// finds, since a lookup trims the name it is asked for).
 bool ParseHeader(std::string_view line, std::string_view* name);
 
 // When `line` is a key line (neither blank, a comment nor a header), stores
@@ -67,8 +73,9 @@ bool ParseHeader(std::string_view line, std::string_view* name);
 // each trimmed and then ended at a NUL byte; the value is still quoted. A
 // line without "=" is a key without a value: its name is the whole trimmed
 // line and *value is empty, so that it hides a later key of the same name.
-// *has_equals tells the two apart. Inline: loading a file asks it of lines
-// the fast path of a variation read cannot take.
+// *has_equals tells the two apart. A line empty up to a NUL names no key
+// (IsBlankLine). Inline: loading a file asks it of lines the fast path of a
+// variation read cannot take.
 inline bool ReadKeyLine(std::string_view line, std::string_view* key, std::string_view* value,
                         bool* has_equals) {
   std::string_view trimmed = TrimBlanks(line);

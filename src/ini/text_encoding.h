@@ -16,10 +16,10 @@ enum class TextEncoding {
 };
 
 // The encoding of a file from its first bytes: a UTF-16 byte-order mark
-// (FF FE or FE FF), or without one the pattern UTF-16 gives Latin text, a
-// NUL in every other byte. Bytes that are mostly NUL, or binary, are not
-// text of either kind and count as 8-bit (the engine reads them as it reads
-// any bytes).
+// (FF FE or FE FF), or without one the pattern UTF-16 gives Latin text from
+// the file's first character on, a NUL in every other byte. Bytes that are
+// mostly NUL, binary, or 8-bit text at the start are not UTF-16 and count as
+// 8-bit (the engine reads them as it reads any bytes).
 TextEncoding DetectTextEncoding(std::string_view bytes);
 
 }  // namespace fltsim::ini

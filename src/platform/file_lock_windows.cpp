@@ -1,8 +1,9 @@
 // The edit's hold on a file, on Windows.
 //
-// The hold is a named mutex whose name is the file's index on its volume,
-// so every name of one file (a hard link, a relative path, another
-// spelling) meets the same mutex. It keeps no handle of the file open once
+// The hold is a named mutex whose name is the file's volume serial number
+// and index there, so every name of one file (a hard link, a relative path,
+// another spelling) meets the same mutex, and files of two volumes never
+// share one. It keeps no handle of the file open once
 // Acquire returns: a rename over a file that some process has open is
 // refused, and the save's rename must not meet its own lock, nor a waiting
 // writer's. A writer that is killed leaves its mutex abandoned; the next
@@ -25,37 +26,20 @@
 
 #include "platform/file_system.h"
 #include "platform/windows_io.h"
+#include "platform/windows_side_files.h"
 
 namespace fltsim::platform {
 
 namespace {
 
-// The file's index on its volume. The volume's serial number is left out:
-// Wine asks another process for it, a round trip that cost more than the
-// rest of a small file's edit. Two files of different volumes that share an
-// index then share a mutex and take turns, which costs only a wait; one
-// file never has two mutexes, which would let two edits of it both write.
-// (A thread holding edits of two such files at once would be refused the
-// second as one file's: the library holds one edit at a time.)
-struct FileIdentity {
-  ULONGLONG index = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of the file at `path`, opened only to read its attributes,
-// which no other program's sharing refuses. ERROR_SUCCESS or why not.
-DWORD IdentityOf(const char* path, FileIdentity* identity) {
-  FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
-  if (!file.valid()) return LastErrorOfFailure();
-  if (Calls().get_file_type(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
-  if (!Calls().get_file_index(file.get(), &identity->index)) return LastErrorOfFailure();
-  return ERROR_SUCCESS;
-}
-
+// The file's identity: its volume's serial number and its index there, so
+// that two files on different volumes never share a mutex. The serial
+// number is read once an edit, through the open that checks or reads the
+// file where it can: Wine asks its mount manager for it.
 std::string MutexName(const FileIdentity& identity) {
-  char name[64];
-  std::snprintf(name, sizeof name, "Local\\fltsim-edit-%016llx",
+  char name[80];
+  std::snprintf(name, sizeof name, "Local\\fltsim-edit-%08llx-%016llx",
+                static_cast<unsigned long long>(identity.volume),
                 static_cast<unsigned long long>(identity.index));
   return name;
 }
@@ -114,7 +98,7 @@ Status IdentityError(const char* path, DWORD error) {
 
 bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   FileIdentity identity;
-  if (IdentityOf(path, &identity) != ERROR_SUCCESS) return false;
+  if (IdentityOfPath(path, true, &identity) != ERROR_SUCCESS) return false;
   HANDLE mutex = Calls().open_mutex(MutexName(identity).c_str());
   if (mutex == nullptr) return false;  // no fltsim edit of this file
   // Free now: the edit has just ended, or other fltsim calls are waiting
@@ -126,19 +110,21 @@ bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   return ended && ::GetTickCount64() < deadline;
 }
 
-Status FileLock::Acquire(const char* path, Check check, std::string* contents, Use) {
+Status FileLock::Acquire(const char* path, Check check, std::string* contents, Use use) {
   Release();
+  read_state_ = {};
+  warning_.clear();
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
     FileIdentity identity;
     // The open check reads the identity through its own open where it can.
-    std::optional<ULONGLONG> checked;
+    std::optional<FileIdentity> checked;
     if (check == Check::kOpensExclusively) {
       if (Status open = CheckOpensExclusively(path, &checked); !open.ok()) return open;
     }
     if (checked) {
-      identity.index = *checked;
-    } else if (DWORD error = IdentityOf(path, &identity); error != ERROR_SUCCESS) {
+      identity = *checked;
+    } else if (DWORD error = IdentityOfPath(path, true, &identity); error != ERROR_SUCCESS) {
       return IdentityError(path, error);
     }
     if (HeldByThisThread(identity)) {
@@ -151,23 +137,25 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
       return Status::Busy(std::string(path) + ": in use by another process");
     }
     // Another writer may have renamed a new file over the path while this
-    // one waited: its mutex is then one nobody else will take. The look
-    // goes through the open that the file is then read by; where reading
-    // is refused, the read will say why.
+    // one waited: its mutex is then one nobody else will take. A rename
+    // stays on its volume, so the index alone tells. The look goes through
+    // the open that the file is then read by; where reading is refused, the
+    // read will say why.
     FileHandle reading(contents != nullptr ? OpenForReading(path) : INVALID_HANDLE_VALUE);
     FileIdentity now;
     bool same = false;
     if (reading.valid()) {
-      same = Calls().get_file_index(reading.get(), &now.index) && now == identity;
+      same = Calls().get_file_index(reading.get(), &now.index) && now.index == identity.index;
     } else {
-      same = IdentityOf(path, &now) == ERROR_SUCCESS && now == identity;
+      same = IdentityOfPath(path, false, &now) == ERROR_SUCCESS && now.index == identity.index;
     }
     if (same) {
       handle_ = reinterpret_cast<std::intptr_t>(mutex);
       Remember(mutex, identity);
       // The reading handle stays open meanwhile: a journal's old bytes are
       // written back through a handle that shares everything.
-      if (Status recovered = RecoverSideFiles(path); !recovered.ok()) {
+      if (Status recovered = RecoverSideFiles(path, identity, use == Use::kWrite, &warning_);
+          !recovered.ok()) {
         Release();
         return recovered;
       }
@@ -178,7 +166,13 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
       LARGE_INTEGER size{};
       std::optional<uint64_t> size_hint;
       if (Calls().get_file_size(reading.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
-      return ReadOpenFile(reading.get(), path, size_hint, contents);
+      Status read = ReadOpenFile(reading.get(), path, size_hint, contents);
+      // After the read: what a later save checks the file against.
+      if (read.ok()) {
+        FileState state = StateOfOpenFile(reading.get(), identity.volume);
+        if (state.known && state.size == contents->size()) read_state_ = state;
+      }
+      return read;
     }
     (void)Calls().release_mutex(mutex);
     (void)Calls().close_handle(mutex);

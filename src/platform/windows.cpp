@@ -19,6 +19,7 @@
 #include "platform/journal_format.h"
 #include "platform/windows_calls.h"
 #include "platform/windows_io.h"
+#include "platform/windows_side_files.h"
 
 namespace fltsim::platform {
 namespace {
@@ -90,7 +91,7 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
 
 Status CheckOpensExclusively(const char* path) { return CheckOpensExclusively(path, nullptr); }
 
-Status CheckOpensExclusively(const char* path, std::optional<ULONGLONG>* index) {
+Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* identity) {
   if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
   auto too_long = [&] { return Status::Invalid(std::string(path) + ": the path is too long"); };
   if (std::strlen(path) > kMaxPathLength) return too_long();
@@ -106,8 +107,12 @@ Status CheckOpensExclusively(const char* path, std::optional<ULONGLONG>* index) 
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
     if (file.valid()) {
       if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
-      ULONGLONG read = 0;
-      if (index != nullptr && Calls().get_file_index(file.get(), &read)) *index = read;
+      FileIdentity read;
+      if (identity != nullptr && Calls().get_file_index(file.get(), &read.index)) {
+        // As IdentityOfPath: a volume that does not tell counts as volume 0.
+        if (!Calls().get_volume_serial(file.get(), &read.volume)) read.volume = 0;
+        *identity = read;
+      }
       return Status::Ok();
     }
     DWORD error = ::GetLastError();
@@ -220,7 +225,8 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, const ByteSource& source, const FileState*) {
+Status ReplaceFileContents(const char* path, const ByteSource& source,
+                           const FileState* expected) {
   std::string target = FullPathOf(path);
   DWORD attributes = Calls().get_file_attributes(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -255,36 +261,54 @@ Status ReplaceFileContents(const char* path, const ByteSource& source, const Fil
     FileHandle writable(opened);
     if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
     identity = IdentityOf(writable.get(), can_read_rules);
+    // A program that does not take fltsim's hold may have written the file
+    // since it was read: nothing is written over its change. (The look goes
+    // through the open the save makes anyway; a write after it is not seen.)
+    if (expected != nullptr && expected->known) {
+      FileState now = StateOfOpenFile(writable.get(), expected->volume);
+      if (!now.known || now != *expected) {
+        return Status::Busy(std::string(path) +
+                            ": changed by another program while fltsim was editing it; nothing "
+                            "was written, so that its change stays: try again");
+      }
+    }
   }
-  SideFiles side = SideFilesOf(target);
+  const std::string temporary_path = TemporaryPathOf(target);
   // Replacing would split the names of a file with several hard links,
   // turn a symbolic link into a plain file, or lose rules it cannot read:
   // write those where they are.
   if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || identity.links != 1 ||
                  identity.rules_hidden)) {
-    return WriteInPlace(path, source, side.journal);
+    return WriteInPlace(path, source);
   }
   // A directory too deep for a side file's name: the file itself may still
   // be written.
-  if (side.temporary.empty()) {
-    if (exists) return WriteInPlace(path, source, side.journal);
+  if (temporary_path.empty()) {
+    if (exists) return WriteInPlace(path, source);
     return Status::Invalid(std::string(path) + ": the path is too long");
   }
 
-  // A leftover at this name is a killed save's: every save of this file
-  // runs under its lock, so it is overwritten.
+  // Recorded before it is made: the proof that a leftover at its name is
+  // fltsim's. A killed save's leftover went when the lock was taken; a file
+  // that stands there still is not fltsim's and keeps its bytes.
   // WRITE_DAC: the file's creator may set its rules through this handle.
+  std::string record;
+  RecordTemporary(temporary_path, &record);
   HANDLE created =
-      Calls().create_file(side.temporary.c_str(), GENERIC_WRITE | WRITE_DAC, 0, CREATE_ALWAYS);
+      Calls().create_file(temporary_path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, CREATE_NEW);
   if (created == INVALID_HANDLE_VALUE) {
     DWORD error = LastErrorOfFailure();
-    // A directory that this process cannot write: the file itself may be.
-    if (exists && error == ERROR_ACCESS_DENIED) return WriteInPlace(path, source, side.journal);
-    return LastErrorStatus(side.temporary, error);
+    ForgetTemporary(record);
+    // A directory that this process cannot write, or a name that is taken:
+    // the file itself may be written.
+    if (exists && (error == ERROR_ACCESS_DENIED || error == ERROR_FILE_EXISTS)) {
+      return WriteInPlace(path, source);
+    }
+    return LastErrorStatus(temporary_path, error);
   }
-  const char* temporary = side.temporary.c_str();
+  const char* temporary = temporary_path.c_str();
   auto fail = [&](DWORD error) {
-    (void)Calls().delete_file(temporary);
+    if (Calls().delete_file(temporary)) ForgetTemporary(record);
     return LastErrorStatus(path, error);
   };
 
@@ -320,12 +344,13 @@ Status ReplaceFileContents(const char* path, const ByteSource& source, const Fil
   if (!keeps_rules) {
     // The new file could not get the old one's access rules: keep the
     // file's identity and write it in place.
-    (void)Calls().delete_file(temporary);
-    return WriteInPlace(path, source, side.journal);
+    if (Calls().delete_file(temporary)) ForgetTemporary(record);
+    return WriteInPlace(path, source);
   }
 
   if (!exists) {
     if (!Calls().move_file(temporary, path)) return fail(LastErrorOfFailure());
+    ForgetTemporary(record);
     return Status::Ok();
   }
   // The original's attributes, with the archive bit that marks a changed
@@ -335,7 +360,8 @@ Status ReplaceFileContents(const char* path, const ByteSource& source, const Fil
   if (kept != FILE_ATTRIBUTE_ARCHIVE && !Calls().set_file_attributes(temporary, kept)) {
     return fail(LastErrorOfFailure());
   }
-  if (!RenameOver(side.temporary, target)) return fail(LastErrorOfFailure());
+  if (!RenameOver(temporary_path, target)) return fail(LastErrorOfFailure());
+  ForgetTemporary(record);
   return Status::Ok();
 }
 

@@ -49,6 +49,25 @@ const WindowsCalls kRealCalls = {
           *links = information.NumberOfLinks;
           return TRUE;
         },
+    .get_volume_serial =
+        [](HANDLE file, ULONGLONG* serial) {
+          IO_STATUS_BLOCK status{};
+          // Room for a short label; a longer one only cuts the label short
+          // (STATUS_BUFFER_OVERFLOW), the serial number is there all the same.
+          union {
+            FILE_FS_VOLUME_INFORMATION information;
+            char room[sizeof(FILE_FS_VOLUME_INFORMATION) + 64 * sizeof(WCHAR)];
+          } buffer{};
+          constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005L);
+          NTSTATUS result = ::NtQueryVolumeInformationFile(file, &status, &buffer, sizeof buffer,
+                                                           FileFsVolumeInformation);
+          if (result < 0 && result != kBufferOverflow) {
+            ::SetLastError(::RtlNtStatusToDosError(result));
+            return FALSE;
+          }
+          *serial = static_cast<ULONGLONG>(buffer.information.VolumeSerialNumber);
+          return TRUE;
+        },
     .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed,
                         FILETIME* written) { return ::GetFileTime(file, created, accessed, written); },
     .set_file_time = [](HANDLE file, const FILETIME* created, const FILETIME* accessed,

@@ -74,20 +74,36 @@ std::string FullPathOf(const char* path) {
   return std::string(full_path, length);
 }
 
-SideFiles SideFilesOf(const std::string& full_path) {
-  constexpr std::string_view kJournalSuffix = ".fltsim-journal";
+std::string TemporaryPathOf(const std::string& full_path) {
   size_t separator = full_path.find_last_of("\\/");
   std::string directory = separator == std::string::npos ? "" : full_path.substr(0, separator + 1);
   std::string name = full_path.substr(directory.size());
   // One name may have 255 characters, and the whole path at most
-  // kMaxPathLength; the longer of the two side files decides for both.
+  // kMaxPathLength.
   if (directory.size() >= kMaxPathLength) return {};
   size_t room = std::min<size_t>(255, kMaxPathLength - directory.size());
-  std::string journal = SideFileName(name, kJournalSuffix, room);
-  if (journal.empty()) return {};
-  size_t shortened = journal.size() - kJournalSuffix.size();
-  std::string stem = journal.substr(0, shortened);
-  return {directory + stem + std::string(kTemporarySuffix), directory + journal};
+  std::string temporary = SideFileName(name, kTemporarySuffix, room);
+  if (temporary.empty()) return {};
+  return directory + temporary;
+}
+
+FileState StateOfOpenFile(HANDLE file, uint64_t volume) {
+  FileState state;
+  ULONGLONG index = 0;
+  LARGE_INTEGER size{};
+  FILETIME written{};
+  if (!Calls().get_file_index(file, &index) || !Calls().get_file_size(file, &size) ||
+      !Calls().get_file_time(file, nullptr, nullptr, &written)) {
+    return state;
+  }
+  state.known = true;
+  state.volume = volume;
+  state.index = index;
+  state.size = static_cast<uint64_t>(size.QuadPart);
+  state.modified_ns =
+      static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) *
+      100;
+  return state;
 }
 
 bool WriteBack(HANDLE file, std::string_view old_bytes) {

@@ -14,6 +14,8 @@
 
 #include "base/byte_source.h"
 #include "base/status.h"
+#include "platform/file_system.h"
+#include "platform/journal_format.h"
 #include "platform/windows_calls.h"
 
 namespace fltsim::platform {
@@ -57,10 +59,10 @@ bool WriteAll(HANDLE handle, std::string_view bytes);
 // thousands of them.
 bool WritePieces(HANDLE handle, const ByteSource& source);
 
-// CheckOpensExclusively, which also gives the file's index on its volume,
-// read through the open that checks it when it can: the hold names its
-// mutex by it.
-Status CheckOpensExclusively(const char* path, std::optional<ULONGLONG>* index);
+// CheckOpensExclusively, which also gives the file's identity (its
+// volume's serial number and index), read through the open that checks it
+// when it can: the hold names its mutex by it.
+Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* identity);
 
 // Opens `path` for reading through the fault seam, as every read of the
 // file does: other programs may go on reading and writing it.
@@ -75,23 +77,27 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
 // rollback and the write-access check need.
 HANDLE OpenForWriting(const char* path);
 
+// What the open `file` on the volume `volume` is now, as a later save
+// checks it against (FileState): its index, size and last write time. Its
+// change time is not asked for: the edit's own clearing of the read-only
+// attribute moves it. `known` stays false when a query fails.
+FileState StateOfOpenFile(HANDLE file, uint64_t volume);
+
 // The full form of `path`, or `path` itself when it has none that fits.
 std::string FullPathOf(const char* path);
 
-// The paths of a save's side files beside `full_path`: its temporary file
-// and its journal. Empty when the directory leaves no room for them within
-// the path length limit.
-struct SideFiles {
-  std::string temporary;
-  std::string journal;
-};
-SideFiles SideFilesOf(const std::string& full_path);
+// The path of a save's temporary file beside `full_path`
+// (windows_side_files.h). Empty when the directory leaves no room for it
+// within the path length limit.
+std::string TemporaryPathOf(const std::string& full_path);
 
-// Under the file's lock: removes the temporary file a killed save left and
-// rolls back an in-place save that was killed part-way. An error when the
-// old bytes are due but cannot be written back: the file must then not be
-// used.
-Status RecoverSideFiles(const char* path);
+// Under the file's lock (the file at `path`, whose identity is `file`):
+// removes the temporary file a killed save left and rolls back an in-place
+// save that was killed part-way. A journal that must be left alone fails the
+// call with RefusedFile, naming it; for a reader (`for_writing` false) it
+// only sets `*warning`. An error when the old bytes are due but cannot be
+// written back: the file must then not be used.
+Status RecoverSideFiles(const char* path, FileIdentity file, bool for_writing, std::string* warning);
 
 // While another fltsim call's edit holds the file at `path`, waits for it
 // to end, until `deadline` (of GetTickCount64). False at once when no
@@ -103,12 +109,10 @@ bool WaitForOtherEdit(const char* path, ULONGLONG deadline);
 bool WriteBack(HANDLE file, std::string_view old_bytes);
 
 // Overwrites the file where it is, for a file that a rename would change
-// (several names, a link, a directory that cannot be written). With a
-// `journal` path, the old bytes are journalled there first, so that a kill
-// part-way is rolled back by the next call; without one (no room for its
-// name, or a directory this process cannot write) a kill can tear the file.
-Status WriteInPlace(const char* path, const ByteSource& source,
-                    const std::string& journal);
+// (several names, a link, a directory that cannot be written). Its old bytes
+// are journalled first (windows_journal.cpp), so that a kill part-way is
+// rolled back by the next call.
+Status WriteInPlace(const char* path, const ByteSource& source);
 
 }  // namespace fltsim::platform
 

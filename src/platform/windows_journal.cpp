@@ -1,13 +1,18 @@
 // The in-place save and its rollback journal, on Windows.
 //
 // A file that a rename would change is overwritten where it is, which a kill
-// can interrupt half-way. So the old bytes go first to a journal beside the
-// file (platform/journal_format.h), written whole and flushed; then the file
-// is written and flushed; then the journal is removed, which is the commit.
-// The next call that takes the file's lock and finds a complete journal
-// writes its bytes back. A journal that cannot be removed after a
-// successful write would undo it later: the old bytes are then written back
-// at once and the call fails, so the journal only repeats the file.
+// can interrupt half-way. So its identity, old bytes and new bytes go first
+// to a journal in the user's state folder (windows_side_files.h, in the
+// format of platform/journal_format.h), written whole and flushed; then the
+// file is written and flushed; then the journal is removed, which is the
+// commit. The next call that takes the file's lock, by whatever name, finds
+// the journal. A journal that cannot be removed after a successful write
+// would undo it later: the old bytes are then written back at once and the
+// call fails, so the journal only repeats the file.
+//
+// Recovery is never a way in: a journal is applied only when it records
+// this file's identity and the file is as the interrupted save can have left
+// it (JudgeRollback). Anything else is left where it is and reported.
 #include <windows.h>
 
 #include <string>
@@ -16,19 +21,17 @@
 #include "platform/journal_format.h"
 #include "platform/windows_calls.h"
 #include "platform/windows_io.h"
+#include "platform/windows_side_files.h"
 
 namespace fltsim::platform {
 namespace {
 
-// Writes the journal of `original` at `journal`. ERROR_SUCCESS when it is
-// whole and flushed; on failure nothing of it is left, and `created` says
-// whether the file could be created at all. A file already at that name is
-// not ours to replace (a leftover of ours was removed when the lock was
-// taken), so it fails the save.
-DWORD WriteJournal(const std::string& journal, const JournalRecord& record, bool* created) {
+// Writes the journal of `record` at `journal`. ERROR_SUCCESS when it is
+// whole and flushed; on failure nothing of it is left. A file already at
+// that name was left alone by recovery, so it fails the save.
+DWORD WriteJournal(const std::string& journal, const JournalRecord& record) {
   const WindowsCalls& calls = Calls();
   FileHandle file(calls.create_file(journal.c_str(), GENERIC_WRITE, 0, CREATE_NEW));
-  *created = file.valid();
   if (!file.valid()) return LastErrorOfFailure();
   DWORD error = ERROR_SUCCESS;
   if (!WriteAll(file.get(), JournalHeader(record)) || !WriteAll(file.get(), record.old_bytes) ||
@@ -43,10 +46,17 @@ DWORD WriteJournal(const std::string& journal, const JournalRecord& record, bool
   return error;
 }
 
+// A journal that recovery leaves alone: the failure of a writing call, a
+// warning for a reading one.
+Status LeftAlone(std::string why, bool for_writing, std::string* warning) {
+  if (for_writing) return Status::RefusedFile(std::move(why) + "; nothing was written");
+  *warning = std::move(why) + "; the file is read as it is";
+  return Status::Ok();
+}
+
 }  // namespace
 
-Status WriteInPlace(const char* path, const ByteSource& source,
-                    const std::string& journal) {
+Status WriteInPlace(const char* path, const ByteSource& source) {
   const WindowsCalls& calls = Calls();
   // Made whole first: the journal holds them, and making them may run out
   // of memory, which must happen before anything changes.
@@ -54,38 +64,41 @@ Status WriteInPlace(const char* path, const ByteSource& source,
   source([&replacement](std::string_view piece) { replacement.append(piece); });
   std::string original;
   if (Status read = ReadWholeFile(path, &original); !read.ok()) return read;
-  bool journalled = !journal.empty();
-  if (journalled) {
-    bool created = false;
-    DWORD error = WriteJournal(journal, JournalRecord{{}, path, original, replacement}, &created);
-    if (!created && error == ERROR_FILE_EXISTS) {
-      return Status::IoError(journal + ": in the way of the save's journal, and not fltsim's");
+  FileIdentity identity;
+  if (DWORD error = IdentityOfPath(path, true, &identity); error != ERROR_SUCCESS) {
+    return LastErrorStatus(path, error);
+  }
+  std::string state;
+  if (Status opened = OpenStateDirectory(&state); !opened.ok()) {
+    return Status::IoError(std::string(path) + ": cannot keep a journal for writing it in place: " +
+                           opened.message());
+  }
+  const std::string journal = JournalPathIn(state, identity);
+  if (DWORD error = WriteJournal(journal, JournalRecord{identity, path, original, replacement});
+      error != ERROR_SUCCESS) {
+    if (error == ERROR_FILE_EXISTS) {
+      return Status::IoError(std::string(path) + ": cannot write it in place: " + journal +
+                             " is in the way (a journal that was left alone)");
     }
-    // A directory this process cannot write takes no journal; the file
-    // itself may still be written, without protection against a kill.
-    if (!created && error == ERROR_ACCESS_DENIED) {
-      journalled = false;
-    } else if (error != ERROR_SUCCESS) {
-      return LastErrorStatus(journal, error);
-    }
+    return LastErrorStatus(journal, error);
   }
 
   FileHandle file(OpenForWriting(path));
   if (!file.valid()) {
     DWORD error = LastErrorOfFailure();
-    if (journalled) (void)calls.delete_file(journal.c_str());
+    (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   }
   // Best effort: the error that made the write fail may make this fail too;
   // then the journal stays, and the next call writes the old bytes back.
   auto restore = [&](DWORD error) {
-    if (WriteBack(file.get(), original) && journalled) (void)calls.delete_file(journal.c_str());
+    if (WriteBack(file.get(), original)) (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   };
   if (!WriteAll(file.get(), replacement) || !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
     return restore(LastErrorOfFailure());
   }
-  if (journalled && !calls.delete_file(journal.c_str())) {
+  if (!calls.delete_file(journal.c_str())) {
     DWORD error = LastErrorOfFailure();
     (void)WriteBack(file.get(), original);
     return LastErrorStatus(journal, error);
@@ -95,59 +108,69 @@ Status WriteInPlace(const char* path, const ByteSource& source,
   return Status::Ok();
 }
 
-Status RecoverSideFiles(const char* path) {
+Status RecoverSideFiles(const char* path, FileIdentity file, bool for_writing, std::string* warning) {
   const WindowsCalls& calls = Calls();
-  SideFiles side = SideFilesOf(FullPathOf(path));
-  if (side.temporary.empty()) return Status::Ok();
-  // Only a file is removed; DeleteFileA leaves a directory at that name.
-  DWORD temporary = Calls().get_file_attributes(side.temporary.c_str());
-  if (temporary != INVALID_FILE_ATTRIBUTES && (temporary & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    (void)calls.delete_file(side.temporary.c_str());
+  if (std::string temporary = TemporaryPathOf(FullPathOf(path)); !temporary.empty()) {
+    RemoveDeadTemporaryFile(temporary);
   }
 
+  std::string state;
+  // No state folder: no journal of this user's can be there.
+  if (!FindStateDirectory(&state)) return Status::Ok();
+  const std::string journal_path = JournalPathIn(state, file);
   // Mostly there is none: one look at its name settles it.
-  if (calls.get_file_attributes(side.journal.c_str()) == INVALID_FILE_ATTRIBUTES &&
+  if (calls.get_file_attributes(journal_path.c_str()) == INVALID_FILE_ATTRIBUTES &&
       ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     return Status::Ok();
   }
   std::string bytes;
-  Status read = ReadWholeFile(side.journal.c_str(), &bytes);
-  if (read.code() == Status::Code::kNotFound || read.code() == Status::Code::kUnsupported) {
-    return Status::Ok();
+  Status read = ReadWholeFile(journal_path.c_str(), &bytes);
+  if (read.code() == Status::Code::kNotFound) return Status::Ok();
+  if (!read.ok()) {
+    return LeftAlone(std::string(path) + ": " + journal_path + " cannot be read as fltsim's journal (" +
+                         read.message() + "): left alone",
+                     for_writing, warning);
   }
-  if (!read.ok()) return read;
   JournalContents journal = InspectJournal(bytes);
   switch (journal.state) {
     case JournalState::kForeign:
-      return Status::Ok();  // not ours: an in-place save refuses to start
+      return LeftAlone(std::string(path) + ": " + journal_path +
+                           " is not a journal this version of fltsim reads: left alone",
+                       for_writing, warning);
     case JournalState::kIncomplete:
-      // The writer died before the file was touched.
-      (void)calls.delete_file(side.journal.c_str());
+      // The writer died while writing it, before the file was touched.
+      (void)calls.delete_file(journal_path.c_str());
       return Status::Ok();
     case JournalState::kComplete:
       break;
+  }
+  if (journal.record.file != file) {
+    return LeftAlone(std::string(path) + ": " + journal_path + " is the journal of another file: left alone",
+                     for_writing, warning);
   }
   std::string current;
   if (Status now = ReadWholeFile(path, &current); !now.ok()) return now;
   switch (JudgeRollback(journal.record, current)) {
     case Rollback::kChangedSince:
-      return Status::RefusedFile(std::string(path) +
-                                 ": a save of it by fltsim was cut short, and the file was changed "
-                                 "since; its bytes from before that save are kept in " +
-                                 side.journal + ": compare them, then remove " + side.journal);
+      return LeftAlone(std::string(path) +
+                           ": a save of it by fltsim was cut short, and the file was changed "
+                           "since; its bytes from before that save are kept in " +
+                           journal_path + ": compare them, then remove " + journal_path,
+                       for_writing, warning);
     case Rollback::kWriteOldBytes: {
-      FileHandle file(OpenForWriting(path));
-      if (!file.valid() || !WriteBack(file.get(), journal.record.old_bytes)) {
+      FileHandle written(OpenForWriting(path));
+      if (!written.valid() || !WriteBack(written.get(), journal.record.old_bytes)) {
         return Status::IoError(std::string(path) +
-                               ": an interrupted save cannot be rolled back from " + side.journal);
+                               ": an interrupted save cannot be rolled back from " + journal_path);
       }
-      (void)file.Close();
+      (void)written.Close();
       break;
     }
     case Rollback::kNothingToDo:
       break;
   }
-  (void)calls.delete_file(side.journal.c_str());
+  // One that stays is applied again by the next call, which changes nothing.
+  (void)calls.delete_file(journal_path.c_str());
   return Status::Ok();
 }
 

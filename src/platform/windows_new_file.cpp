@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/windows_calls.h"
 #include "platform/windows_io.h"
+#include "platform/windows_side_files.h"
 
 namespace fltsim::platform {
 namespace {
@@ -18,10 +19,19 @@ Status WriteAndMove(const std::string& temporary, const char* path,
                     const ByteSource& source, DWORD* move_error) {
   *move_error = ERROR_SUCCESS;
   const WindowsCalls& calls = Calls();
-  // A leftover at this name is a killed save's or copy's: the original is
-  // held, so no living writer has it.
-  HANDLE created = calls.create_file(temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
-  if (created == INVALID_HANDLE_VALUE) return LastErrorStatus(temporary, LastErrorOfFailure());
+  // A killed save's or copy's leftover at this name went when the original
+  // was locked; one that stands there still is not fltsim's and stays.
+  std::string record;
+  RecordTemporary(temporary, &record);
+  HANDLE created = calls.create_file(temporary.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
+  if (created == INVALID_HANDLE_VALUE) {
+    DWORD error = LastErrorOfFailure();
+    ForgetTemporary(record);
+    if (error == ERROR_FILE_EXISTS) {
+      return Status::IoError(temporary + ": in the way of the copy, and not fltsim's");
+    }
+    return LastErrorStatus(temporary, error);
+  }
   DWORD error = [&]() -> DWORD {
     FileHandle file(created);
     if (!WritePieces(file.get(), source)) return LastErrorOfFailure();
@@ -32,8 +42,8 @@ Status WriteAndMove(const std::string& temporary, const char* path,
     error = LastErrorOfFailure();
     *move_error = error;
   }
+  if (error == ERROR_SUCCESS || calls.delete_file(temporary.c_str())) ForgetTemporary(record);
   if (error == ERROR_SUCCESS) return Status::Ok();
-  (void)calls.delete_file(temporary.c_str());
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
     return Status::AlreadyExists(std::string(path) + ": already exists");
   }
@@ -44,14 +54,15 @@ Status WriteAndMove(const std::string& temporary, const char* path,
 
 Status CreateNewFile(const char* path, const ByteSource& source,
                      const char* original) {
-  std::string temporary = SideFilesOf(FullPathOf(original)).temporary;
+  std::string temporary = TemporaryPathOf(FullPathOf(original));
   if (temporary.empty()) return Status::IoError(std::string(path) + ": the path is too long");
   DWORD move_error = ERROR_SUCCESS;
   Status created = WriteAndMove(temporary, path, source, &move_error);
   if (move_error == ERROR_NOT_SAME_DEVICE) {
     // The original's folder is on another volume than the copy's name.
-    std::string beside = SideFilesOf(FullPathOf(path)).temporary;
+    std::string beside = TemporaryPathOf(FullPathOf(path));
     if (beside.empty()) return created;
+    RemoveDeadTemporaryFile(beside);  // no lock covers that name: one look
     created = WriteAndMove(beside, path, source, &move_error);
   }
   return created;

@@ -108,6 +108,65 @@ Status WriteFailed(const char* path) {
   return platform::LastErrorStatus(path, platform::LastErrorOfFailure());
 }
 
+// The system keeps a copy of the files it read last and answers from it
+// while the file's time has not moved (under Wine, once the file is a few
+// seconds old). After a section is written, that copy is not what the file
+// reads as (a line after an item's first "=" is held inside that item's
+// value), so the host's own reads of the file, and this library's, would
+// find values that are not there. Dropping the copy after every write
+// makes the next read parse the file.
+void DropSystemCopy(const std::string& file) {
+  // By its documentation, this call always returns FALSE.
+  (void)::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+}
+
+// The text of a section as WritePrivateProfileSectionA takes it: items, each
+// ended by a NUL (the string's own NUL ends the list). Given one item per
+// line, the system would drop every line without "=", the layout's comment
+// lines among them. It splits an item at its first "=" into a name and a
+// value, drops the value's leading blanks (CR and LF among them) and writes
+// back name "=" value; so an item may hold several lines as long as its
+// first "=" is followed by a value on the same line: the lines after it are
+// part of the value and come back as they were. A line whose "=" ends it
+// (an empty title) would lose the line break after it, and the next line
+// would be read as its value: it ends its item, and the next line starts a
+// new one (lines without "=" stand in front of the next "=" line's name).
+// Lines without "=" after the last line that ends an item go in front of
+// that line.
+std::string SectionItems(std::string_view text) {
+  struct Item {
+    std::vector<std::string_view> lines;
+    bool has_equals = false;
+    bool takes_more = true;  // no "=" line yet, or one with a value
+  };
+  std::vector<Item> items;
+  for (std::string_view line : SplitAtCrLf(text)) {
+    if (items.empty() || !items.back().takes_more) items.emplace_back();
+    Item& item = items.back();
+    item.lines.push_back(line);
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos || item.has_equals) continue;
+    item.has_equals = true;
+    item.takes_more = !ini::TrimBlanks(line.substr(equals + 1)).empty();
+  }
+  if (items.size() >= 2 && !items.back().has_equals) {
+    std::vector<std::string_view>& before = items[items.size() - 2].lines;
+    std::vector<std::string_view>& trailing = items.back().lines;
+    before.insert(before.end() - 1, trailing.begin(), trailing.end());
+    items.pop_back();
+  }
+  std::string block;
+  block.reserve(text.size() + items.size() + 1);
+  for (const Item& item : items) {
+    for (size_t i = 0; i < item.lines.size(); ++i) {
+      if (i > 0) block += "\r\n";
+      block += item.lines[i];
+    }
+    block.push_back('\0');
+  }
+  return block;
+}
+
 }  // namespace
 
 Session* OpenSession(const char* path, Checks checks, Status* status) {
@@ -208,10 +267,11 @@ Status RemoveSection(Edit& edit, std::string_view section) {
   // The system rewrites the file on every call: each one changes it.
   if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
   edit.session().wrote = true;
-  if (!::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str())) {
-    return WriteFailed(edit.path());
-  }
-  return Status::Ok();
+  bool removed = ::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0,
+                                              file.c_str());
+  Status status = removed ? Status::Ok() : WriteFailed(edit.path());
+  DropSystemCopy(file);
+  return status;
 }
 
 }  // namespace
@@ -232,17 +292,13 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
     return storable;
   }
   std::string section_name = Terminated(section);
-  // One string whose lines are joined by CR LF, then a second NUL. Given as
-  // NUL-separated items, the system would drop every line without "=", and
-  // with them the layout's comment lines.
-  std::string block(text);
-  block.push_back('\0');
+  std::string block = SectionItems(text);
   if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
   edit.session().wrote = true;
-  if (!::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str())) {
-    return WriteFailed(edit.path());
-  }
-  return Status::Ok();
+  bool written = ::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str());
+  Status status = written ? Status::Ok() : WriteFailed(edit.path());
+  DropSystemCopy(file);
+  return status;
 }
 
 }  // namespace
@@ -261,6 +317,14 @@ Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,
                    std::string_view value) {
   const std::string& file = edit.session().file;
+  // Writing back the value a key already holds would still make the system
+  // rewrite the file. Asked first, as the builtin engine asks it: a value
+  // read under a name that a write refuses (" fltsim.1") and left as it
+  // was is no write, and nothing is refused.
+  if (std::optional<std::string> current_value = ReadString(edit, section, key);
+      current_value && *current_value == value) {
+    return Status::Ok();
+  }
   if (Status storable = CheckStorable(section, key, value); !storable.ok()) return storable;
   // The system converts the value to UTF-16 within a limit it does not
   // check: a longer value reports success and leaves garbage in the file.
@@ -268,22 +332,16 @@ Status WriteString(Edit& edit, std::string_view section, std::string_view key,
     return Status::Invalid("the system's profile functions cannot write a value of " +
                            std::to_string(value.size()) + " bytes");
   }
-  // Writing back the value a key already holds would still make the system
-  // rewrite the file.
-  if (std::optional<std::string> current_value = ReadString(edit, section, key);
-      current_value && *current_value == value) {
-    return Status::Ok();
-  }
   std::string section_name = Terminated(section);
   std::string key_name = Terminated(key);
   std::string new_value(value);
   if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
   edit.session().wrote = true;
-  if (!::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(), new_value.c_str(),
-                                    file.c_str())) {
-    return WriteFailed(edit.path());
-  }
-  return Status::Ok();
+  bool written = ::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(),
+                                              new_value.c_str(), file.c_str());
+  Status status = written ? Status::Ok() : WriteFailed(edit.path());
+  DropSystemCopy(file);
+  return status;
 }
 
 }  // namespace fltsim::profile

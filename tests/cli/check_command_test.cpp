@@ -277,5 +277,20 @@ TEST(CheckCommand, SearchesATreeDeeperThanItsDescriptors) {
   EXPECT_EQ(ReadBytes(out), "Bottom\nSide\n");
 }
 
+// What an import has staged beside a file (an archive's own aircraft.cfg
+// among it) is not an aircraft of the tree.
+TEST(CheckCommand, LeavesAnImportsStagingOutOfTheTree) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  fs::path aircraft = dir.path() / "tree" / "plane";
+  fs::create_directories(aircraft / ".aircraft.cfg.fltsim-staging" / "unpacked");
+  WriteBytes((aircraft / "aircraft.cfg").string(), "[fltsim.0]\ntitle=Mine\nsim=s\n");
+  WriteBytes((aircraft / ".aircraft.cfg.fltsim-staging" / "unpacked" / "aircraft.cfg").string(),
+             "[fltsim.0]\ntitle=Unpacked\nsim=s\n");
+  CliResult listed = RunCli({"list", dir.File("tree"), "--titles"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "Mine\n");
+}
+
 }  // namespace
 }  // namespace fltsim::testing

@@ -255,6 +255,76 @@ TEST(ImportCommand, RefusedImportsChangeNothingOnDisk) {
   }
 }
 
+// --replace and the folders of the file's own variations: only a folder
+// that no variation the import leaves in place uses is replaced.
+struct FolderReplace {
+  const char* name;
+  const char* readme;  // the repaint's block; its texture.T and model.M folders are made
+  std::vector<std::string> options;
+  const char* refused;  // in the message; null when the import succeeds
+};
+
+const FolderReplace kFolderReplaces[] = {
+    {"a new title with another variation's texture folder",
+     "[fltsim.x]\ntitle=Club two\ntexture=club\n", {"--replace"},
+     "[fltsim.2] \"Corvid Skylark 200 Flying Club\", which this import does not replace"},
+    {"the same folder named in other letter case", "[fltsim.x]\ntitle=Club two\ntexture=CLUB\n",
+     {"--replace", "--backup"}, "[fltsim.2] \"Corvid Skylark 200 Flying Club\""},
+    {"another variation's model folder",
+     "[fltsim.x]\ntitle=Floats two\ntexture=floats2\nmodel=floats\n", {"--replace"},
+     "[fltsim.1] \"Corvid Skylark 200 Harbour Air Taxi\""},
+    {"the replaced variation's own folder",
+     "[fltsim.x]\ntitle=Corvid Skylark 200 Flying Club\ntexture=club\n", {"--replace"}, nullptr},
+    {"the same, with --backup",
+     "[fltsim.x]\ntitle=Corvid Skylark 200 Flying Club\ntexture=club\n", {"--replace", "--backup"},
+     nullptr},
+};
+
+TEST(ImportCommand, ReplaceNeverTakesAFolderAnotherVariationUses) {
+  for (const FolderReplace& replace : kFolderReplaces) {
+    SCOPED_TRACE(replace.name);
+    TempDir dir;
+    std::string file = CopyExample(dir);
+    TempDir src;
+    WriteBytes(src.File("readme.txt"), replace.readme);
+    for (const char* key : {"texture=", "model="}) {
+      std::string readme = replace.readme;
+      size_t at = readme.find(std::string("\n") + key);
+      if (at == std::string::npos) continue;
+      size_t begin = at + 1 + std::string(key).size();
+      std::string folder = std::string(key, std::string(key).size() - 1) + "." +
+                           readme.substr(begin, readme.find('\n', begin) - begin);
+      fs::create_directory(src.path() / folder);
+      WriteBytes((src.path() / folder / "new.dds").string(), "new bytes");
+    }
+    std::string before = ReadBytes(file);
+    std::map<std::string, std::string> tree = TreeSnapshot(dir.path());
+    std::vector<std::string> arguments = {"import", file, src.path().string()};
+    arguments.insert(arguments.end(), replace.options.begin(), replace.options.end());
+    CliResult result = RunCli(arguments);
+    if (replace.refused != nullptr) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+      EXPECT_NE(result.err.find(replace.refused), std::string::npos) << result.err;
+      EXPECT_EQ(TreeSnapshot(dir.path()), tree);
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(dir.File("texture.club/new.dds")), "new bytes");
+    EXPECT_FALSE(fs::exists(dir.File("texture.club/texture.cfg")));
+    bool backup = replace.options.size() > 1;
+    EXPECT_EQ(fs::exists(dir.File("aircraft.cfg.bak.texture.club")), backup);
+    if (backup) {
+      EXPECT_EQ(ReadBytes(file + ".bak"), before);
+      EXPECT_EQ(ReadBytes(dir.File("aircraft.cfg.bak.texture.club/texture.cfg")),
+                tree["texture.club/texture.cfg"]);
+      EXPECT_NE(result.out.find("kept the replaced texture.club as aircraft.cfg.bak.texture.club"),
+                std::string::npos) << result.out;
+    }
+    EXPECT_EQ(dir.Listing().find(".fltsim"), std::string::npos) << dir.Listing();
+  }
+}
+
 TEST(ImportCommand, ReadOnlyAircraftFolderChangesNothing) {
   TempDir dir;
   fs::path aircraft = dir.path() / "aircraft";

@@ -196,6 +196,7 @@ TEST(DocumentEditTest, RefusesTextThatIsNotOneLine) {
       {"section with CR", [](Document& d) { return d.SetValue("a\rb", "k", "v"); }},
       {"section starting with a blank", [](Document& d) { return d.SetValue(" a", "k", "v"); }},
       {"section ending with a tab", [](Document& d) { return d.SetValue("a\t", "k", "v"); }},
+      {"empty section name", [](Document& d) { return d.SetValue("", "k", "v"); }},
       {"section line with LF", [](Document& d) { return d.ReplaceSection("a", {"x\ny"}); }},
       {"section line that is a header",
        [](Document& d) { return d.ReplaceSection("a", {"[evil]"}); }},

@@ -35,7 +35,7 @@ TEST(DocumentReadTest, GetValueFollowsThePlatformRules) {
       {"first of duplicate keys", "[a]\nk=1\nk=2\n", "a", "k", "1"},
       {"first of duplicate sections", "[a]\nk=1\n[A]\nk=2\n", "a", "k", "1"},
       {"key only in second duplicate section", "[a]\nj=1\n[a]\nk=2\n", "a", "k", std::nullopt},
-      {"before first header", "k=v\n[a]\n", "", "k", std::nullopt},
+      {"before first header", "k=v\n[a]\n", "", "k", "v"},
       {"bom before first header", "\xEF\xBB\xBF[a]\nk=v\n", "a", "k", "v"},
       {"crlf", "[a]\r\nk=v\r\n", "a", "k", "v"},
       {"cr only", "[a]\rk=v\r[b]\rk=w", "b", "k", "w"},
@@ -60,6 +60,9 @@ TEST(DocumentReadTest, HasContentNeedsALineThatIsNotBlankOrComment) {
       {"[s]\n ; c\n\t k=v", true},
       {"[s]\r;c\r\r", false},
       {"[s]\n;c\n  ", false},
+      // a line empty up to a NUL is content only when it holds "="
+      {std::string("[s]\n \0k=v\n", 10), true},
+      {std::string("[s]\n\0k\n;c=1\n", 12), false},
   };
   for (const auto& [text, has_content] : cases) {
     EXPECT_EQ(Document::Parse(text).HasContent("s"), has_content) << text;

@@ -45,6 +45,8 @@ TEST(TextEncodingTest, TellsUtf16FromTheTextTheEngineEdits) {
       {"one byte", "[", kEight},
       {"only NUL bytes", std::string(4096, '\0'), kEight},
       {"a few NUL bytes in text", config + std::string(3, '\0') + config, kEight},
+      {"NUL in every other byte after 8-bit text", config + Utf16(config + config, kLittle),
+       kEight},
   };
   for (const EncodingCase& c : cases) {
     EXPECT_EQ(DetectTextEncoding(c.bytes), c.expected) << c.name;

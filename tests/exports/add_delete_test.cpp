@@ -81,6 +81,25 @@ TEST_F(AddDeleteTest, NullValuesTakeTheirStatedDefaultsOrFail) {
   EXPECT_EQ(lib->DeleteFltSimEntry(p, nullptr), 0);
 }
 
+TEST_F(AddDeleteTest, AVariationWhoseValuesAreAllEmptyReadsBackSo) {
+  // Every key line of its section ends at its "=", the layout's comment
+  // lines among them: no value may take in the line after it.
+  WriteBytes(path, "");
+  ASSERT_EQ(lib->Add(path, FltSimEntry{}), 1);
+  ReloadLibrary();
+  FltSimEntry entry = SampleEntry("kept");
+  ASSERT_EQ(lib->LoadFltSimEntry(path.c_str(), "fltsim.0", &entry), 1);
+  EXPECT_EQ(entry.title, "");
+  EXPECT_EQ(entry.sim, "");
+  EXPECT_EQ(entry.model, " ");
+  EXPECT_EQ(entry.description, "");
+  EXPECT_EQ(entry.engine_variant, "");
+  EXPECT_EQ(entry.version, "1");
+  std::string text = ReadBytes(path);
+  EXPECT_NE(text.find("\r\n// Korven Added Variables\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n// END Korven Added Variables\r\n"), std::string::npos) << text;
+}
+
 TEST_F(AddDeleteTest, RefusesALineBreakInAnyField) {
   const std::string before = "[fltsim.0]\ntitle=A\n";
   WriteBytes(path, before);

@@ -85,6 +85,20 @@ TEST_F(SubstitutionTest, RefusesUnsafeOrMissingArguments) {
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
 }
 
+TEST_F(SubstitutionTest, NamesWithBlanksAsTheReadsTakeThem) {
+  const std::string before = "[fltsim.0]\nk=abc\n";
+  WriteBytes(path, before);
+  // A value is read under the trimmed name; a write refuses a name with
+  // blanks, but a call that changes nothing has nothing to refuse.
+  EXPECT_EQ(Replace(" fltsim.0", "k", "zzz", "x"), 1);
+  EXPECT_EQ(Replace("fltsim.0 ", "k", "b", "b"), 1);
+  EXPECT_EQ(Replace(" fltsim.0", "k", "b", "x"), 0);
+  // Whether a section has content is asked under the name as given, which
+  // no section's trimmed name matches: the walk ends before it starts.
+  EXPECT_EQ(lib->ReplaceIniItemInAllSections(path.c_str(), " fltsim", "k", "b", "x"), 1);
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
 TEST_F(SubstitutionTest, FamilyWalkStopsAtTheFirstMissingOrEmptySection) {
   WriteBytes(path,
              "[fltsim.0]\ntexture=old\n[fltsim.1]\nsim=x\n[FLTSIM.2]\ntexture=old\n"

@@ -126,6 +126,35 @@ TEST_F(WindowsFileTest, RelativePathIsEditedInTheCurrentDirectory) {
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
 }
 
+// What the host itself reads through the system's profile functions.
+std::string SystemReads(const std::string& file, const char* section, const char* key) {
+  char value[256];
+  DWORD size = ::GetPrivateProfileStringA(section, key, "(missing)", value, sizeof value,
+                                          file.c_str());
+  return std::string(value, size);
+}
+
+TEST_F(WindowsFileTest, TheHostsProfileFunctionsReadWhatTheLibraryWrote) {
+  // The host has read the file, so the system holds a copy of it. One
+  // variation written has no title: its first line has no value.
+  ASSERT_EQ(SystemReads(path, "fltsim.0", "title"), "A");
+  const std::string source = dir.File("source.cfg");
+  WriteBytes(source, "[fltsim.0]\r\nsim=S\r\ntexture=T\r\n");
+  ASSERT_EQ(lib->LoadAllFltSimEntries(source.c_str()), 1);
+  ASSERT_EQ(lib->SaveAllFltSimEntries(path.c_str()), 1);
+  ASSERT_EQ(lib->Add(path, SampleEntry("B")), 1);
+  // The system reads a file again while its time is within about two
+  // seconds of the clock (a coarse file time may not have moved yet); past
+  // that, it answers from its copy unless the library let go of it.
+  ::Sleep(2200);
+  EXPECT_EQ(SystemReads(path, "fltsim.0", "title"), "");
+  EXPECT_EQ(SystemReads(path, "fltsim.0", "sim"), "S");
+  EXPECT_EQ(SystemReads(path, "fltsim.0", "texture"), "T");
+  EXPECT_EQ(SystemReads(path, "fltsim.0", "version"), "1");
+  EXPECT_EQ(SystemReads(path, "fltsim.1", "title"), "B");
+  EXPECT_EQ(SystemReads(path, "fltsim.1", "sim"), "B sim");
+}
+
 TEST_F(WindowsFileTest, FileWithSeveralNamesIsEditedUnderEveryName) {
   std::string other_name = dir.File("linked.cfg");
   if (!::CreateHardLinkA(other_name.c_str(), path.c_str(), nullptr)) {

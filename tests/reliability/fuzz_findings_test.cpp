@@ -40,8 +40,9 @@ TEST(FuzzFindingsTest, SectionAddedAfterAByteOrderMarkLineStaysASection) {
             (std::vector<std::string>{"atc_type=X", "\xEF\xBB\xBF", ""}));
 }
 
-// A header whose name had blanks before a NUL byte listed a name ending in a
-// blank, which no lookup (they trim the name asked for) could find.
+// A header whose name had blanks before a NUL byte lists a name ending in a
+// blank, which a value's lookup (it trims the name asked for) does not find,
+// as on the platform; the section's lines, asked under the name as given, do.
 TEST(FuzzFindingsTest, EveryListedSectionNameFindsItsSection) {
   const std::string text("[fltsim.0]\r\ntitle=A\r\n[Gener\t\0\0alEngineData]\nx=1\n[ b \0]\n", 55);
   ini::Document document = ini::Document::Parse(text);

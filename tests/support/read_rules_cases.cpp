@@ -4,6 +4,16 @@ namespace fltsim::testing {
 
 using namespace std::string_literals;  // "...\0..."s keeps its NUL bytes
 
+namespace {
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+}  // namespace
+
 const std::vector<ReadRuleCase>& ReadRuleCases() {
   static const std::vector<ReadRuleCase> cases = {
       // Names asked for are trimmed, as the names in the file are.
@@ -33,6 +43,31 @@ const std::vector<ReadRuleCase>& ReadRuleCases() {
        "A ", 1},
       {"NUL-only line is not content", "[fltsim.0]\r\n\0\r\n"s, "fltsim.0", "title",
        std::nullopt, 0},
+      {"line empty up to a NUL, without equals, is not content", "[fltsim.0]\r\n\0title\r\n"s,
+       "fltsim.0", "title", std::nullopt, 0},
+      // The line's name is empty, but it has a value: it is content, and it
+      // names no key that can be asked for.
+      {"line empty up to a NUL that holds equals is content",
+       "[fltsim.0]\r\n \0title=A\r\n"s, "fltsim.0", "title", std::nullopt, 1},
+      {"line empty up to a NUL hides no later key", "[fltsim.0]\r\n\0title=A\r\ntitle=B\r\n"s,
+       "fltsim.0", "title", "B", 1},
+      {"NUL after a blank inside the brackets", "[fltsim.0 \0]\r\ntitle=A\r\n"s, "fltsim.0",
+       "title", std::nullopt, 0},
+      {"NUL before a blank inside the brackets", "[fltsim.0\0 ]\r\ntitle=A\r\n"s, "fltsim.0",
+       "title", "A", 1},
+      // The empty name is the text before the first header.
+      {"empty section name reads the keys before the first header",
+       "title=A\r\n[a]\r\ntitle=B\r\n", "", "title", "A", 0},
+      {"empty section name after a byte-order mark", "\xEF\xBB\xBFtitle=A\r\n[a]\r\n", "",
+       "title", "A", 0},
+      {"a header without a name is not the empty name's section", "[]\r\ntitle=B\r\n", "",
+       "title", std::nullopt, 0},
+      // A NUL in every other byte of the first 512 does not make a file that
+      // starts as 8-bit text UTF-16.
+      {"NUL in every other byte after an 8-bit start",
+       "[fltsim.0]\r\ntitle=A\0"s + Repeated("B\0"s, 300), "fltsim.0", "title", "A", 1},
+      {"UTF-8 byte-order mark before the first header", "\xEF\xBB\xBF[fltsim.0]\r\ntitle=A\r\n",
+       "fltsim.0", "title", "A", 1},
       // A line without "=" is a key without a value.
       {"line without equals hides a later key", "[fltsim.0]\r\ntitle=T\r\ntexture\r\ntexture=X\r\n",
        "fltsim.0", "texture", "", 1},

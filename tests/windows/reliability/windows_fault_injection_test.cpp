@@ -46,6 +46,7 @@ enum Step {
   kFileSize,
   kFileIndex,
   kLinkCount,
+  kVolumeSerial,
   kGetTime,
   kSetTime,
   kGetAttributes,
@@ -68,6 +69,7 @@ const char* const kStepNames[] = {
     "SetFilePointerEx",      "SetEndOfFile",          "FlushFileBuffers",
     "CloseHandle (written)", "CloseHandle",           "GetFileType",
     "GetFileSizeEx",         "NtQueryInformationFile (index)", "GetFileInformationByHandleEx (links)",
+    "NtQueryVolumeInformationFile (serial)",
     "GetFileTime",
     "SetFileTime",           "GetFileAttributes",     "SetFileAttributes",
     "GetFileSecurity",       "SetFileSecurity",       "GetFullPathName",
@@ -165,6 +167,10 @@ const WindowsCalls kFaultyCalls = {
     .get_link_count = [](HANDLE file, DWORD* links) {
       return Faulty(kLinkCount, BOOL{FALSE}, [&] { return RealCalls().get_link_count(file, links); });
     },
+    .get_volume_serial = [](HANDLE file, ULONGLONG* serial) {
+      return Faulty(kVolumeSerial, BOOL{FALSE},
+                    [&] { return RealCalls().get_volume_serial(file, serial); });
+    },
     .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written_at) {
       return Faulty(kGetTime, BOOL{FALSE},
                     [&] { return RealCalls().get_file_time(file, created, accessed, written_at); });
@@ -237,10 +243,18 @@ Expect ExpectedOf(const Fault& fault, Layout layout) {
   };
   switch (fault.step) {
     case kCreate:
-      // The temporary file or the journal: a directory this process may not
-      // write leaves the file itself to be written in place, without a
-      // journal.
-      return succeeds_if(fault.occurrence == 1 && fault.error == ERROR_ACCESS_DENIED);
+      // In place, the first is the journal's, which the write needs.
+      // Renamed, the first is the temporary file's record, without which a
+      // leftover would only stay; the second the temporary file, in a
+      // directory this process may not write: then the file is written in
+      // place.
+      if (layout == Layout::kHardLinked) return Expect::kFails;
+      return succeeds_if(fault.occurrence == 1 ||
+                         (fault.occurrence == 2 && fault.error == ERROR_ACCESS_DENIED));
+    case kDelete:
+      // Renamed, the first removes the temporary file's record, which the
+      // next call clears; in place, it is the journal's removal, the commit.
+      return succeeds_if(layout != Layout::kHardLinked && fault.occurrence == 1);
     case kCloseWritten:
       // In place, the second is the file's, after a flush that reported the
       // bytes safe.
@@ -269,6 +283,7 @@ Expect ExpectedOf(const Fault& fault, Layout layout) {
     case kFileSize:
     case kFileIndex:
     case kLinkCount:
+    case kVolumeSerial:
     case kGetTime:
     case kGetAttributes:
     case kGetSecurity:
