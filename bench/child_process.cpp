@@ -10,9 +10,13 @@
 namespace fltsim::bench {
 
 ChildResult RunSelf(const std::vector<std::string>& arguments) {
+  return RunProgram(std::filesystem::read_symlink("/proc/self/exe").string(), arguments);
+}
+
+ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string self = program;
   // Prepared before the fork: the child only calls async-signal-safe
   // functions between fork and exec.
   std::vector<std::string> copies = arguments;
