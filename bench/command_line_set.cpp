@@ -32,9 +32,8 @@ FirstCallSummary MeasureCommandLineSet(const std::string& command_line,
   const std::vector<std::string> set = {"set", file.path, file.middle_title, "atc_id=N4711",
                                         "--quiet"};
   PairedSamples samples;
-  const std::string* output = outputs->PathFor(file, kCommandLineSet, [&] {
-    return TimeProcess(command_line, set, &samples.error) >= 0;
-  });
+  const std::string* output = outputs->PathFor(
+      file, kCommandLineSet, [&] { return TimeProcess(command_line, set, &samples.error) >= 0; });
   for (int run = 0; output != nullptr && run < repetitions; ++run) {
     Restore(file);
     double floor = TimeProcess(floor_program, {file.path, *output}, &samples.error);
