@@ -10,6 +10,7 @@
 #include "entries/variation_sections.h"
 #include "ini/line_rules.h"
 #include "platform/file_system.h"
+#include "sim_value.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -169,9 +170,8 @@ class FolderIndex {
 // comment`; the profile rules keep the comment and the quotes in the value,
 // but the simulator takes the name without them, and so does the folder the
 // user has to create.
-std::string FolderName(std::string_view kind, std::string_view value) {
-  value = value.substr(0, value.find(';'));
-  value = ini::Unquote(ini::TrimBlanks(value));
+std::string FolderName(std::string_view kind, std::string_view raw) {
+  std::string value = SimValue(raw);
   if (value.empty()) return std::string(kind);
   return std::string(kind) + "." + std::string(value);
 }

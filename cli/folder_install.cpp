@@ -8,6 +8,7 @@
 #include "json_writer.h"
 #include "platform/file_system.h"
 #include "private_files.h"
+#include "sim_value.h"
 
 namespace fltsim::cli {
 
@@ -34,8 +35,8 @@ bool UsesFolder(const FltSimEntry& entry, const std::string& folder) {
     return false;
   }
   std::string_view spelled = ini::TrimBlanks(*value);
-  std::string_view bare = ini::Unquote(ini::TrimBlanks(spelled.substr(0, spelled.find(';'))));
-  return (!bare.empty() && ini::NamesEqual(kind + std::string(bare), folder)) ||
+  std::string bare = SimValue(spelled);
+  return (!bare.empty() && ini::NamesEqual(kind + bare, folder)) ||
          (!spelled.empty() && ini::NamesEqual(kind + std::string(spelled), folder));
 }
 
@@ -108,8 +109,9 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders,
     std::string name = existing.filename().string();
     for (const Variation& variation : variations) {
       if (!UsesFolder(variation.entry, name)) continue;
-      if (std::find(imported_titles.begin(), imported_titles.end(), variation.entry.title) !=
-          imported_titles.end()) {
+      if (std::any_of(imported_titles.begin(), imported_titles.end(), [&](const std::string& title) {
+            return SameSimTitle(title, variation.entry.title);
+          })) {
         continue;  // replaced by this import, folder and all
       }
       return Status::Invalid(Shown(place_.aircraft / name) + " exists and is the folder of [" +

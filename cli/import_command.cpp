@@ -22,6 +22,7 @@
 #include "json_writer.h"
 #include "platform/file_system.h"
 #include "profile/profile.h"
+#include "sim_value.h"
 #include "variations.h"
 #include "zip_archive.h"
 
@@ -35,12 +36,12 @@ std::string ImportHelp() {
       "Adds every variation block of the sources to AIRCRAFT_CFG with all its keys, as\n"
       "add does (numbered from fltsim.0, written in one step). A SOURCE is a text file\n"
       "(a repaint's readme or an aircraft.cfg: blocks start at headers such as\n"
-      "[fltsim.x] and end at the next header or at a line of prose), a folder, or a\n"
-      "repaint's .zip archive";
+      "[fltsim.x] and end at the next header or at a line of prose; \";\", \"//\" and\n"
+      "\"#\" lines inside them are skipped), a folder, or a repaint's .zip archive";
   help += ZipSupported() ? "" : " (not in this build: unpack it and import the folder)";
   help +=
-      ". From a folder or an archive, each block's\n"
-      "texture.T folder (and model.M, when there is one) is copied beside AIRCRAFT_CFG.\n"
+      ".\nFrom a folder or an archive, each block's texture.T folder (and model.M, when\n"
+      "there is one) is copied beside AIRCRAFT_CFG.\n"
       "\n"
       "One change: when any part fails (a bad block, a missing texture folder, a title\n"
       "or folder that exists, a full disk) nothing changes. Folders and archives are\n"
@@ -61,11 +62,19 @@ Status AddBlocks(profile::Edit& edit, const ImportSources& sources, bool replace
   if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
   for (const SnippetBlock& block : sources.blocks) {
     std::string title(block.entry.title());
-    if (!replace) {
-      if (const Variation* existing = FindByTitle(variations, title)) {
-        return Status::Invalid(block.where() + ": [" + existing->section + "] has the title " +
-                               JsonQuote(title) + " already; --replace replaces it");
+    const Variation* existing = FindBySimTitle(variations, title);
+    if (existing != nullptr && !replace) {
+      return Status::Invalid(block.where() + ": [" + existing->section + "] has the title " +
+                             JsonQuote(existing->entry.title) + " already; --replace replaces it");
+    }
+    if (existing != nullptr && existing->entry.title != title) {
+      // The same title for the simulator, spelt otherwise: the library
+      // would keep both.
+      CacheUndo removal(TheEntryCache(), existing->entry.title);
+      if (Status removed = DeleteFltSimEntry(edit, existing->entry.title, &removal); !removed.ok()) {
+        return removed;
       }
+      removal.Keep();
     }
     CacheUndo undo(TheEntryCache(), title);
     if (Status added = AddWholeFltSimEntry(edit, block.entry, &undo); !added.ok()) {

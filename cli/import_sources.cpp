@@ -5,8 +5,10 @@
 
 #include "entries/entry_fields.h"
 #include "ini/line_rules.h"
+#include "ini/text_encoding.h"
 #include "json_writer.h"
 #include "platform/file_system.h"
+#include "sim_value.h"
 #include "zip_archive.h"
 
 namespace fltsim::cli {
@@ -36,6 +38,7 @@ struct FolderTree {
   std::string shown;  // the source as the user gave it
   bool in_staging = false;  // an unpacked archive
   std::multimap<std::string, fs::path> folders;
+  std::vector<std::string> utf16_texts;  // shown names of the UTF-16 text files
 };
 
 std::string Shown(const FolderTree& tree, const fs::path& path) {
@@ -43,7 +46,16 @@ std::string Shown(const FolderTree& tree, const fs::path& path) {
   return tree.shown + separator + path.lexically_relative(tree.root).generic_string();
 }
 
-Status ReadText(const fs::path& path, const std::string& shown, std::vector<SnippetBlock>* blocks) {
+// What a source without a block says when it is UTF-16: the reason, which a
+// "no block" would hide.
+std::string Utf16Reason(const std::string& shown) {
+  return shown + " is UTF-16 text, which fltsim does not read; save it as UTF-8 or ANSI text";
+}
+
+// Reads the blocks of one text file; *utf16 tells whether it is UTF-16 text
+// (it then holds no block fltsim can read).
+Status ReadText(const fs::path& path, const std::string& shown, std::vector<SnippetBlock>* blocks,
+                bool* utf16) {
   std::error_code error;
   uintmax_t size = fs::file_size(path, error);
   if (!error && size > kMaxTextBytes) {
@@ -53,6 +65,8 @@ Status ReadText(const fs::path& path, const std::string& shown, std::vector<Snip
   if (Status read = platform::ReadWholeFile(path.string().c_str(), &text); !read.ok()) {
     return Status::IoError(shown + ": " + read.message());
   }
+  *utf16 = ini::DetectTextEncoding(text) != ini::TextEncoding::kEightBit;
+  if (*utf16) return Status::Ok();
   return FindBlocks(text, shown, blocks);
 }
 
@@ -73,7 +87,10 @@ Status WalkTree(FolderTree* tree, std::vector<SnippetBlock>* blocks,
       continue;
     }
     if (!fs::is_regular_file(status) || !IsTextSource(path)) continue;
-    if (Status read = ReadText(path, Shown(*tree, path), blocks); !read.ok()) return read;
+    bool utf16 = false;
+    std::string shown = Shown(*tree, path);
+    if (Status read = ReadText(path, shown, blocks, &utf16); !read.ok()) return read;
+    if (utf16) tree->utf16_texts.push_back(shown);
     block_folders->resize(blocks->size(), path.parent_path());
   }
   return Status::Ok();
@@ -140,13 +157,16 @@ Status GatherFolder(FolderTree tree, ImportSources* gathered) {
   std::vector<SnippetBlock> blocks;
   std::vector<fs::path> near;
   if (Status walked = WalkTree(&tree, &blocks, &near); !walked.ok()) return walked;
+  if (blocks.empty() && !tree.utf16_texts.empty()) {
+    return Status::Invalid(Utf16Reason(tree.utf16_texts.front()));
+  }
   if (blocks.empty()) return Status::Invalid(tree.shown + ": no [fltsim.N] block in any .cfg, .txt or .ini file");
   constexpr size_t kTexture = EntryFieldIndex(&FltSimEntry::texture);
   constexpr size_t kModel = EntryFieldIndex(&FltSimEntry::model);
   for (size_t i = 0; i < blocks.size(); ++i) {
     const SnippetBlock& block = blocks[i];
     for (size_t field : {kTexture, kModel}) {
-      std::string value(block.entry.value(field));
+      std::string value = SimValue(block.entry.value(field));
       if (value.empty()) continue;
       const char* kind = field == kTexture ? "texture" : "model";
       if (!NamesOneFolder(value)) {
@@ -170,9 +190,9 @@ Status GatherFolder(FolderTree tree, ImportSources* gathered) {
 bool IsZip(const fs::path& path) { return ini::FoldName(path.extension().string()) == ".zip"; }
 
 Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
-  std::map<std::string_view, const SnippetBlock*> first;
+  std::map<std::string, const SnippetBlock*> first;
   for (const SnippetBlock& block : blocks) {
-    auto [it, inserted] = first.emplace(block.entry.title(), &block);
+    auto [it, inserted] = first.emplace(SimValue(block.entry.title()), &block);
     if (!inserted) {
       return Status::Invalid(block.where() + ": the title " + JsonQuote(block.entry.title()) +
                              " is also the title of the block at " + it->second->where());
@@ -200,7 +220,7 @@ Status GatherSources(const std::vector<std::string>& sources, const fs::path& un
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {
-      if (Status read = GatherFolder({path, source, false, {}}, gathered); !read.ok()) return read;
+      if (Status read = GatherFolder({path, source, false, {}, {}}, gathered); !read.ok()) return read;
     } else if (fs::is_regular_file(status) && IsZip(path)) {
       if (unpack_into.empty()) return Status::Invalid(source + ": no folder to unpack it into");
       fs::path unpacked = unpack_into / std::to_string(archives++);
@@ -209,11 +229,13 @@ Status GatherSources(const std::vector<std::string>& sources, const fs::path& un
                                error.message());
       }
       if (Status opened = UnpackZip(source, unpacked); !opened.ok()) return opened;
-      FolderTree tree{unpacked, source + ":", true, {}};
+      FolderTree tree{unpacked, source + ":", true, {}, {}};
       if (Status read = GatherFolder(std::move(tree), gathered); !read.ok()) return read;
     } else if (fs::exists(status)) {
       size_t before = gathered->blocks.size();
-      if (Status read = ReadText(path, source, &gathered->blocks); !read.ok()) return read;
+      bool utf16 = false;
+      if (Status read = ReadText(path, source, &gathered->blocks, &utf16); !read.ok()) return read;
+      if (utf16) return Status::Invalid(Utf16Reason(source));
       if (gathered->blocks.size() == before) {
         return Status::Invalid(source + ": no [fltsim.N] block in it");
       }

@@ -12,6 +12,15 @@ bool IsVariationHeader(std::string_view line) {
          ini::FoldName(name).rfind("fltsim.", 0) == 0;
 }
 
+// A line authors write between a block's keys to sign or explain it: a
+// ";" comment, or a "//" or "#" line. The profile rules read the last two as
+// keys without a value, which the simulator ignores; here they neither end
+// the block nor go into it.
+bool IsNoteLine(std::string_view line) {
+  std::string_view trimmed = ini::TrimBlanks(line);
+  return ini::IsCommentLine(trimmed) || trimmed.rfind("//", 0) == 0 || trimmed.rfind('#', 0) == 0;
+}
+
 Status Refused(const std::string& source, size_t line, const std::string& reason) {
   return Status::Invalid(source + ":" + std::to_string(line) + ": " + reason);
 }
@@ -38,7 +47,7 @@ Status FindBlocks(std::string_view text, const std::string& source,
     while (!text.empty()) {
       std::string_view next = ini::NextLine(&text);
       ++number;
-      if (ini::IsBlankLine(next) || ini::IsCommentLine(next)) continue;
+      if (ini::IsBlankLine(next) || IsNoteLine(next)) continue;
       std::string_view key;
       std::string_view value;
       if (!ini::ParseKeyLine(next, &key, &value)) {

@@ -3,9 +3,10 @@
 //
 // A block starts at a header named "fltsim." and anything ([fltsim.x],
 // [fltsim.XX], [fltsim.?], [FLTSIM.12]) and holds the key=value lines that
-// follow, with comments and blank lines between them left out. It ends at
-// the next header or at the first line that is neither key=value, a comment
-// nor blank: the prose of a readme that goes on after it.
+// follow, with comments (";", "//" or "#" lines) and blank lines between
+// them left out. It ends at the next header or at the first line that is
+// neither key=value, a comment nor blank: the prose of a readme that goes
+// on after it.
 #ifndef FLTSIM_CLI_SNIPPET_BLOCKS_H
 #define FLTSIM_CLI_SNIPPET_BLOCKS_H
 

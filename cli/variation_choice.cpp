@@ -6,6 +6,7 @@
 
 #include "ini/line_rules.h"
 #include "json_writer.h"
+#include "sim_value.h"
 
 namespace fltsim::cli {
 namespace {
@@ -77,20 +78,7 @@ Status ChooseBySection(const std::vector<Variation>& variations, std::string sec
 
 const OptionSpec kSectionOption{"section", true};
 
-std::string LenientTitle(const std::string& title) {
-  std::string_view text = ini::TrimBlanks(title);
-  // The comment starts after the closing quote of a quoted title, else at
-  // the first semicolon.
-  size_t from = 0;
-  if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
-    size_t close = text.find(text[0], 1);
-    if (close != std::string_view::npos) from = close + 1;
-  }
-  if (size_t semicolon = text.find(';', from); semicolon != std::string_view::npos) {
-    text = ini::TrimBlanks(text.substr(0, semicolon));
-  }
-  return std::string(ini::TrimBlanks(ini::Unquote(text)));
-}
+std::string LenientTitle(const std::string& title) { return SimValue(title); }
 
 VariationChoice ChoiceFrom(const Arguments& arguments, std::vector<std::string>* rest) {
   VariationChoice choice;
