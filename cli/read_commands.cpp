@@ -20,14 +20,17 @@ const char kListHelp[] =
     "\n"
     "Lists every variation of each file PATH, and of every aircraft.cfg and sim.cfg\n"
     "in each folder PATH and its subfolders, in title order, as the library reads\n"
-    "them: its section, whether it is the default variation (ui_variation marks\n"
-    "it), its title, ui_variation and texture. A title found in several sections\n"
-    "is listed once, from its lowest-numbered section. A title that is not valid\n"
-    "UTF-8 (a Latin-1 or CP1252 file) is marked \"(not UTF-8)\". With several\n"
-    "files, each table follows a line naming its file.\n"
+    "them: its section, whether it is the default variation (the one in\n"
+    "[fltsim.0], which the simulator starts with; \"marked\" when ui_variation holds\n"
+    "the text marker of a default), its title, ui_variation and texture. A title\n"
+    "found in several sections is listed once, from its lowest-numbered section.\n"
+    "A title that is not valid UTF-8 (a Latin-1 or CP1252 file) is marked\n"
+    "\"(not UTF-8)\". With several files, each table follows a line naming its file.\n"
     "\n"
     "  --json     one JSON object a line for each file: {\"file\", \"variations\":\n"
-    "             [{\"section\", \"default\", \"title\", \"ui_variation\", \"texture\"}]}\n"
+    "             [{\"section\", \"default\", \"marked_default\", \"title\", \"ui_variation\",\n"
+    "             \"texture\"}]}; default: in [fltsim.0]; marked_default: ui_variation\n"
+    "             holds the marker\n"
     "  --titles   only the titles, one a line, exactly as the file holds them\n";
 
 // What marks a title that a UTF-8 terminal would show as garbage.
@@ -40,8 +43,20 @@ const char kShowHelp[] =
     "(with the values the library reads for missing keys) and the section's\n"
     "other lines, which the library keeps when it rewrites the section.\n"
     "\n"
-    "  --json   one JSON object: {\"file\", \"section\", \"default\", \"fields\": {KEY: VALUE},\n"
-    "           \"other_lines\": [LINE]}\n";
+    "  --json   one JSON object: {\"file\", \"section\", \"default\", \"marked_default\",\n"
+    "           \"fields\": {KEY: VALUE}, \"other_lines\": [LINE]} (as list --json)\n";
+
+// The variation the simulator starts with: the one in [fltsim.0]. The text
+// marker in ui_variation is a convention of some tools that real files
+// rarely follow; it is shown beside, not instead.
+bool StartsWith(const Variation& variation) { return variation.number == 0; }
+
+// The DEFAULT cell of the table.
+std::string DefaultCell(const Variation& variation) {
+  bool marked = IsDefaultVariation(variation.entry);
+  if (StartsWith(variation)) return marked ? "yes, marked" : "yes";
+  return marked ? "marked" : "";
+}
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -57,7 +72,7 @@ std::string ListTable(const std::vector<const Variation*>& variations) {
     const FltSimEntry& entry = variation->entry;
     std::string title = entry.title;
     if (!IsValidUtf8(title)) title += kNotUtf8Mark;
-    rows.push_back({variation->section, IsDefaultVariation(entry) ? "yes" : "", title,
+    rows.push_back({variation->section, DefaultCell(*variation), title,
                     entry.ui_variation, entry.texture});
   }
   std::vector<size_t> widths(headings.size(), 0);
@@ -86,7 +101,8 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
     const FltSimEntry& entry = variation->entry;
     json.BeginObject();
     json.Member("section", variation->section);
-    json.Member("default", IsDefaultVariation(entry));
+    json.Member("default", StartsWith(*variation));
+    json.Member("marked_default", IsDefaultVariation(entry));
     json.Member("title", entry.title);
     json.Member("ui_variation", entry.ui_variation);
     json.Member("texture", entry.texture);
@@ -102,7 +118,8 @@ std::string ShowText(const Variation& variation) {
   size_t width = 0;
   for (const EntryField& field : kEntryFields) width = std::max(width, std::string(field.key).size());
   std::string out = Padded("section", width + 2) + variation.section +
-                    (IsDefaultVariation(entry) ? " (default variation)" : "") + "\n";
+                    (StartsWith(variation) ? " (default variation)" : "") +
+                    (IsDefaultVariation(entry) ? " (marked default)" : "") + "\n";
   for (const EntryField& field : kEntryFields) {
     out += Padded(field.key, width + 2) + entry.*field.member + "\n";
   }
@@ -119,7 +136,8 @@ std::string ShowJson(const std::string& path, const Variation& variation) {
   json.BeginObject();
   json.Member("file", path);
   json.Member("section", variation.section);
-  json.Member("default", IsDefaultVariation(entry));
+  json.Member("default", StartsWith(variation));
+  json.Member("marked_default", IsDefaultVariation(entry));
   json.Key("fields");
   json.BeginObject();
   for (const EntryField& field : kEntryFields) json.Member(field.key, entry.*field.member);
