@@ -9,6 +9,7 @@
 
 #include "entries/variation_sections.h"
 #include "ini/line_rules.h"
+#include "misnamed_sections.h"
 #include "platform/file_system.h"
 #include "sim_value.h"
 #include "variations.h"
@@ -51,17 +52,37 @@ std::vector<SectionScan> ScanSections(std::string_view text, std::vector<Finding
   return sections;
 }
 
-void CheckSectionNames(const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
+// `path` as a shell word, for a command a finding suggests.
+std::string ShellWord(const std::string& path) {
+  if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789._/-+:,@") == std::string::npos) {
+    return path;
+  }
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+void CheckSectionNames(const char* path, const std::vector<SectionScan>& sections,
+                       std::vector<Finding>* findings) {
   constexpr std::string_view kPrefix = "fltsim.";
   std::map<std::string, size_t> first_line;  // folded name -> line
   for (const SectionScan& section : sections) {
     std::string folded = ini::FoldName(section.name);
     auto [first, inserted] = first_line.emplace(folded, section.line);
     if (folded.rfind(kPrefix, 0) != 0) continue;
-    if (!ParseVariationNumber(section.name)) {
-      findings->push_back({"unread-section", section.name, section.line,
-                           "not read as a variation: the number after \"fltsim.\" must be "
-                           "decimal digits without a sign or a leading zero", {}});
+    if (IsMisnamedVariation(section.name)) {
+      std::string message =
+          "not read as a variation: the number after \"fltsim.\" must be decimal digits "
+          "without a sign or a leading zero";
+      std::vector<std::pair<std::string, std::string>> details;
+      // Only the first section of a name is adopted, as only it is read.
+      if (inserted && section.first_key_line.count("title") != 0) {
+        const std::string fix = "fltsim renumber " + ShellWord(path);
+        message += "; " + fix + " numbers it with the others";
+        details.push_back({"fix", fix});
+      }
+      findings->push_back({"unread-section", section.name, section.line, message, details});
     } else if (!inserted) {
       findings->push_back({"unread-section", section.name, section.line,
                            "repeats the section on line " + std::to_string(first->second) +
@@ -105,17 +126,6 @@ void CheckTitles(const std::vector<Variation>& variations, const std::vector<Sec
                              "; add and delete refuse the file until each has its own title",
                          {{"title", title}}});
   }
-}
-
-// `path` as a shell word, for a command a finding suggests.
-std::string ShellWord(const std::string& path) {
-  if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                              "0123456789._/-+:,@") == std::string::npos) {
-    return path;
-  }
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 void CheckNumbering(const char* path, const std::vector<Variation>& variations,
@@ -255,7 +265,7 @@ Status CheckFile(const char* path, std::vector<Finding>* findings) {
   if (Status read = ReadVariations(path, &variations); !read.ok()) return read;
 
   std::vector<SectionScan> sections = ScanSections(text, findings);
-  CheckSectionNames(sections, findings);
+  CheckSectionNames(path, sections, findings);
   CheckTitles(variations, sections, findings);
   CheckNumbering(path, variations, sections, findings);
   CheckEmptyFields(variations, sections, findings);

@@ -27,8 +27,9 @@ struct Finding {
 //  - numbering-gap: fltsim.N missing or empty below the highest variation;
 //    the simulator stops reading at the first one (fix: fltsim renumber).
 //  - unread-section: a section named like a variation that is not read as
-//    one: a number that is not plain decimal ([fltsim.01], [fltsim.x]), or a
-//    second section of the same name.
+//    one: a number that is not plain decimal ([fltsim.01], [fltsim.x]; fix,
+//    when it holds a title: fltsim renumber, which adopts it), or a second
+//    section of the same name.
 //  - duplicate-key: a key repeated in one section; readers use the first.
 //  - empty-title: a variation without a title; empty-sim: one without a sim
 //    where other variations of the file have one (the newer style names
