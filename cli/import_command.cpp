@@ -3,12 +3,14 @@
 // transaction (folder_install.h): if any part fails, or the import is
 // killed, neither the file nor any folder changes, once the next fltsim
 // command on the file has run.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
+#include "block_fit.h"
 #include "exit_codes.h"
 #include "import_recovery.h"
 #include "change_report.h"
@@ -51,7 +53,12 @@ std::string ImportHelp() {
   help +=
       "\n"
       "  --replace   replace variations with the same titles, and their folders; a\n"
-      "              folder that another variation uses is never replaced\n";
+      "              folder that another variation uses is never replaced\n"
+      "  --force     import a block whose sim= none of the file's variations uses (a\n"
+      "              repaint for another aircraft), which is refused otherwise\n"
+      "\n"
+      "A new variation's empty ui_manufacturer, ui_type and ui_typerole are taken\n"
+      "from [fltsim.0], so that the simulator lists it with its aircraft.\n";
   return help + kChangeOptionsHelp +
          "              (import: each replaced folder is kept as FILE.bak.FOLDER)\n";
 }
@@ -94,9 +101,10 @@ class ImportRun {
  public:
   // Must end while the edit of the file still holds it: what it began and
   // did not finish is undone as it goes (~FolderInstall).
-  ImportRun(const std::string& path, std::vector<std::string> sources, bool replace, bool backup)
-      : install_(path), sources_(std::move(sources)), replace_(replace), backup_(backup),
-        staging_(NeedsStaging(sources_)) {}
+  ImportRun(const std::string& path, std::vector<std::string> sources, bool replace, bool force,
+            bool backup)
+      : install_(path), sources_(std::move(sources)), replace_(replace), force_(force),
+        backup_(backup), staging_(NeedsStaging(sources_)) {}
 
   // The staging folder and the sources read into it.
   Status Gather() {
@@ -109,6 +117,12 @@ class ImportRun {
   Status Run(profile::Edit& edit, bool dry_run) {
     std::vector<Variation> variations;
     if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
+    filled_.clear();
+    for (SnippetBlock& block : gathered_.blocks) {
+      if (Status same = CheckSameAircraft(variations, block, force_); !same.ok()) return same;
+      std::vector<std::string> filled = FillNamesFromDefault(variations, &block);
+      if (!filled.empty()) filled_.push_back({std::string(block.entry.title()), filled});
+    }
     std::vector<std::string> titles;
     for (const SnippetBlock& block : gathered_.blocks) titles.emplace_back(block.entry.title());
     Status checked = install_.Check(gathered_.folders, variations, titles, replace_);
@@ -141,11 +155,18 @@ class ImportRun {
 
   const ImportSources& gathered() const { return gathered_; }
   const FolderInstall& install() const { return install_; }
+  // The titles whose empty ui_manufacturer, ui_type or ui_typerole were
+  // taken from [fltsim.0], and those keys.
+  const std::vector<std::pair<std::string, std::vector<std::string>>>& filled() const {
+    return filled_;
+  }
 
  private:
   FolderInstall install_;
   std::vector<std::string> sources_;
   bool replace_;
+  bool force_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> filled_;
   bool backup_;
   bool staging_;
   ImportSources gathered_;
@@ -165,14 +186,37 @@ void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* r
   for (const KeptFolder& folder : kept) {
     report->line += "; kept the replaced " + folder.folder + " as " + folder.as;
   }
+  if (!run.filled().empty()) {
+    std::vector<std::string> keys;  // every key filled, in field order
+    for (const char* key : {"ui_manufacturer", "ui_type", "ui_typerole"}) {
+      for (const auto& one : run.filled()) {
+        if (std::find(one.second.begin(), one.second.end(), key) != one.second.end()) {
+          keys.emplace_back(key);
+          break;
+        }
+      }
+    }
+    std::string names;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + keys[i];
+    }
+    size_t count = run.filled().size();
+    report->line += "; empty " + names + " taken from [fltsim.0]" +
+                    (count == sources.blocks.size() ? "" : " for " + Counted(count, "variation", "variations"));
+  }
   struct Imported {
     std::string title, section, source;
+    std::vector<std::string> from_default;
   };
   std::vector<Imported> imported;
   for (const SnippetBlock& block : sources.blocks) {
     const Variation* found = FindByTitle(variations, std::string(block.entry.title()));
+    std::vector<std::string> from_default;
+    for (const auto& [title, keys] : run.filled()) {
+      if (title == block.entry.title()) from_default = keys;
+    }
     imported.push_back({std::string(block.entry.title()), found ? found->section : "",
-                        block.where()});
+                        block.where(), from_default});
   }
   std::vector<std::string> folders;
   for (const FolderCopy& folder : sources.folders) folders.push_back(folder.name);
@@ -185,6 +229,12 @@ void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* r
       json.Member("title", one.title);
       json.Member("section", one.section);
       json.Member("source", one.source);
+      if (!one.from_default.empty()) {
+        json.Key("from_default");
+        json.BeginArray();
+        for (const std::string& key : one.from_default) json.String(key);
+        json.EndArray();
+      }
       json.EndObject();
     }
     json.EndArray();
@@ -211,7 +261,7 @@ void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* r
 // if it is killed, and no other command may end it meanwhile. The file's
 // copy is changed in that staging folder too.
 int DryRun(const std::string& path, const std::vector<std::string>& sources, bool replace,
-           ChangeOptions options) {
+           bool force, ChangeOptions options) {
   std::string bytes;
   if (Status read = platform::ReadWholeFile(path.c_str(), &bytes); !read.ok()) {
     return ReportUnreadable(path, read);
@@ -221,7 +271,7 @@ int DryRun(const std::string& path, const std::vector<std::string>& sources, boo
   if (Status settled = SettleImport(hold, ImportAccess::kWriting); !settled.ok()) {
     return ReportFailure(path, settled);
   }
-  ImportRun run(path, sources, replace, false);  // ends before `hold`
+  ImportRun run(path, sources, replace, force, false);  // ends before `hold`
   if (Status gathered = run.Gather(); !gathered.ok()) return ReportFailure(path, gathered);
   options.scratch_folder = run.install().staging_folder().string();
   int status = RunChange(path, options, [&](profile::Edit& edit) { return run.Run(edit, true); });
@@ -238,7 +288,7 @@ int DryRun(const std::string& path, const std::vector<std::string>& sources, boo
 }  // namespace
 
 int RunImport(const Words& words) {
-  Arguments arguments = Arguments::Parse(words, WithChangeOptions({{"replace", false}}));
+  Arguments arguments = Arguments::Parse(words, WithChangeOptions({{"replace", false}, {"force", false}}));
   if (arguments.help()) {
     std::string help = ImportHelp();
     std::fwrite(help.data(), 1, help.size(), stdout);
@@ -250,7 +300,8 @@ int RunImport(const Words& words) {
   positional.erase(positional.begin());
   ChangeOptions options = ChangeOptions::From(arguments);
   bool replace = arguments.flag("replace");
-  if (options.dry_run) return DryRun(path, positional, replace, options);
+  bool force = arguments.flag("force");
+  if (options.dry_run) return DryRun(path, positional, replace, force, options);
   bool backup = options.backup;
   // With a staging folder the import keeps the backups itself, the
   // replaced folders' too, and only once it is committed.
@@ -258,7 +309,7 @@ int RunImport(const Words& words) {
 
   ChangeReport report;
   return RunChange(path, options, [&](profile::Edit& edit) {
-    ImportRun run(path, positional, replace, backup);  // ends while `edit` holds the file
+    ImportRun run(path, positional, replace, force, backup);  // ends while `edit` holds the file
     if (Status gathered = run.Gather(); !gathered.ok()) return gathered;
     if (Status done = run.Run(edit, false); !done.ok()) return done;
     FillReport(edit, run, &report);

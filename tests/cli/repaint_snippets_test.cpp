@@ -55,6 +55,19 @@ TEST(RepaintSnippets, ImportReadsBlocksAsTheSimulatorDoes) {
        "[fltsim.x]\ntitle=Blue\n" + std::string(kSim) + "[fltsim.y]\ntitle=\"Blue\" ; again\n" +
            kSim,
        {}, {}, 1, "is also the title of the block at", {}, {}},
+      {"names the block leaves out come from fltsim.0",
+       "[fltsim.x]\ntitle=Blue\n" + std::string(kSim) + "ui_type=Skylark 200 Floats\n", {}, {}, 0,
+       "imported 1 variation; empty ui_manufacturer and ui_typerole taken from [fltsim.0]",
+       {{"ui_manufacturer", "Corvid"}, {"ui_type", "Skylark 200 Floats"},
+        {"ui_typerole", "Single Engine Prop"}}, {}},
+      {"a repaint for another aircraft is refused",
+       "[fltsim.x]\ntitle=Blue\nsim=jumbo747\n", {}, {}, 1,
+       "sim=jumbo747 matches none of the aircraft's variations (they use \"skylark200\"): the "
+       "repaint is for another aircraft; --force imports it anyway", {}, {}},
+      {"... unless --force", "[fltsim.x]\ntitle=Blue\nsim=jumbo747\n", {}, {"--force"}, 0,
+       "imported 1 variation", {{"sim", "jumbo747"}}, {}},
+      {"a sim in another letter case is the same", "[fltsim.x]\ntitle=Blue\nsim=SkyLark200\n",
+       {}, {}, 0, "imported 1 variation", {{"sim", "SkyLark200"}}, {}},
       {"UTF-16 readme is named as such", Utf16("[fltsim.x]\r\ntitle=Blue\r\n"), {}, {}, 1,
        "readme.txt is UTF-16 text", {}, {}},
   };
