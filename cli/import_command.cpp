@@ -45,6 +45,14 @@ std::string ImportHelp() {
       ".\nFrom a folder or an archive, each block's texture.T folder (and model.M, when\n"
       "there is one) is copied beside AIRCRAFT_CFG.\n"
       "\n"
+      "A whole aircraft.cfg (a file of that name, or one with a [General] section)\n"
+      "brings the aircraft's own variations too: those whose titles AIRCRAFT_CFG has\n"
+      "already are skipped and named (--replace replaces them); only the new ones\n"
+      "need their folders. A new variation's empty ui_manufacturer, ui_type and\n"
+      "ui_typerole are taken from [fltsim.0], so that the simulator lists it with its\n"
+      "aircraft; a block whose sim= none of AIRCRAFT_CFG's variations uses is a repaint\n"
+      "for another aircraft, refused without --force.\n"
+      "\n"
       "One change: when any part fails (a bad block, a missing texture folder, a title\n"
       "or folder that exists, a full disk) nothing changes. Folders and archives are\n"
       "staged beside AIRCRAFT_CFG, never in the temporary folder; an import cut short\n"
@@ -55,10 +63,7 @@ std::string ImportHelp() {
       "  --replace   replace variations with the same titles, and their folders; a\n"
       "              folder that another variation uses is never replaced\n"
       "  --force     import a block whose sim= none of the file's variations uses (a\n"
-      "              repaint for another aircraft), which is refused otherwise\n"
-      "\n"
-      "A new variation's empty ui_manufacturer, ui_type and ui_typerole are taken\n"
-      "from [fltsim.0], so that the simulator lists it with its aircraft.\n";
+      "              repaint for another aircraft), which is refused otherwise\n";
   return help + kChangeOptionsHelp +
          "              (import: each replaced folder is kept as FILE.bak.FOLDER)\n";
 }
@@ -106,12 +111,20 @@ class ImportRun {
       : install_(path), sources_(std::move(sources)), replace_(replace), force_(force),
         backup_(backup), staging_(NeedsStaging(sources_)) {}
 
-  // The staging folder and the sources read into it.
-  Status Gather() {
+  // The staging folder and the sources read into it; `target` holds the
+  // file, whose titles a whole aircraft.cfg's variations are skipped for
+  // (without --replace).
+  Status Gather(const profile::Edit& target) {
+    std::vector<std::string> present;
+    if (!replace_) {
+      std::vector<Variation> variations;
+      if (Status read = ReadVariations(target, &variations); !read.ok()) return read;
+      for (const Variation& variation : variations) present.push_back(variation.entry.title);
+    }
     if (staging_) {
       if (Status begun = install_.Begin(); !begun.ok()) return begun;
     }
-    return GatherSources(sources_, install_.unpack_folder(), &gathered_);
+    return GatherSources(sources_, install_.unpack_folder(), present, &gathered_);
   }
 
   Status Run(profile::Edit& edit, bool dry_run) {
@@ -182,6 +195,14 @@ void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* r
   report->line = "imported " + Counted(sources.blocks.size(), "variation", "variations");
   if (textures > 0) report->line += " and " + Counted(textures, "texture folder", "texture folders");
   if (models > 0) report->line += ", " + Counted(models, "model folder", "model folders");
+  if (!sources.skipped.empty()) {
+    std::string titles;
+    for (const SnippetBlock& block : sources.skipped) {
+      titles += (titles.empty() ? "" : ", ") + JsonQuote(block.entry.title());
+    }
+    report->line += "; skipped " + Counted(sources.skipped.size(), "variation", "variations") +
+                    " the file has already (--replace replaces them): " + titles;
+  }
   std::vector<KeptFolder> kept = run.install().kept();
   for (const KeptFolder& folder : kept) {
     report->line += "; kept the replaced " + folder.folder + " as " + folder.as;
@@ -220,7 +241,11 @@ void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* r
   }
   std::vector<std::string> folders;
   for (const FolderCopy& folder : sources.folders) folders.push_back(folder.name);
-  report->members = [imported, folders, kept](JsonWriter& json) {
+  std::vector<Imported> skipped;
+  for (const SnippetBlock& block : sources.skipped) {
+    skipped.push_back({std::string(block.entry.title()), "", block.where(), {}});
+  }
+  report->members = [imported, folders, kept, skipped](JsonWriter& json) {
     json.Member("action", "imported");
     json.Key("variations");
     json.BeginArray();
@@ -242,6 +267,17 @@ void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* r
     json.BeginArray();
     for (const std::string& folder : folders) json.String(folder);
     json.EndArray();
+    if (!skipped.empty()) {
+      json.Key("skipped");
+      json.BeginArray();
+      for (const Imported& one : skipped) {
+        json.BeginObject();
+        json.Member("title", one.title);
+        json.Member("source", one.source);
+        json.EndObject();
+      }
+      json.EndArray();
+    }
     if (!kept.empty()) {
       json.Key("kept");
       json.BeginArray();
@@ -272,7 +308,7 @@ int DryRun(const std::string& path, const std::vector<std::string>& sources, boo
     return ReportFailure(path, settled);
   }
   ImportRun run(path, sources, replace, force, false);  // ends before `hold`
-  if (Status gathered = run.Gather(); !gathered.ok()) return ReportFailure(path, gathered);
+  if (Status gathered = run.Gather(hold); !gathered.ok()) return ReportFailure(path, gathered);
   options.scratch_folder = run.install().staging_folder().string();
   int status = RunChange(path, options, [&](profile::Edit& edit) { return run.Run(edit, true); });
   if (status != kExitOk) return status;
@@ -310,7 +346,7 @@ int RunImport(const Words& words) {
   ChangeReport report;
   return RunChange(path, options, [&](profile::Edit& edit) {
     ImportRun run(path, positional, replace, force, backup);  // ends while `edit` holds the file
-    if (Status gathered = run.Gather(); !gathered.ok()) return gathered;
+    if (Status gathered = run.Gather(edit); !gathered.ok()) return gathered;
     if (Status done = run.Run(edit, false); !done.ok()) return done;
     FillReport(edit, run, &report);
     return Status::Ok();

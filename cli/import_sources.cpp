@@ -1,5 +1,6 @@
 #include "import_sources.h"
 
+#include <algorithm>
 #include <map>
 #include <system_error>
 
@@ -67,7 +68,11 @@ Status ReadText(const fs::path& path, const std::string& shown, std::vector<Snip
   }
   *utf16 = ini::DetectTextEncoding(text) != ini::TextEncoding::kEightBit;
   if (*utf16) return Status::Ok();
-  return FindBlocks(text, shown, blocks);
+  size_t before = blocks->size();
+  if (Status found = FindBlocks(text, shown, blocks); !found.ok()) return found;
+  bool whole = IsWholeAircraftFile(path.filename().string(), text);
+  for (size_t i = before; i < blocks->size(); ++i) (*blocks)[i].whole_file = whole;
+  return Status::Ok();
 }
 
 // Reads the text files of the tree; (*block_folders)[i] is the folder of
@@ -94,6 +99,17 @@ Status WalkTree(FolderTree* tree, std::vector<SnippetBlock>* blocks,
     block_folders->resize(blocks->size(), path.parent_path());
   }
   return Status::Ok();
+}
+
+// Whether the block is one of a whole aircraft.cfg that the target has
+// already.
+bool IsPresent(const SnippetBlock& block, const std::vector<std::string>& present_titles) {
+  if (!block.whole_file) return false;
+  std::string title = SimValue(block.entry.title());
+  for (const std::string& present : present_titles) {
+    if (SimValue(present) == title) return true;
+  }
+  return false;
 }
 
 // A texture or model value names one folder beside aircraft.cfg.
@@ -153,14 +169,25 @@ Status AddFolder(const FolderTree& tree, const fs::path& from, const std::string
   return Status::Ok();
 }
 
-Status GatherFolder(FolderTree tree, ImportSources* gathered) {
+Status GatherFolder(FolderTree tree, const std::vector<std::string>& present_titles,
+                    ImportSources* gathered) {
+  std::vector<SnippetBlock> read;
+  std::vector<fs::path> read_near;
+  if (Status walked = WalkTree(&tree, &read, &read_near); !walked.ok()) return walked;
   std::vector<SnippetBlock> blocks;
   std::vector<fs::path> near;
-  if (Status walked = WalkTree(&tree, &blocks, &near); !walked.ok()) return walked;
-  if (blocks.empty() && !tree.utf16_texts.empty()) {
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (IsPresent(read[i], present_titles)) {
+      gathered->skipped.push_back(std::move(read[i]));
+    } else {
+      blocks.push_back(std::move(read[i]));
+      near.push_back(read_near[i]);
+    }
+  }
+  if (read.empty() && !tree.utf16_texts.empty()) {
     return Status::Invalid(Utf16Reason(tree.utf16_texts.front()));
   }
-  if (blocks.empty()) return Status::Invalid(tree.shown + ": no [fltsim.N] block in any .cfg, .txt or .ini file");
+  if (read.empty()) return Status::Invalid(tree.shown + ": no [fltsim.N] block in any .cfg, .txt or .ini file");
   constexpr size_t kTexture = EntryFieldIndex(&FltSimEntry::texture);
   constexpr size_t kModel = EntryFieldIndex(&FltSimEntry::model);
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -201,6 +228,20 @@ Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
   return Status::Ok();
 }
 
+// A package that ships its whole aircraft.cfg and a readme with the block
+// to paste holds the new variation twice: the block the readme gives is the
+// one meant.
+void DropRepeatsOfPastedBlocks(std::vector<SnippetBlock>* blocks) {
+  std::vector<std::string> pasted;
+  for (const SnippetBlock& block : *blocks) {
+    if (!block.whole_file) pasted.push_back(SimValue(block.entry.title()));
+  }
+  std::erase_if(*blocks, [&](const SnippetBlock& block) {
+    return block.whole_file && std::find(pasted.begin(), pasted.end(),
+                                         SimValue(block.entry.title())) != pasted.end();
+  });
+}
+
 }  // namespace
 
 bool NeedsStaging(const std::vector<std::string>& sources) {
@@ -213,14 +254,14 @@ bool NeedsStaging(const std::vector<std::string>& sources) {
 }
 
 Status GatherSources(const std::vector<std::string>& sources, const fs::path& unpack_into,
-                     ImportSources* gathered) {
+                     const std::vector<std::string>& present_titles, ImportSources* gathered) {
   size_t archives = 0;
   for (const std::string& source : sources) {
     fs::path path(source);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {
-      if (Status read = GatherFolder({path, source, false, {}, {}}, gathered); !read.ok()) return read;
+      if (Status read = GatherFolder({path, source, false, {}, {}}, present_titles, gathered); !read.ok()) return read;
     } else if (fs::is_regular_file(status) && IsZip(path)) {
       if (unpack_into.empty()) return Status::Invalid(source + ": no folder to unpack it into");
       fs::path unpacked = unpack_into / std::to_string(archives++);
@@ -230,7 +271,7 @@ Status GatherSources(const std::vector<std::string>& sources, const fs::path& un
       }
       if (Status opened = UnpackZip(source, unpacked); !opened.ok()) return opened;
       FolderTree tree{unpacked, source + ":", true, {}, {}};
-      if (Status read = GatherFolder(std::move(tree), gathered); !read.ok()) return read;
+      if (Status read = GatherFolder(std::move(tree), present_titles, gathered); !read.ok()) return read;
     } else if (fs::exists(status)) {
       size_t before = gathered->blocks.size();
       bool utf16 = false;
@@ -239,10 +280,19 @@ Status GatherSources(const std::vector<std::string>& sources, const fs::path& un
       if (gathered->blocks.size() == before) {
         return Status::Invalid(source + ": no [fltsim.N] block in it");
       }
+      for (size_t i = before; i < gathered->blocks.size();) {
+        if (!IsPresent(gathered->blocks[i], present_titles)) {
+          ++i;
+          continue;
+        }
+        gathered->skipped.push_back(std::move(gathered->blocks[i]));
+        gathered->blocks.erase(gathered->blocks.begin() + static_cast<std::ptrdiff_t>(i));
+      }
     } else {
       return Status::NotFound(source + ": no such file or folder");
     }
   }
+  DropRepeatsOfPastedBlocks(&gathered->blocks);
   return RefuseSharedTitles(gathered->blocks);
 }
 

@@ -42,7 +42,7 @@ Status FindBlocks(std::string_view text, const std::string& source,
     }
     have_line = false;
     if (!IsVariationHeader(line)) continue;
-    SnippetBlock block{source, number, {}};
+    SnippetBlock block{source, number, {}, false};
     std::string body;  // the key lines, CR LF between them, as a section holds them
     while (!text.empty()) {
       std::string_view next = ini::NextLine(&text);
@@ -69,6 +69,19 @@ Status FindBlocks(std::string_view text, const std::string& source,
     blocks->push_back(std::move(block));
   }
   return Status::Ok();
+}
+
+bool IsWholeAircraftFile(std::string_view file_name, std::string_view text) {
+  std::string name = ini::FoldName(file_name);
+  if (name == "aircraft.cfg" || name == "sim.cfg") return true;
+  while (!text.empty()) {
+    std::string_view header;
+    if (ini::ParseHeader(ini::TrimBlanks(ini::NextLine(&text)), &header) &&
+        ini::NamesEqual(header, "general")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace fltsim::cli

@@ -25,15 +25,24 @@ std::string Utf16(const std::string& ascii) {
   return out;
 }
 
+// The aircraft.cfg a repaint ships whole: two of the example's own
+// variations (their folders not in the repaint) and the new one.
+std::string ShippedAircraftFile(const std::string& new_block) {
+  return "[General]\natc_type=CORVID\n\n[fltsim.0]\ntitle=Corvid Skylark 200 Factory\n" +
+         std::string(kSim) + "texture=factory\n\n[fltsim.1]\ntitle=Corvid Skylark 200 Harbour Air Taxi\n" +
+         kSim + "texture=harbour\n\n" + new_block;
+}
+
 struct SnippetCase {
   const char* name;
-  std::string readme;                 // readme.txt of the repaint folder
+  std::string readme;                 // readme.txt of the repaint folder, when not empty
   std::vector<std::string> folders;   // texture folders beside it
   std::vector<std::string> options;   // after the source
   int status;                         // of the import
   std::string said;                   // in its output (status 0) or error
   std::map<std::string, std::string> got;  // key -> value of the variation titled "Blue"
   std::vector<std::string> installed;      // folders beside the aircraft.cfg after it
+  std::string aircraft_file = {};          // the repaint's aircraft.cfg, when not empty
 };
 
 TEST(RepaintSnippets, ImportReadsBlocksAsTheSimulatorDoes) {
@@ -68,6 +77,21 @@ TEST(RepaintSnippets, ImportReadsBlocksAsTheSimulatorDoes) {
        "imported 1 variation", {{"sim", "jumbo747"}}, {}},
       {"a sim in another letter case is the same", "[fltsim.x]\ntitle=Blue\nsim=SkyLark200\n",
        {}, {}, 0, "imported 1 variation", {{"sim", "SkyLark200"}}, {}},
+      {"a whole aircraft.cfg: the aircraft's own variations are skipped, not their folders needed",
+       "", {"texture.Blue"}, {}, 0,
+       "imported 1 variation and 1 texture folder; skipped 2 variations the file has already "
+       "(--replace replaces them): \"Corvid Skylark 200 Factory\", \"Corvid Skylark 200 Harbour "
+       "Air Taxi\"",
+       {{"texture", "Blue"}}, {"texture.Blue"},
+       ShippedAircraftFile("[fltsim.2]\ntitle=Blue\n" + std::string(kSim) + "texture=Blue\n")},
+      {"... with --replace they are replaced, and need their folders", "", {"texture.Blue"},
+       {"--replace"}, 1, "no folder texture.factory", {}, {},
+       ShippedAircraftFile("[fltsim.2]\ntitle=Blue\n" + std::string(kSim) + "texture=Blue\n")},
+      {"a whole aircraft.cfg and a readme with the block to paste",
+       "[fltsim.x]\ntitle=Blue\n" + std::string(kSim) + "texture=Blue\nui_variation=Blue\n",
+       {"texture.Blue"}, {}, 0, "imported 1 variation and 1 texture folder; skipped 2",
+       {{"ui_variation", "Blue"}}, {"texture.Blue"},
+       ShippedAircraftFile("[fltsim.2]\ntitle=Blue\n" + std::string(kSim) + "texture=Blue\n")},
       {"UTF-16 readme is named as such", Utf16("[fltsim.x]\r\ntitle=Blue\r\n"), {}, {}, 1,
        "readme.txt is UTF-16 text", {}, {}},
   };
@@ -77,7 +101,10 @@ TEST(RepaintSnippets, ImportReadsBlocksAsTheSimulatorDoes) {
     std::string file = CopyExample(dir);
     fs::path repaint = dir.path() / "repaint";
     fs::create_directories(repaint);
-    WriteBytes((repaint / "readme.txt").string(), test.readme);
+    if (!test.readme.empty()) WriteBytes((repaint / "readme.txt").string(), test.readme);
+    if (!test.aircraft_file.empty()) {
+      WriteBytes((repaint / "aircraft.cfg").string(), test.aircraft_file);
+    }
     for (const std::string& folder : test.folders) {
       fs::create_directories(repaint / folder);
       WriteBytes((repaint / folder / "skin.dds").string(), "dds");
