@@ -154,7 +154,7 @@ Status FolderInstall::Stage(const std::vector<FolderCopy>& folders) {
 }
 
 Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup) {
-  ImportPlan plan{old_digest, new_digest, backup, {}};
+  ImportPlan plan{old_digest, new_digest, backup, false, {}};
   for (const std::string& name : staged_) {
     PlannedFolder folder{name, {}, {}, {}};
     if (!FolderIdentity(place_.Staged(name), &folder.id)) {
@@ -169,7 +169,27 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
     }
     plan.folders.push_back(std::move(folder));
   }
-  plan.backup = backup && (new_digest != old_digest || !plan.folders.empty());
+  return WritePlan(std::move(plan));
+}
+
+Status FolderInstall::PlanRemoval(uint64_t old_digest, uint64_t new_digest, bool backup,
+                                  bool trash, const std::vector<std::string>& names) {
+  ImportPlan plan{old_digest, new_digest, backup, trash, {}};
+  for (const std::string& name : names) {
+    PlannedFolder folder{{}, {}, {}, {}};
+    fs::path existing = Existing(name);
+    if (existing.empty() || !FolderIdentity(existing, &folder.replaced_id)) {
+      return Status::NotFound("cannot find the folder " + name + "; nothing was changed");
+    }
+    folder.replaced = existing.filename().string();
+    plan.folders.push_back(std::move(folder));
+  }
+  return WritePlan(std::move(plan));
+}
+
+Status FolderInstall::WritePlan(ImportPlan plan) {
+  uint64_t old_digest = plan.old_digest;
+  plan.backup = plan.backup && (plan.new_digest != old_digest || !plan.folders.empty());
   if (plan.backup) {
     // The file as it is now, named as its backup only once the import is
     // committed: undone, the import leaves no backup behind.
@@ -204,6 +224,7 @@ Status FolderInstall::Install() {
         return Status::IoError("cannot replace " + folder.replaced + ": " + aside.message());
       }
     }
+    if (folder.name.empty()) continue;  // only removed
     Status in = MoveWithoutReplacing(place_.Staged(folder.name), place_.aircraft / folder.name);
     if (!in.ok()) {
       return Status::IoError("cannot move " + folder.name + " into place: " + in.message());

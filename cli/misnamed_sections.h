@@ -18,7 +18,7 @@ namespace fltsim::cli {
 bool IsMisnamedVariation(std::string_view name);
 
 struct AdoptedSection {
-  std::string name;   // as the file wrote it
+  std::string name;  // as the file wrote it
   std::string title;
 };
 
