@@ -186,6 +186,71 @@ std::string FolderName(std::string_view kind, std::string_view raw) {
   return std::string(kind) + "." + std::string(value);
 }
 
+// The path a folder name that holds separators stands for, from the
+// aircraft's folder, as the simulator on Windows resolves it:
+// "sound.\..\..\Other\sound" is sound./../../Other/sound, where Windows
+// drops the trailing dots and blanks of each component ("sound." is
+// "sound") and ".." climbs, so the whole is ../Other/sound. Generic form.
+std::string ResolvedPath(const std::string& folder) {
+  std::vector<std::string> parts;
+  size_t climbs = 0;
+  size_t begin = 0;
+  while (begin <= folder.size()) {
+    size_t end = folder.find_first_of("/\\", begin);
+    if (end == std::string::npos) end = folder.size();
+    std::string part = folder.substr(begin, end - begin);
+    begin = end + 1;
+    if (part == "..") {
+      if (parts.empty()) {
+        ++climbs;
+      } else {
+        parts.pop_back();
+      }
+      continue;
+    }
+    while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    if (!part.empty()) parts.push_back(part);
+  }
+  std::string path;
+  for (size_t i = 0; i < climbs; ++i) path += "../";
+  for (const std::string& part : parts) path += part + "/";
+  if (!path.empty()) path.pop_back();
+  return path;
+}
+
+// Whether the folder at `relative` (ResolvedPath) from `directory` exists,
+// each component matched ignoring ASCII case as on the simulator's file
+// system.
+bool FindsFolder(std::filesystem::path directory, const std::string& relative) {
+  namespace fs = std::filesystem;
+  size_t begin = 0;
+  while (begin < relative.size()) {
+    size_t end = relative.find('/', begin);
+    if (end == std::string::npos) end = relative.size();
+    std::string part = relative.substr(begin, end - begin);
+    begin = end + 1;
+    if (part == "..") {
+      std::error_code error;
+      directory = fs::canonical(directory, error).parent_path();
+      if (error) return false;
+      continue;
+    }
+    bool found = false;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), last; !error && it != last;
+         it.increment(error)) {
+      std::error_code type_error;
+      if (it->is_directory(type_error) && ini::NamesEqual(it->path().filename().string(), part)) {
+        directory = it->path();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 // A variation must have a title. A sim= is needed only by files whose
 // variations name one: files in the newer style leave it out, and the
 // library writes it empty when it rewrites them, so an empty sim is a fault
@@ -216,10 +281,23 @@ void CheckEmptyFields(const std::vector<Variation>& variations,
 // empty value names no folder of its own (texture: the aircraft's own
 // textures; panel, sound: the aircraft may have none).
 void CheckFolder(const Variation& variation, const std::vector<SectionScan>& sections,
-                 const FolderIndex& folders, const char* key, const std::string& value,
-                 bool skip_empty, std::vector<Finding>* findings) {
+                 const std::filesystem::path& directory, const FolderIndex& folders,
+                 const char* key, const std::string& value, bool skip_empty,
+                 std::vector<Finding>* findings) {
   std::string folder = FolderName(key, value);
   if (skip_empty && folder == key) return;
+  if (folder.find_first_of("/\\") != std::string::npos) {
+    // A path, such as another aircraft's sound folder.
+    std::string path = ResolvedPath(folder);
+    if (FindsFolder(directory, path)) return;
+    findings->push_back({std::string("missing-") + key, variation.section,
+                         KeyLine(sections, variation.section, key),
+                         std::string(key) + "=" + std::string(ini::TrimBlanks(value)) +
+                             " names the folder " + path +
+                             " from the aircraft's folder, which is not there",
+                         {{"folder", path}}});
+    return;
+  }
   // A name the value spells exactly, comment and all, is found too.
   if (folders.Has(folder) || folders.Has(std::string(key) + "." + std::string(ini::TrimBlanks(value)))) {
     return;
@@ -240,10 +318,10 @@ void CheckFolders(const char* path, const std::vector<Variation>& variations,
   for (const Variation& variation : variations) {
     const FltSimEntry& entry = variation.entry;
     used_textures.insert(ini::FoldName(FolderName("texture", entry.texture)));
-    CheckFolder(variation, sections, folders, "texture", entry.texture, true, findings);
-    CheckFolder(variation, sections, folders, "model", entry.model, false, findings);
-    CheckFolder(variation, sections, folders, "panel", entry.panel, true, findings);
-    CheckFolder(variation, sections, folders, "sound", entry.sound, true, findings);
+    CheckFolder(variation, sections, directory, folders, "texture", entry.texture, true, findings);
+    CheckFolder(variation, sections, directory, folders, "model", entry.model, false, findings);
+    CheckFolder(variation, sections, directory, folders, "panel", entry.panel, true, findings);
+    CheckFolder(variation, sections, directory, folders, "sound", entry.sound, true, findings);
   }
   constexpr std::string_view kTexturePrefix = "texture.";
   for (const auto& [folded, name] : folders.all()) {

@@ -36,7 +36,9 @@ struct Finding {
 //    none, and is fine).
 //  - missing-texture, missing-model, missing-panel, missing-sound: texture=X
 //    with no folder texture.X, model=X with no model.X (model for an empty
-//    value), panel=X or sound=X with no panel.X or sound.X.
+//    value), panel=X or sound=X with no panel.X or sound.X. A value that
+//    holds a path names it from the aircraft's folder, as the simulator
+//    resolves it: trailing dots dropped from each component, ".." climbing.
 //  - unused-texture: a texture.X folder that no variation names.
 // Findings come in file order; those without a line come last.
 Status CheckFile(const char* path, std::vector<Finding>* findings);
