@@ -45,7 +45,7 @@ Status CheckSameAircraft(const std::vector<Variation>& variations, const Snippet
   for (const Variation& variation : variations) {
     std::string own = SimValue(variation.entry.sim);
     if (own.empty() || !sims.insert(ini::FoldName(own)).second) continue;
-    shown += (shown.empty() ? "" : ", ") + JsonQuote(own);
+    shown += (shown.empty() ? "" : ", ") + QuotedText(own);
   }
   if (sims.empty() || sims.count(sim) != 0) return Status::Ok();
   return Status::Invalid(block.where() + ": sim=" + SimValue(block.entry.entry().sim) +

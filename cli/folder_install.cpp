@@ -115,7 +115,7 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders,
         continue;  // replaced by this import, folder and all
       }
       return Status::Invalid(Shown(place_.aircraft / name) + " exists and is the folder of [" +
-                             variation.section + "] " + JsonQuote(variation.entry.title) +
+                             variation.section + "] " + QuotedText(variation.entry.title) +
                              ", which this import does not replace; a folder another variation "
                              "uses is never replaced");
     }

@@ -77,7 +77,7 @@ Status AddBlocks(profile::Edit& edit, const ImportSources& sources, bool replace
     const Variation* existing = FindBySimTitle(variations, title);
     if (existing != nullptr && !replace) {
       return Status::Invalid(block.where() + ": [" + existing->section + "] has the title " +
-                             JsonQuote(existing->entry.title) + " already; --replace replaces it");
+                             QuotedText(existing->entry.title) + " already; --replace replaces it");
     }
     if (existing != nullptr && existing->entry.title != title) {
       // The same title for the simulator, spelt otherwise: the library
@@ -198,7 +198,7 @@ void FillReport(const profile::Edit& edit, const ImportRun& run, ChangeReport* r
   if (!sources.skipped.empty()) {
     std::string titles;
     for (const SnippetBlock& block : sources.skipped) {
-      titles += (titles.empty() ? "" : ", ") + JsonQuote(block.entry.title());
+      titles += (titles.empty() ? "" : ", ") + QuotedText(block.entry.title());
     }
     report->line += "; skipped " + Counted(sources.skipped.size(), "variation", "variations") +
                     " the file has already (--replace replaces them): " + titles;

@@ -221,7 +221,7 @@ Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
   for (const SnippetBlock& block : blocks) {
     auto [it, inserted] = first.emplace(SimValue(block.entry.title()), &block);
     if (!inserted) {
-      return Status::Invalid(block.where() + ": the title " + JsonQuote(block.entry.title()) +
+      return Status::Invalid(block.where() + ": the title " + QuotedText(block.entry.title()) +
                              " is also the title of the block at " + it->second->where());
     }
   }

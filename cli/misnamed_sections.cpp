@@ -40,12 +40,12 @@ Status AdoptMisnamedSections(profile::Edit& edit, std::vector<AdoptedSection>* a
     std::string title(found[i].entry.title());
     const std::string where = "[" + found[i].name + "] ";
     if (const Variation* same = FindBySimTitle(variations, title)) {
-      return Status::Invalid(where + "has the title " + JsonQuote(same->entry.title) + " of [" +
+      return Status::Invalid(where + "has the title " + QuotedText(same->entry.title) + " of [" +
                              same->section + "]; rename or delete one first");
     }
     for (size_t j = 0; j < i; ++j) {
       if (SameSimTitle(found[j].entry.title(), title)) {
-        return Status::Invalid(where + "has the title " + JsonQuote(title) + " of [" +
+        return Status::Invalid(where + "has the title " + QuotedText(title) + " of [" +
                                found[j].name + "]; rename or delete one first");
       }
     }

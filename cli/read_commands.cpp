@@ -10,6 +10,7 @@
 #include "entries/section_layout.h"
 #include "exit_codes.h"
 #include "json_writer.h"
+#include "variation_choice.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -37,9 +38,10 @@ const char kListHelp[] =
 const char kNotUtf8Mark[] = " (not UTF-8)";
 
 const char kShowHelp[] =
-    "usage: fltsim show FILE TITLE [--json]\n"
+    "usage: fltsim show FILE VARIATION [--section fltsim.N] [--json]\n"
     "\n"
-    "Shows the variation titled TITLE: the section it comes from, its 24 fields\n"
+    "Shows the variation VARIATION (its title, matched as get and set match it, or\n"
+    "--section fltsim.N): the section it comes from, its 24 fields\n"
     "(with the values the library reads for missing keys) and the section's\n"
     "other lines, which the library keeps when it rewrites the section.\n"
     "\n"
@@ -60,8 +62,18 @@ std::string DefaultCell(const Variation& variation) {
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The columns a terminal gives `text`: one a character of valid UTF-8, else
+// one a byte (what it shows for a byte of another encoding).
+size_t Columns(const std::string& text) {
+  if (!IsValidUtf8(text)) return text.size();
+  size_t columns = 0;
+  for (char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
 std::string Padded(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+  size_t columns = Columns(text);
+  return columns >= width ? text : text + std::string(width - columns, ' ');
 }
 
 std::string ListTable(const std::vector<const Variation*>& variations) {
@@ -77,7 +89,7 @@ std::string ListTable(const std::vector<const Variation*>& variations) {
   }
   std::vector<size_t> widths(headings.size(), 0);
   for (const auto& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Columns(row[i]));
   }
   std::string out;
   for (const auto& row : rows) {
@@ -188,20 +200,24 @@ int RunList(const Words& words) {
 }
 
 int RunShow(const Words& words) {
-  Arguments arguments = Arguments::Parse(words, {{"json", false}});
+  Arguments arguments = Arguments::Parse(words, {{"json", false}, kSectionOption});
   if (arguments.help()) {
     Print(kShowHelp);
     return kExitOk;
   }
-  const std::vector<std::string>& positional = arguments.Positional({"FILE", "TITLE"});
-  const std::string& path = positional[0];
+  std::vector<std::string> rest = arguments.positional();
+  if (rest.empty()) throw UsageError("expects FILE VARIATION");
+  const std::string path = rest.front();
+  rest.erase(rest.begin());
+  VariationChoice choice = ChoiceFrom(arguments, &rest);
+  if (!rest.empty()) throw UsageError("expects FILE VARIATION");
   std::vector<Variation> variations;
   if (Status read = ReadVariations(path.c_str(), &variations); !read.ok()) {
     return ReportUnreadable(path, read);
   }
-  const Variation* variation = FindByTitle(variations, positional[1]);
-  if (variation == nullptr) {
-    return ReportFailure(path, "no variation titled \"" + positional[1] + "\"");
+  const Variation* variation = nullptr;
+  if (Status found = ChooseVariation(variations, choice, &variation); !found.ok()) {
+    return ReportFailure(path, found);
   }
   Print(arguments.flag("json") ? ShowJson(path, *variation) : ShowText(*variation));
   return kExitOk;

@@ -63,7 +63,7 @@ FolderFate DecideFolder(const std::vector<Variation>& variations, const Variatio
     if (other.section == removed.section) continue;
     if (ini::NamesEqual("texture." + SimValue(other.entry.texture), fate.name)) {
       fate.what = FolderFate::What::kShared;
-      fate.keeper = "[" + other.section + "] " + JsonQuote(other.entry.title);
+      fate.keeper = "[" + other.section + "] " + QuotedText(other.entry.title);
       return fate;
     }
   }
@@ -190,7 +190,7 @@ int RunRemove(const Words& words) {
           kept = install.kept();
         }
         undo.Keep();  // the program ends after this one change
-        report.line = "removed " + JsonQuote(title) + " from [" + section + "]" +
+        report.line = "removed " + QuotedText(title) + " from [" + section + "]" +
                       FolderNote(fate, purge, kept);
         const char* fate_name = FateName(fate, purge, !kept.empty());
         report.members = [title, section, fate, fate_name](JsonWriter& json) {

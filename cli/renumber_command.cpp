@@ -71,10 +71,10 @@ int RunRenumber(const Words& words) {
     if (Status read = ReadVariations(edit, &after); !read.ok()) return read;
     std::string first = after.empty() ? "" : after.front().entry.title;
     report.line = "renumbered " + Counted(after.size(), "variation", "variations") +
-                  " from [fltsim.0]" + (after.empty() ? "" : " (" + JsonQuote(first) + ")");
+                  " from [fltsim.0]" + (after.empty() ? "" : " (" + QuotedText(first) + ")");
     for (const AdoptedSection& section : adopted) {
       const Variation* now = FindByTitle(after, section.title);
-      report.line += "; adopted [" + section.name + "] " + JsonQuote(section.title) +
+      report.line += "; adopted [" + section.name + "] " + QuotedText(section.title) +
                      (now ? " as [" + now->section + "]" : "");
     }
     report.members = [count = after.size(), first, adopted](JsonWriter& json) {

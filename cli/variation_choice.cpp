@@ -43,7 +43,7 @@ std::string NearestTitles(const std::vector<Variation>& variations, const std::s
   std::sort(ranked.begin(), ranked.end());
   std::string out;
   for (size_t i = 0; i < ranked.size() && i < kShown; ++i) {
-    out += (i == 0 ? "" : ", ") + JsonQuote(ranked[i].second);
+    out += (i == 0 ? "" : ", ") + QuotedText(ranked[i].second);
   }
   return out;
 }
@@ -113,7 +113,7 @@ Status ChooseVariation(const std::vector<Variation>& variations, const Variation
     return Status::Ok();
   }
   if (found.empty()) {
-    std::string message = "no variation titled " + JsonQuote(wanted);
+    std::string message = "no variation titled " + QuotedText(wanted);
     if (!variations.empty()) message += "; nearest: " + NearestTitles(variations, wanted);
     return Status::NotFound(message);
   }
@@ -121,7 +121,7 @@ Status ChooseVariation(const std::vector<Variation>& variations, const Variation
   for (const Variation* variation : found) {
     sections += (sections.empty() ? "[" : ", [") + variation->section + "]";
   }
-  return Status::Invalid("the title " + JsonQuote(wanted) + " matches several variations (" +
+  return Status::Invalid("the title " + QuotedText(wanted) + " matches several variations (" +
                          sections + "): give the exact title or --section");
 }
 
