@@ -33,7 +33,7 @@ namespace {
 
 std::string ImportHelp() {
   std::string help =
-      "usage: fltsim import AIRCRAFT_CFG SOURCE... [--replace] [--dry-run] [--backup] ...\n"
+      "usage: fltsim import AIRCRAFT_CFG SOURCE... [--replace] [--force] [--dry-run] ...\n"
       "\n"
       "Adds every variation block of the sources to AIRCRAFT_CFG with all its keys, as\n"
       "add does (numbered from fltsim.0, written in one step). A SOURCE is a text file\n"
