@@ -22,6 +22,10 @@ void SetUpStandardStreams();
 // cannot hold exactly is refused: *refused then says which, and why.
 std::vector<std::string> ProgramWords(int argc, char** argv, std::string* refused);
 
+// Whether those words are UTF-8 (POSIX terminals), rather than the ANSI
+// code page's bytes (Windows), which 8-bit files are already written in.
+bool ProgramWordsAreUtf8();
+
 // True when stderr is a terminal, where a person watches progress.
 bool StandardErrorIsTerminal();
 

@@ -14,4 +14,6 @@ std::vector<std::string> ProgramWords(int argc, char** argv, std::string*) {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool ProgramWordsAreUtf8() { return true; }
+
 }  // namespace fltsim::cli

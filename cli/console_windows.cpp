@@ -79,4 +79,6 @@ std::vector<std::string> ProgramWords(int, char**, std::string* refused) {
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool ProgramWordsAreUtf8() { return false; }
+
 }  // namespace fltsim::cli

@@ -9,6 +9,7 @@
 #include "path_text.h"
 #include "platform/file_system.h"
 #include "private_files.h"
+#include "sim_value.h"
 
 namespace fltsim::cli {
 
@@ -35,8 +36,8 @@ bool UsesFolder(const FltSimEntry& entry, const std::string& folder) {
     return false;
   }
   std::string_view spelled = ini::TrimBlanks(*value);
-  std::string_view bare = ini::Unquote(ini::TrimBlanks(spelled.substr(0, spelled.find(';'))));
-  return (!bare.empty() && ini::NamesEqual(kind + std::string(bare), folder)) ||
+  std::string bare = SimValue(spelled);
+  return (!bare.empty() && ini::NamesEqual(kind + bare, folder)) ||
          (!spelled.empty() && ini::NamesEqual(kind + std::string(spelled), folder));
 }
 
@@ -109,12 +110,13 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders,
     std::string name = PathText(existing.filename());
     for (const Variation& variation : variations) {
       if (!UsesFolder(variation.entry, name)) continue;
-      if (std::find(imported_titles.begin(), imported_titles.end(), variation.entry.title) !=
-          imported_titles.end()) {
+      if (std::any_of(imported_titles.begin(), imported_titles.end(), [&](const std::string& title) {
+            return SameSimTitle(title, variation.entry.title);
+          })) {
         continue;  // replaced by this import, folder and all
       }
       return Status::Invalid(Shown(place_.InAircraft(name)) + " exists and is the folder of [" +
-                             variation.section + "] " + JsonQuote(variation.entry.title) +
+                             variation.section + "] " + QuotedText(variation.entry.title) +
                              ", which this import does not replace; a folder another variation "
                              "uses is never replaced");
     }
@@ -153,7 +155,7 @@ Status FolderInstall::Stage(const std::vector<FolderCopy>& folders) {
 }
 
 Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup) {
-  ImportPlan plan{old_digest, new_digest, backup, {}};
+  ImportPlan plan{old_digest, new_digest, backup, false, {}};
   for (const std::string& name : staged_) {
     PlannedFolder folder{name, {}, {}, {}};
     if (!FolderIdentity(place_.Staged(name), &folder.id)) {
@@ -168,7 +170,27 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
     }
     plan.folders.push_back(std::move(folder));
   }
-  plan.backup = backup && (new_digest != old_digest || !plan.folders.empty());
+  return WritePlan(std::move(plan));
+}
+
+Status FolderInstall::PlanRemoval(uint64_t old_digest, uint64_t new_digest, bool backup,
+                                  bool trash, const std::vector<std::string>& names) {
+  ImportPlan plan{old_digest, new_digest, backup, trash, {}};
+  for (const std::string& name : names) {
+    PlannedFolder folder{{}, {}, {}, {}};
+    fs::path existing = Existing(name);
+    if (existing.empty() || !FolderIdentity(existing, &folder.replaced_id)) {
+      return Status::NotFound("cannot find the folder " + name + "; nothing was changed");
+    }
+    folder.replaced = PathText(existing.filename());
+    plan.folders.push_back(std::move(folder));
+  }
+  return WritePlan(std::move(plan));
+}
+
+Status FolderInstall::WritePlan(ImportPlan plan) {
+  uint64_t old_digest = plan.old_digest;
+  plan.backup = plan.backup && (plan.new_digest != old_digest || !plan.folders.empty());
   if (plan.backup) {
     // The file as it is now, named as its backup only once the import is
     // committed: undone, the import leaves no backup behind.
@@ -204,6 +226,7 @@ Status FolderInstall::Install() {
         return Status::IoError("cannot replace " + folder.replaced + ": " + aside.message());
       }
     }
+    if (folder.name.empty()) continue;  // only removed
     Status in = MoveWithoutReplacing(place_.Staged(folder.name), place_.InAircraft(folder.name));
     if (!in.ok()) {
       return Status::IoError("cannot move " + folder.name + " into place: " + in.message());

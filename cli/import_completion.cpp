@@ -1,9 +1,11 @@
+#include "path_text.h"
 #include "import_completion.h"
 
 #include <system_error>
 
 #include "backup.h"
 #include "private_files.h"
+#include "user_trash.h"
 
 namespace fltsim::cli {
 namespace {
@@ -103,7 +105,7 @@ Status RollBack(const ImportPlace& place, const ImportJournal& journal) {
   if (journal.planned && !journal.undone) {
     // Every folder is looked for first, so that one out of place changes nothing.
     for (const PlannedFolder& folder : journal.plan.folders) {
-      if (!Has(place.InAircraft(folder.name), folder.id) &&
+      if (!folder.name.empty() && !Has(place.InAircraft(folder.name), folder.id) &&
           !Has(place.Staged(folder.name), folder.id)) {
         return Status::Invalid("the folder " + folder.name +
                                " that the import staged is neither in place nor staged");
@@ -116,7 +118,7 @@ Status RollBack(const ImportPlace& place, const ImportJournal& journal) {
     }
     const std::vector<PlannedFolder>& folders = journal.plan.folders;
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-      if (Has(place.InAircraft(it->name), it->id)) {
+      if (!it->name.empty() && Has(place.InAircraft(it->name), it->id)) {
         Status moved = MoveWithoutReplacing(place.InAircraft(it->name), place.Staged(it->name));
         if (!moved.ok()) return moved;
       }
@@ -137,7 +139,7 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
                    std::vector<KeptFolder>* kept) {
   if (Status ours = CheckStaging(place); !ours.ok()) return ours;
   for (const PlannedFolder& folder : journal.plan.folders) {
-    if (!Has(place.InAircraft(folder.name), folder.id)) {
+    if (!folder.name.empty() && !Has(place.InAircraft(folder.name), folder.id)) {
       return Status::Invalid("the folder " + folder.name +
                              " that the import installed is not in place");
     }
@@ -169,6 +171,19 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
         return Status::Invalid("the backup of " + folder.replaced + " has no name to go with");
       }
       if (Status moved = KeepFolder(place, backup_name, folder, kept); !moved.ok()) return moved;
+    }
+  }
+  if (journal.plan.trash) {
+    // What a removal set aside (and --backup did not keep) goes to the
+    // trash, where the user can restore it; it stays staged until it has.
+    for (const PlannedFolder& folder : journal.plan.folders) {
+      if (!folder.name.empty() || !Has(place.Aside(folder.replaced), folder.replaced_id)) continue;
+      Status trashed =
+          MoveToTrash(place.Aside(folder.replaced), place.InAircraft(folder.replaced));
+      if (!trashed.ok()) {
+        return Status::IoError("cannot move " + folder.replaced + " to the trash: " +
+                               trashed.message() + "; it waits in " + Shown(place.Aside("")));
+      }
     }
   }
   if (Status removed = RemoveStaging(place, false); !removed.ok()) return removed;

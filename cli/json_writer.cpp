@@ -145,6 +145,8 @@ void JsonWriter::Integer(long long value) {
   out_.append(std::to_string(value));
 }
 
+std::string QuotedText(std::string_view text) { return JsonQuote(AsJsonReadsBack(text)); }
+
 bool IsValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {

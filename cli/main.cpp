@@ -99,6 +99,7 @@ const std::vector<Command>& AllCommands() {
       {"import", "install repaints: variation blocks from text, a folder or a .zip", RunImport},
       {"add", "add a variation, or replace the one with its title", RunAdd},
       {"delete", "delete the variation with a title", RunDelete},
+      {"remove", "remove a livery whole: its variation and its own texture folder", RunRemove},
       {"set", "set some keys of one variation, in place", RunSet},
       {"get", "print values of one variation", RunGet},
       {"rename", "change the title of one variation, in place", RunRename},

@@ -114,6 +114,8 @@ for source in "${sources[@]}"; do
   compare "$source" get aircraft.cfg --section fltsim.0 --json
   compare "$source" rename aircraft.cfg --section fltsim.0 "Zz renamed"
   compare "$source" renumber aircraft.cfg --json
+  # A livery whole, its folder deleted (fltsim.exe has no Recycle Bin).
+  compare "$source" remove aircraft.cfg --section fltsim.0 --purge --json
 done
 
 # fltsim.exe reads its arguments as wide characters: a path or a text that
