@@ -5,6 +5,7 @@
 #include "backup.h"
 #include "exit_codes.h"
 #include "import_recovery.h"
+#include "package_write.h"
 #include "platform/file_system.h"
 #include "scratch_copy.h"
 #include "unified_diff.h"
@@ -81,6 +82,7 @@ int DryRun(const std::string& path, const std::string& before, const std::string
   std::string diff = UnifiedDiff(before, after, path);
   // (Whether the diff reached stdout is checked once all output is done.)
   std::fwrite(diff.data(), 1, diff.size(), stdout);
+  PrintPackageDryRun(path, after.size());
   return kExitOk;
 }
 
@@ -104,6 +106,7 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
       return Status::IoError("cannot keep the backup: " + kept.message());
     };
   }
+  PackageWriteWatch package(path);  // the package's files as they were
   if (Status changed = ChangeInOneEdit(path.c_str(), true, change, std::move(keep_backup));
       !changed.ok()) {
     return ReportFailure(path, changed);
@@ -111,7 +114,7 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
   if (report != nullptr && !PrintReport(options.report, path, *report)) {
     return ReportFailure(path, "changed, but cannot write the report");
   }
-  return kExitOk;
+  return FinishPackageWrite(path, package);
 }
 
 }  // namespace fltsim::cli

@@ -10,6 +10,7 @@
 #include "entries/section_layout.h"
 #include "exit_codes.h"
 #include "json_writer.h"
+#include "package_layout.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -80,6 +81,7 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
   JsonWriter json;
   json.BeginObject();
   json.Member("file", path);
+  if (auto root = FindPackageRoot(path)) json.Member("package", root->generic_string());
   json.Key("variations");
   json.BeginArray();
   for (const Variation* variation : variations) {
