@@ -173,20 +173,34 @@ std::string PackageChecks::PackageOf(const std::string& file) {
   return root ? Shown(*root) : "";
 }
 
-PackageChecks::Lookup PackageChecks::FindInPackages(const fs::path& root, const fs::path& folder,
-                                                    const std::string& relative,
-                                                    fs::path* found) const {
-  fs::path target = Lexical(folder, relative);
-  fs::path inside = target.lexically_relative(Absolute(root));
-  if (inside.empty() || *inside.begin() == "..") return Lookup::kUncheckable;
-  // The simulator sees the packages' folders as one: the path may lie in
-  // any package of the tree.
-  bool parent_known = false;
+// The path inside its package of `relative` from `folder`; empty when it
+// leads out of the package at `root`.
+fs::path InsidePackage(const fs::path& root, const fs::path& folder, const std::string& relative) {
+  fs::path inside = Lexical(folder, relative).lexically_relative(Absolute(root));
+  if (inside.empty() || *inside.begin() == "..") return {};
+  return inside;
+}
+
+std::vector<fs::path> PackageChecks::FoundInPackages(const fs::path& root, const fs::path& folder,
+                                                     const std::string& relative) const {
+  std::vector<fs::path> found;
+  fs::path inside = InsidePackage(root, folder, relative);
+  if (inside.empty()) return found;
   for (const fs::path& package : package_order_) {
     if (std::optional<fs::path> at = ResolveIgnoringCase(package, Shown(inside))) {
-      *found = *at;
-      return Lookup::kFound;
+      found.push_back(*at);
     }
+  }
+  return found;
+}
+
+PackageChecks::Lookup PackageChecks::FindInPackages(const fs::path& root, const fs::path& folder,
+                                                    const std::string& relative) const {
+  fs::path inside = InsidePackage(root, folder, relative);
+  if (inside.empty()) return Lookup::kUncheckable;
+  if (!FoundInPackages(root, folder, relative).empty()) return Lookup::kFound;
+  bool parent_known = false;
+  for (const fs::path& package : package_order_) {
     parent_known = parent_known || ResolveIgnoringCase(package, Shown(inside.parent_path()));
   }
   return parent_known ? Lookup::kMissing : Lookup::kUncheckable;
@@ -200,13 +214,20 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
   std::map<std::string, KeyValue> variation = SectionKeys(text, "variation");
   if (auto base = variation.find("base_container"); base != variation.end()) {
     std::string name = base->second.value;
-    std::optional<fs::path> folder = ResolveIgnoringCase(aircraft, name);
-    if (std::optional<fs::path> root = RootOf(file); root && !folder) {
-      fs::path in_package;
-      if (FindInPackages(*root, aircraft, name, &in_package) == Lookup::kFound) folder = in_package;
+    // The base aircraft's folder with its aircraft.cfg, beside the livery
+    // or in any package of the tree.
+    std::vector<fs::path> folders;
+    if (std::optional<fs::path> beside = ResolveIgnoringCase(aircraft, name)) {
+      folders.push_back(*beside);
     }
-    std::optional<fs::path> config =
-        folder ? ChildIgnoringCase(*folder, "aircraft.cfg") : std::nullopt;
+    if (std::optional<fs::path> root = RootOf(file)) {
+      std::vector<fs::path> found = FoundInPackages(*root, aircraft, name);
+      folders.insert(folders.end(), found.begin(), found.end());
+    }
+    std::optional<fs::path> config;
+    for (const fs::path& folder : folders) {
+      if (!config) config = ChildIgnoringCase(folder, "aircraft.cfg");
+    }
     bool checked = false;
     if (config) {
       std::string folded = ini::FoldName(Shown(Absolute(*config)));
@@ -284,8 +305,7 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
     }
     for (const auto& [number, value] : fallbacks) {
       if (value.value.empty()) continue;
-      fs::path found;
-      if (FindInPackages(*root, texture, value.value, &found) != Lookup::kMissing) continue;
+      if (FindInPackages(*root, texture, value.value) != Lookup::kMissing) continue;
       findings->push_back({"missing-fallback", "", 0,
                            shown + ": fallback." + std::to_string(number) + "=" + value.value +
                                " names a folder that is not there: its textures show pink",

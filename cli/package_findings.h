@@ -64,8 +64,14 @@ class PackageChecks {
   // when not even its parent folder is in any package (another package,
   // not checked, may hold it).
   enum class Lookup { kFound, kMissing, kUncheckable };
+  // The simulator sees the packages' folders as one: the path may lie in
+  // any package of the tree.
   Lookup FindInPackages(const std::filesystem::path& root, const std::filesystem::path& folder,
-                        const std::string& relative, std::filesystem::path* found) const;
+                        const std::string& relative) const;
+  // Each place, one a package, where that path is.
+  std::vector<std::filesystem::path> FoundInPackages(const std::filesystem::path& root,
+                                                     const std::filesystem::path& folder,
+                                                     const std::string& relative) const;
 
   std::map<std::string, std::vector<std::string>> files_by_title_;
   std::map<std::string, std::optional<std::filesystem::path>> roots_;  // by folder
