@@ -14,10 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shown(const fs::path& path) {
-  std::u8string text = path.generic_u8string();
-  return std::string(text.begin(), text.end());
-}
+std::string Shown(const fs::path& path) { return Utf8Of(path); }
 
 fs::path Absolute(const fs::path& path) {
   std::error_code error;
@@ -133,13 +130,13 @@ std::string BaseContainerOf(std::string_view text) {
 }
 
 bool IsModularLiveryFile(const std::string& path) {
-  return ini::NamesEqual(Shown(fs::path(path).filename()), "livery.cfg");
+  return ini::NamesEqual(Shown(PathFromUtf8(path).filename()), "livery.cfg");
 }
 
 PackageChecks::PackageChecks(const std::vector<FoundFile>& files) {
   for (const FoundFile& file : files) {
     if (!file.unreadable.ok()) continue;
-    checked_files_.push_back(ini::FoldName(Shown(Absolute(file.path))));
+    checked_files_.push_back(ini::FoldName(Shown(Absolute(PathFromUtf8(file.path)))));
     // Titles are compared across the packages of the tree only: elsewhere
     // copies of an aircraft with its titles are common, and harmless.
     if (!RootOf(file.path)) continue;
@@ -154,10 +151,10 @@ PackageChecks::PackageChecks(const std::vector<FoundFile>& files) {
 }
 
 std::optional<fs::path> PackageChecks::RootOf(const std::string& file) {
-  std::string folder = Shown(fs::path(file).parent_path());
+  std::string folder = Shown(PathFromUtf8(file).parent_path());
   auto [known, inserted] = roots_.emplace(folder, std::nullopt);
   if (inserted) {
-    known->second = FindPackageRoot(file);
+    known->second = FindPackageRoot(PathFromUtf8(file));
     if (known->second) {
       fs::path absolute = Absolute(*known->second);
       bool seen = false;
@@ -208,7 +205,7 @@ PackageChecks::Lookup PackageChecks::FindInPackages(const fs::path& root, const 
 
 void PackageChecks::Add(const std::string& file, std::string_view text,
                         std::vector<Finding>* findings, std::vector<Finding>* notes) {
-  fs::path aircraft = fs::path(file).parent_path();
+  fs::path aircraft = PathFromUtf8(file).parent_path();
   if (aircraft.empty()) aircraft = ".";
 
   std::map<std::string, KeyValue> variation = SectionKeys(text, "variation");

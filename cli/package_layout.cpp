@@ -1,7 +1,6 @@
 #include "package_layout.h"
 
 #include <algorithm>
-#include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string_view>
@@ -21,10 +20,7 @@ constexpr char kLayoutName[] = "layout.json";
 constexpr char kManifestName[] = "manifest.json";
 constexpr char kTotalSizeKey[] = "total_package_size";
 
-std::string Utf8(const fs::path& path) {
-  std::u8string text = path.generic_u8string();
-  return std::string(text.begin(), text.end());
-}
+std::string Utf8(const fs::path& path) { return Utf8Of(path); }
 
 bool IsFile(const fs::path& path) {
   std::error_code error;
@@ -44,17 +40,6 @@ bool IsRootExclusion(const std::string& folded_name) {
 fs::path Absolute(const fs::path& path, std::error_code* error) {
   fs::path absolute = fs::absolute(path, *error).lexically_normal();
   return absolute.has_filename() ? absolute : absolute.parent_path();
-}
-
-Status FileFacts(const fs::path& path, uint64_t* size, uint64_t* date) {
-  std::error_code error;
-  *size = fs::file_size(path, error);
-  if (error) return Status::IoError(Utf8(path) + ": " + error.message());
-  fs::file_time_type modified = fs::last_write_time(path, error);
-  if (error) return Status::IoError(Utf8(path) + ": " + error.message());
-  auto since_1970 = std::chrono::file_clock::to_sys(modified).time_since_epoch();
-  *date = FileTimeOf(std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count());
-  return Status::Ok();
 }
 
 // The file's own indent and line ends, kept when it is written again.
@@ -112,7 +97,7 @@ struct HeldJson {
 
 Status Hold(const fs::path& path, HeldJson* held) {
   held->path = Utf8(path);
-  if (Status acquired = held->lock.Acquire(path.string().c_str(), platform::FileLock::Check::kNone,
+  if (Status acquired = held->lock.Acquire(held->path.c_str(), platform::FileLock::Check::kNone,
                                            &held->text);
       !acquired.ok()) {
     return acquired;
@@ -231,7 +216,7 @@ Status ScanPackageFiles(const fs::path& root, const fs::path& folder,
     }
     if (is_folder || !it->is_regular_file(type_error)) continue;
     LayoutEntry entry{relative, 0, 0};
-    if (Status facts = FileFacts(path, &entry.size, &entry.date); !facts.ok()) return facts;
+    if (Status facts = FileSizeAndDate(path, &entry.size, &entry.date); !facts.ok()) return facts;
     files->emplace(LayoutKey(relative), std::move(entry));
   }
   if (error) return Status::IoError(Utf8(start) + ": cannot be listed: " + error.message());
@@ -354,9 +339,10 @@ Status RebuildLayout(const fs::path& root, bool dry_run, LayoutChanges* changes)
   return UpdateLayout(root, on_disk, touched, dry_run, changes);
 }
 
-PackageWriteWatch::PackageWriteWatch(const std::string& file) : root_(FindPackageRoot(file)) {
+PackageWriteWatch::PackageWriteWatch(const std::string& file)
+    : root_(FindPackageRoot(PathFromUtf8(file))) {
   if (!root_) return;
-  folder_ = fs::path(file).parent_path();
+  folder_ = PathFromUtf8(file).parent_path();
   if (folder_.empty()) folder_ = ".";
   scanned_ = ScanPackageFiles(*root_, folder_, &before_);
 }

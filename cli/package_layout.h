@@ -18,11 +18,25 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/status.h"
+#include "file_date.h"
 
 namespace fltsim::cli {
+
+// A path from the UTF-8 the command line and the core use (on Windows a
+// std::string would be taken in the ANSI code page).
+inline std::filesystem::path PathFromUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// The same path as UTF-8 with '/' between names.
+inline std::string Utf8Of(const std::filesystem::path& path) {
+  std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // The nearest folder at or above `path`'s folder (or `path` itself when it
 // is a folder) that holds both manifest.json and layout.json; spelled from
@@ -35,11 +49,6 @@ struct LayoutEntry {
   uint64_t size = 0;
   uint64_t date = 0;  // Windows FILETIME: 100 ns ticks since 1601-01-01 UTC
 };
-
-// The FILETIME of a modification time given in ns since 1970-01-01 UTC.
-inline uint64_t FileTimeOf(int64_t unix_ns) {
-  return static_cast<uint64_t>(unix_ns / 100 + 116444736000000000LL);
-}
 
 // True for a name that is never part of a package's content wherever it
 // stands: fltsim's temporary files, import journals and staging folders

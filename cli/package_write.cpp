@@ -9,10 +9,7 @@
 namespace fltsim::cli {
 namespace {
 
-std::string Shown(const std::filesystem::path& path) {
-  std::u8string text = path.generic_u8string();
-  return std::string(text.begin(), text.end());
-}
+std::string Shown(const std::filesystem::path& path) { return Utf8Of(path); }
 
 // `text` as one shell word, for a command a message suggests.
 std::string ShellWord(const std::string& text) {
@@ -43,10 +40,10 @@ int FinishPackageWrite(const std::string& path, PackageWriteWatch& watch) {
 }
 
 void PrintPackageDryRun(const std::string& path, uint64_t new_size) {
-  std::optional<std::filesystem::path> root = FindPackageRoot(path);
+  std::optional<std::filesystem::path> root = FindPackageRoot(PathFromUtf8(path));
   if (!root) return;
   std::error_code error;
-  std::filesystem::path file = std::filesystem::absolute(path, error).lexically_normal();
+  std::filesystem::path file = std::filesystem::absolute(PathFromUtf8(path), error).lexically_normal();
   std::filesystem::path top = std::filesystem::absolute(*root, error).lexically_normal();
   if (!top.has_filename()) top = top.parent_path();
   std::string relative = Shown(file.lexically_relative(top));
