@@ -29,7 +29,7 @@ const char kLayoutHelp[] =
     "\n"
     "  --dry-run   print what would change; change nothing\n";
 
-std::string Shown(const std::filesystem::path& path) { return Utf8Of(path); }
+std::string Shown(const std::filesystem::path& path) { return NarrowOf(path); }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -45,11 +45,11 @@ int RunLayout(const Words& words) {
   int status = kExitOk;
   for (const std::string& path : arguments.OneOrMore("PKG")) {
     std::error_code error;
-    if (!std::filesystem::exists(PathFromUtf8(path), error)) {
+    if (!std::filesystem::exists(PathOf(path), error)) {
       status = ReportUnreadable(path, Status::NotFound(path + ": no such file or folder"));
       continue;
     }
-    std::optional<std::filesystem::path> root = FindPackageRoot(PathFromUtf8(path));
+    std::optional<std::filesystem::path> root = FindPackageRoot(PathOf(path));
     if (!root) {
       status = ReportFailure(path, "not in a package: no folder at or above it holds both "
                                    "manifest.json and layout.json");

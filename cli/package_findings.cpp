@@ -130,13 +130,13 @@ std::string BaseContainerOf(std::string_view text) {
 }
 
 bool IsModularLiveryFile(const std::string& path) {
-  return ini::NamesEqual(Shown(PathFromUtf8(path).filename()), "livery.cfg");
+  return ini::NamesEqual(Shown(PathOf(path).filename()), "livery.cfg");
 }
 
 PackageChecks::PackageChecks(const std::vector<FoundFile>& files) {
   for (const FoundFile& file : files) {
     if (!file.unreadable.ok()) continue;
-    checked_files_.push_back(ini::FoldName(Shown(Absolute(PathFromUtf8(file.path)))));
+    checked_files_.push_back(ini::FoldName(Shown(Absolute(PathOf(file.path)))));
     // Titles are compared across the packages of the tree only: elsewhere
     // copies of an aircraft with its titles are common, and harmless.
     if (!RootOf(file.path)) continue;
@@ -151,10 +151,10 @@ PackageChecks::PackageChecks(const std::vector<FoundFile>& files) {
 }
 
 std::optional<fs::path> PackageChecks::RootOf(const std::string& file) {
-  std::string folder = Shown(PathFromUtf8(file).parent_path());
+  std::string folder = Shown(PathOf(file).parent_path());
   auto [known, inserted] = roots_.emplace(folder, std::nullopt);
   if (inserted) {
-    known->second = FindPackageRoot(PathFromUtf8(file));
+    known->second = FindPackageRoot(PathOf(file));
     if (known->second) {
       fs::path absolute = Absolute(*known->second);
       bool seen = false;
@@ -167,7 +167,7 @@ std::optional<fs::path> PackageChecks::RootOf(const std::string& file) {
 
 std::string PackageChecks::PackageOf(const std::string& file) {
   std::optional<fs::path> root = RootOf(file);
-  return root ? Shown(*root) : "";
+  return root ? NarrowOf(*root) : "";
 }
 
 // The path inside its package of `relative` from `folder`; empty when it
@@ -205,7 +205,7 @@ PackageChecks::Lookup PackageChecks::FindInPackages(const fs::path& root, const 
 
 void PackageChecks::Add(const std::string& file, std::string_view text,
                         std::vector<Finding>* findings, std::vector<Finding>* notes) {
-  fs::path aircraft = PathFromUtf8(file).parent_path();
+  fs::path aircraft = PathOf(file).parent_path();
   if (aircraft.empty()) aircraft = ".";
 
   std::map<std::string, KeyValue> variation = SectionKeys(text, "variation");
@@ -275,7 +275,7 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
     }
     std::optional<fs::path> config = ChildIgnoringCase(texture, "texture.cfg");
     std::string config_text;
-    if (!config || !platform::ReadWholeFile(Shown(*config).c_str(), &config_text).ok()) continue;
+    if (!config || !platform::ReadWholeFile(NarrowOf(*config).c_str(), &config_text).ok()) continue;
     std::string shown = name + "/" + Shown(config->filename());
     std::map<std::string, KeyValue> keys = SectionKeys(config_text, "fltsim");
     std::map<int, KeyValue> fallbacks;
@@ -314,7 +314,7 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
 std::vector<LayoutReport> PackageChecks::LayoutReports() {
   std::vector<LayoutReport> reports;
   for (const fs::path& root : package_order_) {
-    LayoutReport report{Shown(root / "layout.json"), Shown(root), {}};
+    LayoutReport report{NarrowOf(root / "layout.json"), NarrowOf(root), {}};
     const std::string fix = LayoutFix(root);
     auto add = [&](const char* kind, const std::string& message) {
       report.findings.push_back({kind, "", 0, message + "; " + fix + " rebuilds it", {{"fix", fix}}});

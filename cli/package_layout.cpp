@@ -96,7 +96,7 @@ struct HeldJson {
 };
 
 Status Hold(const fs::path& path, HeldJson* held) {
-  held->path = Utf8(path);
+  held->path = NarrowOf(path);
   if (Status acquired = held->lock.Acquire(held->path.c_str(), platform::FileLock::Check::kNone,
                                            &held->text);
       !acquired.ok()) {
@@ -225,7 +225,7 @@ Status ScanPackageFiles(const fs::path& root, const fs::path& folder,
 
 Status ReadLayoutEntries(const fs::path& root, std::vector<LayoutEntry>* entries) {
   std::string text;
-  std::string path = Utf8(root / kLayoutName);
+  std::string path = NarrowOf(root / kLayoutName);
   if (Status read = platform::ReadWholeFile(path.c_str(), &text); !read.ok()) return read;
   HeldJson layout;
   layout.path = path;
@@ -340,9 +340,9 @@ Status RebuildLayout(const fs::path& root, bool dry_run, LayoutChanges* changes)
 }
 
 PackageWriteWatch::PackageWriteWatch(const std::string& file)
-    : root_(FindPackageRoot(PathFromUtf8(file))) {
+    : root_(FindPackageRoot(PathOf(file))) {
   if (!root_) return;
-  folder_ = PathFromUtf8(file).parent_path();
+  folder_ = PathOf(file).parent_path();
   if (folder_.empty()) folder_ = ".";
   scanned_ = ScanPackageFiles(*root_, folder_, &before_);
 }

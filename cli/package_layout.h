@@ -26,13 +26,14 @@
 
 namespace fltsim::cli {
 
-// A path from the UTF-8 the command line and the core use (on Windows a
-// std::string would be taken in the ANSI code page).
-inline std::filesystem::path PathFromUtf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+// A path of the command line's and the core's strings, which are in the
+// system's narrow encoding (on Windows its ANSI code page), and back.
+inline std::filesystem::path PathOf(std::string_view text) {
+  return std::filesystem::path(std::string(text));
 }
+inline std::string NarrowOf(const std::filesystem::path& path) { return path.string(); }
 
-// The same path as UTF-8 with '/' between names.
+// A path as layout.json spells it: UTF-8 with '/' between names.
 inline std::string Utf8Of(const std::filesystem::path& path) {
   std::u8string text = path.generic_u8string();
   return std::string(text.begin(), text.end());

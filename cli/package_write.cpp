@@ -9,7 +9,7 @@
 namespace fltsim::cli {
 namespace {
 
-std::string Shown(const std::filesystem::path& path) { return Utf8Of(path); }
+std::string Shown(const std::filesystem::path& path) { return NarrowOf(path); }
 
 // `text` as one shell word, for a command a message suggests.
 std::string ShellWord(const std::string& text) {
@@ -40,13 +40,13 @@ int FinishPackageWrite(const std::string& path, PackageWriteWatch& watch) {
 }
 
 void PrintPackageDryRun(const std::string& path, uint64_t new_size) {
-  std::optional<std::filesystem::path> root = FindPackageRoot(PathFromUtf8(path));
+  std::optional<std::filesystem::path> root = FindPackageRoot(PathOf(path));
   if (!root) return;
   std::error_code error;
-  std::filesystem::path file = std::filesystem::absolute(PathFromUtf8(path), error).lexically_normal();
+  std::filesystem::path file = std::filesystem::absolute(PathOf(path), error).lexically_normal();
   std::filesystem::path top = std::filesystem::absolute(*root, error).lexically_normal();
   if (!top.has_filename()) top = top.parent_path();
-  std::string relative = Shown(file.lexically_relative(top));
+  std::string relative = Utf8Of(file.lexically_relative(top));
   auto now = std::chrono::system_clock::now().time_since_epoch();
   LayoutEntry entry{relative, new_size,
                     FileTimeOf(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())};

@@ -81,7 +81,7 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
   JsonWriter json;
   json.BeginObject();
   json.Member("file", path);
-  if (auto root = FindPackageRoot(PathFromUtf8(path))) json.Member("package", Utf8Of(*root));
+  if (auto root = FindPackageRoot(PathOf(path))) json.Member("package", NarrowOf(*root));
   json.Key("variations");
   json.BeginArray();
   for (const Variation* variation : variations) {
