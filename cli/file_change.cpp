@@ -111,10 +111,12 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
       !changed.ok()) {
     return ReportFailure(path, changed);
   }
+  // The layout first: a report that cannot be written changes nothing there.
+  int layout_status = FinishPackageWrite(path, package);
   if (report != nullptr && !PrintReport(options.report, path, *report)) {
     return ReportFailure(path, "changed, but cannot write the report");
   }
-  return FinishPackageWrite(path, package);
+  return layout_status;
 }
 
 }  // namespace fltsim::cli

@@ -121,8 +121,10 @@ Status ParseEntries(const HeldJson& layout, std::vector<LayoutEntry>* entries) {
     auto date = item.find("date");
     if (!item.is_object() || path == item.end() || !path->is_string() || size == item.end() ||
         !size->is_number_unsigned() || date == item.end() || !date->is_number_unsigned()) {
+      std::string shown = item.dump();
+      if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
       return Status::Invalid(layout.path + ": an entry of \"content\" is not {\"path\", \"size\", "
-                             "\"date\"}: " + item.dump() + "; nothing was written to it");
+                             "\"date\"}: " + shown + "; nothing was written to it");
     }
     entries->push_back({path->get<std::string>(), size->get<uint64_t>(), date->get<uint64_t>()});
   }
@@ -238,7 +240,7 @@ Status ReadLayoutEntries(const fs::path& root, std::vector<LayoutEntry>* entries
 
 Status UpdateLayout(const fs::path& root, const std::map<std::string, LayoutEntry>& on_disk,
                     const std::vector<std::string>& touched, bool dry_run,
-                    LayoutChanges* changes) {
+                    LayoutChanges* changes, bool keep_near_dates) {
   changes->lines.clear();
   HeldJson layout;
   if (Status held = Hold(root / kLayoutName, &layout); !held.ok()) return held;
@@ -260,7 +262,10 @@ Status UpdateLayout(const fs::path& root, const std::map<std::string, LayoutEntr
         changes->lines.push_back("removed " + entry.path);
         continue;
       }
-      const LayoutEntry& now = found->second;
+      LayoutEntry now = found->second;
+      constexpr uint64_t kTwoSeconds = 20000000;  // FILETIME ticks
+      uint64_t apart = now.date > entry.date ? now.date - entry.date : entry.date - now.date;
+      if (keep_near_dates && now.size == entry.size && apart <= kTwoSeconds) now.date = entry.date;
       if (now.path != entry.path || now.size != entry.size || now.date != entry.date) {
         std::string line = "updated " + now.path;
         if (now.size != entry.size) {
@@ -336,7 +341,7 @@ Status RebuildLayout(const fs::path& root, bool dry_run, LayoutChanges* changes)
   std::vector<std::string> touched;
   for (const auto& [key, entry] : on_disk) touched.push_back(key);
   for (const LayoutEntry& entry : listed) touched.push_back(LayoutKey(entry.path));
-  return UpdateLayout(root, on_disk, touched, dry_run, changes);
+  return UpdateLayout(root, on_disk, touched, dry_run, changes, true);
 }
 
 PackageWriteWatch::PackageWriteWatch(const std::string& file)

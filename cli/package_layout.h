@@ -77,7 +77,10 @@ struct LayoutChanges {
 // each one in `on_disk` gets its entry (added at the end when unlisted;
 // size and date updated, spelled as on disk), each one missing there loses
 // its entry; every other entry keeps its values and place. Then
-// total_package_size, where manifest.json has it. Both files are held
+// total_package_size, where manifest.json has it. With `keep_near_dates`,
+// a listed date within 2 s of the file's is kept when the size is the same:
+// a package that went through a .zip or a FAT drive keeps times only to 2 s,
+// and its files did not change. Both files are held
 // (FileLock) while they are read and written, written whole through a
 // temporary file or not at all, keeping their indent, line ends and
 // everything else. A layout.json that cannot be parsed fails, and nothing
@@ -85,10 +88,11 @@ struct LayoutChanges {
 Status UpdateLayout(const std::filesystem::path& root,
                     const std::map<std::string, LayoutEntry>& on_disk,
                     const std::vector<std::string>& touched, bool dry_run,
-                    LayoutChanges* changes);
+                    LayoutChanges* changes, bool keep_near_dates = false);
 
 // layout.json rebuilt from the files on disk: every file of the package
-// listed, nothing else (UpdateLayout over every listed and present file).
+// listed, nothing else (UpdateLayout over every listed and present file,
+// keeping near dates).
 Status RebuildLayout(const std::filesystem::path& root, bool dry_run, LayoutChanges* changes);
 
 // The entries layout.json lists, in its order; fails when it cannot be read

@@ -182,6 +182,30 @@ TEST(LayoutCommand, RebuildsStaleLayoutsAndLeavesFreshOnes) {
   }
 }
 
+// A package unpacked from a .zip has times to 2 s: the listed dates of
+// files of the same size stay; one further off, or of another size, goes.
+TEST(LayoutCommand, KeepsListedDatesWithinTwoSecondsOfTheFiles) {
+  TempDir dir;
+  fs::path root = dir.path() / "pkg";
+  MakePackage(root);
+  Layout layout = Layout::parse(ReadBytes((root / "layout.json").string()));
+  std::map<std::string, uint64_t> listed;
+  const int64_t shifts[] = {15000000, -20000000, 30000000};
+  for (size_t i = 0; i < layout["content"].size(); ++i) {
+    Layout& entry = layout["content"][i];
+    entry["date"] = static_cast<uint64_t>(entry["date"].get<int64_t>() + shifts[i % 3]);
+    listed[entry["path"]] = entry["date"];
+  }
+  WriteBytes((root / "layout.json").string(), layout.dump(4) + "\n");
+  ASSERT_EQ(RunCli({"layout", root.string()}).status, 0);
+  std::map<std::string, Listed> now = ListedFiles(root);
+  std::map<std::string, Listed> on_disk = FilesOnDisk(root);
+  for (size_t i = 0; i < layout["content"].size(); ++i) {
+    std::string path = layout["content"][i]["path"];
+    EXPECT_EQ(now[path].date, i % 3 == 2 ? on_disk[path].date : listed[path]) << path;
+  }
+}
+
 TEST(LayoutCommand, RefusesWhatIsNoPackageLayoutAndWritesNothing) {
   TempDir dir;
   fs::path root = dir.path() / "pkg";
