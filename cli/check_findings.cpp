@@ -10,6 +10,7 @@
 #include "entries/variation_sections.h"
 #include "ini/line_rules.h"
 #include "package_findings.h"
+#include "path_text.h"
 #include "platform/file_system.h"
 #include "variations.h"
 
@@ -152,7 +153,7 @@ class FolderIndex {
          it.increment(error)) {
       std::error_code type_error;
       if (it->is_directory(type_error)) {
-        std::string name = it->path().filename().string();
+        std::string name = PathText(it->path().filename());
         folded_.emplace(ini::FoldName(name), name);
       }
     }
@@ -227,7 +228,7 @@ void CheckFolder(const Variation& variation, const std::vector<SectionScan>& sec
 void CheckFolders(const char* path, const std::vector<Variation>& variations,
                   const std::vector<SectionScan>& sections, bool from_base,
                   std::vector<Finding>* findings) {
-  std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  std::filesystem::path directory = TextPath(path).parent_path();
   if (directory.empty()) directory = ".";
   FolderIndex folders(directory);
   std::set<std::string> used_textures;  // folded

@@ -9,8 +9,10 @@ namespace fltsim::cli {
 
 // Makes stdout and stderr write bytes exactly as given. A diff must reach
 // `patch` with the file's own line endings, so Windows' text mode, which
-// turns every LF into CR LF, is switched off.
-void UseBinaryStandardStreams();
+// turns every LF into CR LF, is switched off. On Windows a console shows
+// the program's text in the ANSI code page, as a file or pipe gets it,
+// while the program runs.
+void SetUpStandardStreams();
 
 // The words after the program's name, as the core takes them: 8-bit strings
 // in the system's code page. Windows keeps a program's arguments as wide

@@ -5,7 +5,7 @@
 namespace fltsim::cli {
 
 // POSIX streams never translate line endings.
-void UseBinaryStandardStreams() {}
+void SetUpStandardStreams() {}
 
 // The bytes of argv are exactly what the user gave.
 std::vector<std::string> ProgramWords(int argc, char** argv, std::string*) {

@@ -6,6 +6,7 @@
 #include "exit_codes.h"
 #include "import_recovery.h"
 #include "package_write.h"
+#include "path_text.h"
 #include "platform/file_system.h"
 #include "scratch_copy.h"
 #include "unified_diff.h"
@@ -68,7 +69,7 @@ Status ChangeInOneEdit(const char* file, bool users_file, const Change& change,
 int DryRun(const std::string& path, const std::string& before, const std::string& scratch_folder,
            const Change& change) {
   ScratchCopy copy;
-  if (Status created = copy.Create(before, scratch_folder); !created.ok()) {
+  if (Status created = copy.Create(before, TextPath(scratch_folder)); !created.ok()) {
     return ReportFailure(path, created);
   }
   if (Status changed = ChangeInOneEdit(copy.path().c_str(), false, change, nullptr);

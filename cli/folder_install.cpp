@@ -6,6 +6,7 @@
 #include "base/fingerprint.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
+#include "path_text.h"
 #include "platform/file_system.h"
 #include "private_files.h"
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shown(const fs::path& path) { return path.generic_string(); }
+std::string Shown(const fs::path& path) { return GenericPathText(path); }
 
 // Whether the variation's texture= (for a texture.T folder) or model= (for
 // model.M) names the folder `folder`, as the simulator finds it: letter
@@ -65,7 +66,7 @@ fs::path FolderInstall::Existing(const std::string& name) const {
   std::error_code error;
   for (fs::directory_iterator it(place_.aircraft, error), end; !error && it != end;
        it.increment(error)) {
-    if (ini::NamesEqual(it->path().filename().string(), name)) return it->path();
+    if (ini::NamesEqual(PathText(it->path().filename()), name)) return it->path();
   }
   return {};
 }
@@ -105,24 +106,24 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders,
   for (const FolderCopy& folder : folders) {
     fs::path existing = Existing(folder.name);
     if (existing.empty()) continue;
-    std::string name = existing.filename().string();
+    std::string name = PathText(existing.filename());
     for (const Variation& variation : variations) {
       if (!UsesFolder(variation.entry, name)) continue;
       if (std::find(imported_titles.begin(), imported_titles.end(), variation.entry.title) !=
           imported_titles.end()) {
         continue;  // replaced by this import, folder and all
       }
-      return Status::Invalid(Shown(place_.aircraft / name) + " exists and is the folder of [" +
+      return Status::Invalid(Shown(place_.InAircraft(name)) + " exists and is the folder of [" +
                              variation.section + "] " + JsonQuote(variation.entry.title) +
                              ", which this import does not replace; a folder another variation "
                              "uses is never replaced");
     }
     if (!replace) {
-      return Status::Invalid(Shown(place_.aircraft / name) + " exists; --replace replaces it");
+      return Status::Invalid(Shown(place_.InAircraft(name)) + " exists; --replace replaces it");
     }
     FolderId id;
     if (!FolderIdentity(existing, &id)) {
-      return Status::Invalid(Shown(place_.aircraft / name) +
+      return Status::Invalid(Shown(place_.InAircraft(name)) +
                              " exists and is not a folder; it is never replaced");
     }
   }
@@ -159,7 +160,7 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
       return Status::IoError("cannot find the staged " + name + "; nothing was changed");
     }
     if (fs::path existing = Existing(name); !existing.empty()) {
-      folder.replaced = existing.filename().string();
+      folder.replaced = PathText(existing.filename());
       if (!FolderIdentity(existing, &folder.replaced_id)) {
         return Status::Invalid(Shown(existing) +
                                " exists and is not a folder; it is never replaced");
@@ -183,7 +184,8 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
       return Status::IoError("cannot keep the backup: " + copied.message());
     }
     std::error_code ignored;  // a backup that stays private is still a backup
-    fs::permissions(place_.FileCopy(), fs::status(place_.file, ignored).permissions(), ignored);
+    fs::permissions(place_.FileCopy(), fs::status(TextPath(place_.file), ignored).permissions(),
+                    ignored);
   }
   if (Status written = AppendToPrivateFile(place_.journal, PlanRecord(plan)); !written.ok()) {
     return written;
@@ -197,12 +199,12 @@ Status FolderInstall::Install() {
   for (const PlannedFolder& folder : journal_.plan.folders) {
     if (!folder.replaced.empty()) {
       Status aside =
-          MoveWithoutReplacing(place_.aircraft / folder.replaced, place_.Aside(folder.replaced));
+          MoveWithoutReplacing(place_.InAircraft(folder.replaced), place_.Aside(folder.replaced));
       if (!aside.ok()) {
         return Status::IoError("cannot replace " + folder.replaced + ": " + aside.message());
       }
     }
-    Status in = MoveWithoutReplacing(place_.Staged(folder.name), place_.aircraft / folder.name);
+    Status in = MoveWithoutReplacing(place_.Staged(folder.name), place_.InAircraft(folder.name));
     if (!in.ok()) {
       return Status::IoError("cannot move " + folder.name + " into place: " + in.message());
     }

@@ -20,6 +20,7 @@
 #include "folder_install.h"
 #include "import_sources.h"
 #include "json_writer.h"
+#include "path_text.h"
 #include "platform/file_system.h"
 #include "profile/profile.h"
 #include "variations.h"
@@ -214,13 +215,13 @@ int DryRun(const std::string& path, const std::vector<std::string>& sources, boo
   }
   ImportRun run(path, sources, replace, false);  // ends before `hold`
   if (Status gathered = run.Gather(); !gathered.ok()) return ReportFailure(path, gathered);
-  options.scratch_folder = run.install().staging_folder().string();
+  options.scratch_folder = PathText(run.install().staging_folder());
   int status = RunChange(path, options, [&](profile::Edit& edit) { return run.Run(edit, true); });
   if (status != kExitOk) return status;
   std::filesystem::path folder = ImportPlace(path).aircraft;
   for (const FolderCopy& copy : run.gathered().folders) {
     std::string line =
-        "would copy " + copy.shown + " to " + (folder / copy.name).generic_string() + "\n";
+        "would copy " + copy.shown + " to " + GenericPathText(folder / TextPath(copy.name)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   return kExitOk;

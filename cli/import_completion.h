@@ -22,6 +22,7 @@
 
 #include "base/status.h"
 #include "import_journal.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 
@@ -33,8 +34,15 @@ struct ImportPlace {
   std::filesystem::path aircraft;  // the folder the file is in
   std::filesystem::path journal;
   std::filesystem::path staging;
-  std::filesystem::path Staged(const std::string& name) const { return staging / "new" / name; }
-  std::filesystem::path Aside(const std::string& name) const { return staging / "old" / name; }
+  std::filesystem::path InAircraft(const std::string& name) const {
+    return aircraft / TextPath(name);
+  }
+  std::filesystem::path Staged(const std::string& name) const {
+    return staging / "new" / TextPath(name);
+  }
+  std::filesystem::path Aside(const std::string& name) const {
+    return staging / "old" / TextPath(name);
+  }
   std::filesystem::path Unpacked() const { return staging / "unpacked"; }
   std::filesystem::path FileCopy() const { return staging / "backup"; }
 };

@@ -6,7 +6,7 @@
 #include "entries/entry_fields.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
-#include "platform/file_system.h"
+#include "path_text.h"
 #include "zip_archive.h"
 
 namespace fltsim::cli {
@@ -18,10 +18,10 @@ namespace {
 constexpr uintmax_t kMaxTextBytes = uintmax_t{16} << 20;  // a readme, not a texture
 constexpr int kMaxDepth = 8;
 
-std::string Folded(const fs::path& path) { return ini::FoldName(path.filename().string()); }
+std::string Folded(const fs::path& path) { return ini::FoldName(PathText(path.filename())); }
 
 bool IsTextSource(const fs::path& path) {
-  std::string extension = ini::FoldName(path.extension().string());
+  std::string extension = ini::FoldName(PathText(path.extension()));
   return extension == ".cfg" || extension == ".txt" || extension == ".ini";
 }
 
@@ -40,7 +40,7 @@ struct FolderTree {
 
 std::string Shown(const FolderTree& tree, const fs::path& path) {
   const char* separator = tree.shown.back() == ':' ? "" : "/";  // an archive's entries
-  return tree.shown + separator + path.lexically_relative(tree.root).generic_string();
+  return tree.shown + separator + GenericPathText(path.lexically_relative(tree.root));
 }
 
 Status ReadText(const fs::path& path, const std::string& shown, std::vector<SnippetBlock>* blocks) {
@@ -50,7 +50,7 @@ Status ReadText(const fs::path& path, const std::string& shown, std::vector<Snip
     return Status::Invalid(shown + ": larger than a readme or aircraft.cfg can be");
   }
   std::string text;
-  if (Status read = platform::ReadWholeFile(path.string().c_str(), &text); !read.ok()) {
+  if (Status read = ReadPath(path, &text); !read.ok()) {
     return Status::IoError(shown + ": " + read.message());
   }
   return FindBlocks(text, shown, blocks);
@@ -167,7 +167,7 @@ Status GatherFolder(FolderTree tree, ImportSources* gathered) {
   return Status::Ok();
 }
 
-bool IsZip(const fs::path& path) { return ini::FoldName(path.extension().string()) == ".zip"; }
+bool IsZip(const fs::path& path) { return ini::FoldName(PathText(path.extension())) == ".zip"; }
 
 Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
   std::map<std::string_view, const SnippetBlock*> first;
@@ -186,8 +186,9 @@ Status RefuseSharedTitles(const std::vector<SnippetBlock>& blocks) {
 bool NeedsStaging(const std::vector<std::string>& sources) {
   for (const std::string& source : sources) {
     std::error_code error;
-    fs::file_status status = fs::status(source, error);
-    if (fs::is_directory(status) || (fs::is_regular_file(status) && IsZip(source))) return true;
+    fs::path path = TextPath(source);
+    fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status) || (fs::is_regular_file(status) && IsZip(path))) return true;
   }
   return false;
 }
@@ -196,7 +197,7 @@ Status GatherSources(const std::vector<std::string>& sources, const fs::path& un
                      ImportSources* gathered) {
   size_t archives = 0;
   for (const std::string& source : sources) {
-    fs::path path(source);
+    fs::path path = TextPath(source);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {
@@ -205,7 +206,7 @@ Status GatherSources(const std::vector<std::string>& sources, const fs::path& un
       if (unpack_into.empty()) return Status::Invalid(source + ": no folder to unpack it into");
       fs::path unpacked = unpack_into / std::to_string(archives++);
       if (!fs::create_directory(unpacked, error) || error) {
-        return Status::IoError("cannot write in " + unpack_into.generic_string() + ": " +
+        return Status::IoError("cannot write in " + GenericPathText(unpack_into) + ": " +
                                error.message());
       }
       if (Status opened = UnpackZip(source, unpacked); !opened.ok()) return opened;

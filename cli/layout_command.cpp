@@ -31,7 +31,7 @@ const char kLayoutHelp[] =
     "\n"
     "  --dry-run   print what would change; change nothing\n";
 
-std::string Shown(const std::filesystem::path& path) { return NarrowOf(path); }
+std::string Shown(const std::filesystem::path& path) { return PathText(path); }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -47,14 +47,15 @@ int RunLayout(const Words& words) {
   int status = kExitOk;
   for (const std::string& path : arguments.OneOrMore("PKG")) {
     std::error_code error;
-    if (!std::filesystem::exists(PathOf(path), error)) {
+    if (!std::filesystem::exists(TextPath(path), error)) {
       status = ReportUnreadable(path, Status::NotFound(path + ": no such file or folder"));
       continue;
     }
-    std::optional<std::filesystem::path> root = FindPackageRoot(PathOf(path));
+    std::optional<std::filesystem::path> root = FindPackageRoot(TextPath(path));
     if (!root) {
-      status = ReportFailure(path, "not in a package: no folder at or above it holds both "
-                                   "manifest.json and layout.json");
+      status = ReportFailure(path,
+                             "not in a package: no folder at or above it holds both "
+                             "manifest.json and layout.json");
       continue;
     }
     LayoutChanges changes;

@@ -53,7 +53,7 @@ int CheckStandardOutput(int status) {
 }
 
 int RunCommandLine(int argc, char** argv) {
-  UseBinaryStandardStreams();
+  SetUpStandardStreams();
   std::string refused;
   Words words = ProgramWords(argc, argv, &refused);
   if (!refused.empty()) {

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shown(const fs::path& path) { return Utf8Of(path); }
+std::string Shown(const fs::path& path) { return PathText(path); }
 
 fs::path Absolute(const fs::path& path) {
   std::error_code error;
@@ -56,7 +56,7 @@ std::map<std::string, KeyValue> SectionKeys(std::string_view text, std::string_v
 // The entry of `folder` named `name` ignoring ASCII case, as spelled on disk.
 std::optional<fs::path> ChildIgnoringCase(const fs::path& folder, const std::string& name) {
   std::error_code error;
-  if (fs::exists(folder / name, error)) return folder / name;
+  if (fs::exists(folder / TextPath(name), error)) return folder / TextPath(name);
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     if (ini::NamesEqual(Shown(it->path().filename()), name)) return it->path();
   }
@@ -70,7 +70,7 @@ std::optional<fs::path> ResolveIgnoringCase(const fs::path& folder, std::string 
     if (c == '\\') c = '/';
   }
   fs::path at = folder;
-  for (const fs::path& part : fs::path(relative)) {
+  for (const fs::path& part : TextPath(relative)) {
     std::string name = Shown(part);
     if (name.empty() || name == "." || name == "/") continue;
     if (name == "..") {
@@ -89,7 +89,7 @@ fs::path Lexical(const fs::path& folder, std::string relative) {
   for (char& c : relative) {
     if (c == '\\') c = '/';
   }
-  return Absolute(folder / relative);
+  return Absolute(folder / TextPath(relative));
 }
 
 std::vector<fs::path> TextureFolders(const fs::path& aircraft) {
@@ -130,13 +130,13 @@ std::string BaseContainerOf(std::string_view text) {
 }
 
 bool IsModularLiveryFile(const std::string& path) {
-  return ini::NamesEqual(Shown(PathOf(path).filename()), "livery.cfg");
+  return ini::NamesEqual(Shown(TextPath(path).filename()), "livery.cfg");
 }
 
 PackageChecks::PackageChecks(const std::vector<FoundFile>& files) {
   for (const FoundFile& file : files) {
     if (!file.unreadable.ok()) continue;
-    checked_files_.push_back(ini::FoldName(Shown(Absolute(PathOf(file.path)))));
+    checked_files_.push_back(ini::FoldName(Shown(Absolute(TextPath(file.path)))));
     // Titles are compared across the packages of the tree only: elsewhere
     // copies of an aircraft with its titles are common, and harmless.
     if (!RootOf(file.path)) continue;
@@ -151,10 +151,10 @@ PackageChecks::PackageChecks(const std::vector<FoundFile>& files) {
 }
 
 std::optional<fs::path> PackageChecks::RootOf(const std::string& file) {
-  std::string folder = Shown(PathOf(file).parent_path());
+  std::string folder = Shown(TextPath(file).parent_path());
   auto [known, inserted] = roots_.emplace(folder, std::nullopt);
   if (inserted) {
-    known->second = FindPackageRoot(PathOf(file));
+    known->second = FindPackageRoot(TextPath(file));
     if (known->second) {
       fs::path absolute = Absolute(*known->second);
       bool seen = false;
@@ -167,7 +167,7 @@ std::optional<fs::path> PackageChecks::RootOf(const std::string& file) {
 
 std::string PackageChecks::PackageOf(const std::string& file) {
   std::optional<fs::path> root = RootOf(file);
-  return root ? NarrowOf(*root) : "";
+  return root ? PathText(*root) : "";
 }
 
 // The path inside its package of `relative` from `folder`; empty when it
@@ -205,7 +205,7 @@ PackageChecks::Lookup PackageChecks::FindInPackages(const fs::path& root, const 
 
 void PackageChecks::Add(const std::string& file, std::string_view text,
                         std::vector<Finding>* findings, std::vector<Finding>* notes) {
-  fs::path aircraft = PathOf(file).parent_path();
+  fs::path aircraft = TextPath(file).parent_path();
   if (aircraft.empty()) aircraft = ".";
 
   std::map<std::string, KeyValue> variation = SectionKeys(text, "variation");
@@ -230,15 +230,19 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
       std::string folded = ini::FoldName(Shown(Absolute(*config)));
       for (const std::string& one : checked_files_) checked = checked || one == folded;
     }
-    notes->push_back({"base-container", "VARIATION", base->second.line,
-                      checked ? "model, panel and sound come from the base aircraft " + name +
-                                    ", checked there"
-                              : "model, panel and sound come from the base aircraft " + name +
-                                    ", which is not in the folders checked: not checkable here",
-                      {{"folder", name}}});
+    notes->push_back(
+        {"base-container",
+         "VARIATION",
+         base->second.line,
+         checked ? "model, panel and sound come from the base aircraft " + name + ", checked there"
+                 : "model, panel and sound come from the base aircraft " + name +
+                       ", which is not in the folders checked: not checkable here",
+         {{"folder", name}}});
   }
   if (HasLiveryFiles(aircraft)) {
-    notes->push_back({"modular-aircraft", "", 0,
+    notes->push_back({"modular-aircraft",
+                      "",
+                      0,
                       "the liveries of this aircraft are livery.cfg files (a modular "
                       "aircraft), which fltsim does not read or check",
                       {}});
@@ -256,7 +260,9 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
         if (other == file) continue;
         others += (others.empty() ? "" : ", ") + other;
       }
-      findings->push_back({"shared-title", one.section, 0,
+      findings->push_back({"shared-title",
+                           one.section,
+                           0,
                            "title \"" + one.entry.title + "\" is also a title in " + others +
                                ": the simulator lists only one of them",
                            {{"title", one.entry.title}, {"file", others}}});
@@ -268,14 +274,17 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
   for (const fs::path& texture : TextureFolders(aircraft)) {
     std::string name = Shown(texture.filename());
     if (!ChildIgnoringCase(texture, "thumbnail.jpg")) {
-      findings->push_back({"missing-thumbnail", "", 0,
-                           "the folder " + name + " has no thumbnail.jpg: the simulator shows "
-                           "the livery without a picture",
+      findings->push_back({"missing-thumbnail",
+                           "",
+                           0,
+                           "the folder " + name +
+                               " has no thumbnail.jpg: the simulator shows "
+                               "the livery without a picture",
                            {{"folder", name}}});
     }
     std::optional<fs::path> config = ChildIgnoringCase(texture, "texture.cfg");
     std::string config_text;
-    if (!config || !platform::ReadWholeFile(NarrowOf(*config).c_str(), &config_text).ok()) continue;
+    if (!config || !ReadPath(*config, &config_text).ok()) continue;
     std::string shown = name + "/" + Shown(config->filename());
     std::map<std::string, KeyValue> keys = SectionKeys(config_text, "fltsim");
     std::map<int, KeyValue> fallbacks;
@@ -291,10 +300,13 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
     int expected = 1;
     for (const auto& [number, value] : fallbacks) {
       if (number != expected) {
-        findings->push_back({"fallback-gap", "", 0,
+        findings->push_back({"fallback-gap",
+                             "",
+                             0,
                              shown + ": fallback." + std::to_string(expected) +
                                  " is missing: the simulator stops there and does not read "
-                                 "fallback." + std::to_string(number) + " and after",
+                                 "fallback." +
+                                 std::to_string(number) + " and after",
                              {{"folder", name}}});
         break;
       }
@@ -303,7 +315,9 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
     for (const auto& [number, value] : fallbacks) {
       if (value.value.empty()) continue;
       if (FindInPackages(*root, texture, value.value) != Lookup::kMissing) continue;
-      findings->push_back({"missing-fallback", "", 0,
+      findings->push_back({"missing-fallback",
+                           "",
+                           0,
                            shown + ": fallback." + std::to_string(number) + "=" + value.value +
                                " names a folder that is not there: its textures show pink",
                            {{"folder", name}}});
@@ -314,10 +328,11 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
 std::vector<LayoutReport> PackageChecks::LayoutReports() {
   std::vector<LayoutReport> reports;
   for (const fs::path& root : package_order_) {
-    LayoutReport report{NarrowOf(root / "layout.json"), NarrowOf(root), {}};
+    LayoutReport report{PathText(root / "layout.json"), PathText(root), {}};
     const std::string fix = LayoutFix(root);
     auto add = [&](const char* kind, const std::string& message) {
-      report.findings.push_back({kind, "", 0, message + "; " + fix + " rebuilds it", {{"fix", fix}}});
+      report.findings.push_back(
+          {kind, "", 0, message + "; " + fix + " rebuilds it", {{"fix", fix}}});
     };
     std::vector<LayoutEntry> listed;
     if (Status read = ReadLayoutEntries(root, &listed); !read.ok()) {

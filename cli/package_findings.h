@@ -76,7 +76,7 @@ class PackageChecks {
   std::map<std::string, std::vector<std::string>> files_by_title_;
   std::map<std::string, std::optional<std::filesystem::path>> roots_;  // by folder
   std::vector<std::filesystem::path> package_order_;
-  std::vector<std::string> checked_files_;              // absolute, folded
+  std::vector<std::string> checked_files_;  // absolute, folded
 };
 
 }  // namespace fltsim::cli

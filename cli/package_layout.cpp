@@ -96,9 +96,9 @@ struct HeldJson {
 };
 
 Status Hold(const fs::path& path, HeldJson* held) {
-  held->path = NarrowOf(path);
-  if (Status acquired = held->lock.Acquire(held->path.c_str(), platform::FileLock::Check::kNone,
-                                           &held->text);
+  if (Status named = CorePath(path, &held->path); !named.ok()) return named;
+  if (Status acquired =
+          held->lock.Acquire(held->path.c_str(), platform::FileLock::Check::kNone, &held->text);
       !acquired.ok()) {
     return acquired;
   }
@@ -123,8 +123,10 @@ Status ParseEntries(const HeldJson& layout, std::vector<LayoutEntry>* entries) {
         !size->is_number_unsigned() || date == item.end() || !date->is_number_unsigned()) {
       std::string shown = item.dump();
       if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
-      return Status::Invalid(layout.path + ": an entry of \"content\" is not {\"path\", \"size\", "
-                             "\"date\"}: " + shown + "; nothing was written to it");
+      return Status::Invalid(layout.path +
+                             ": an entry of \"content\" is not {\"path\", \"size\", "
+                             "\"date\"}: " +
+                             shown + "; nothing was written to it");
     }
     entries->push_back({path->get<std::string>(), size->get<uint64_t>(), date->get<uint64_t>()});
   }
@@ -201,9 +203,10 @@ Status ScanPackageFiles(const fs::path& root, const fs::path& folder,
   // each was spelled.
   const fs::path top = Absolute(root, &error);
   const fs::path start = folder.empty() ? top : Absolute(folder, &error);
-  if (error) return Status::IoError(Utf8(folder.empty() ? root : folder) + ": " + error.message());
+  if (error)
+    return Status::IoError(PathText(folder.empty() ? root : folder) + ": " + error.message());
   fs::recursive_directory_iterator it(start, error), end;
-  if (error) return Status::IoError(Utf8(start) + ": cannot be listed: " + error.message());
+  if (error) return Status::IoError(PathText(start) + ": cannot be listed: " + error.message());
   for (; it != end; it.increment(error)) {
     if (error) break;
     const fs::path& path = it->path();
@@ -221,14 +224,14 @@ Status ScanPackageFiles(const fs::path& root, const fs::path& folder,
     if (Status facts = FileSizeAndDate(path, &entry.size, &entry.date); !facts.ok()) return facts;
     files->emplace(LayoutKey(relative), std::move(entry));
   }
-  if (error) return Status::IoError(Utf8(start) + ": cannot be listed: " + error.message());
+  if (error) return Status::IoError(PathText(start) + ": cannot be listed: " + error.message());
   return Status::Ok();
 }
 
 Status ReadLayoutEntries(const fs::path& root, std::vector<LayoutEntry>* entries) {
   std::string text;
-  std::string path = NarrowOf(root / kLayoutName);
-  if (Status read = platform::ReadWholeFile(path.c_str(), &text); !read.ok()) return read;
+  std::string path = PathText(root / kLayoutName);
+  if (Status read = ReadPath(root / kLayoutName, &text); !read.ok()) return read;
   HeldJson layout;
   layout.path = path;
   layout.value = Json::parse(text, nullptr, false);
@@ -239,8 +242,8 @@ Status ReadLayoutEntries(const fs::path& root, std::vector<LayoutEntry>* entries
 }
 
 Status UpdateLayout(const fs::path& root, const std::map<std::string, LayoutEntry>& on_disk,
-                    const std::vector<std::string>& touched, bool dry_run,
-                    LayoutChanges* changes, bool keep_near_dates) {
+                    const std::vector<std::string>& touched, bool dry_run, LayoutChanges* changes,
+                    bool keep_near_dates) {
   changes->lines.clear();
   HeldJson layout;
   if (Status held = Hold(root / kLayoutName, &layout); !held.ok()) return held;
@@ -302,9 +305,8 @@ Status UpdateLayout(const fs::path& root, const std::map<std::string, LayoutEntr
     value["content"] = std::move(content);
     TextStyle style = StyleOf(layout.text);
     try {
-      new_layout = Styled(value.dump(style.indent, style.indent_char, false,
-                                     Json::error_handler_t::strict),
-                          style);
+      new_layout = Styled(
+          value.dump(style.indent, style.indent_char, false, Json::error_handler_t::strict), style);
     } catch (const Json::exception& failure) {
       return Status::Invalid(layout.path + ": cannot be written (" + failure.what() +
                              "); nothing was written to it");
@@ -345,9 +347,9 @@ Status RebuildLayout(const fs::path& root, bool dry_run, LayoutChanges* changes)
 }
 
 PackageWriteWatch::PackageWriteWatch(const std::string& file)
-    : root_(FindPackageRoot(PathOf(file))) {
+    : root_(FindPackageRoot(TextPath(file))) {
   if (!root_) return;
-  folder_ = PathOf(file).parent_path();
+  folder_ = TextPath(file).parent_path();
   if (folder_.empty()) folder_ = ".";
   scanned_ = ScanPackageFiles(*root_, folder_, &before_);
 }

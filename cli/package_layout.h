@@ -23,15 +23,9 @@
 
 #include "base/status.h"
 #include "file_date.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
-
-// A path of the command line's and the core's strings, which are in the
-// system's narrow encoding (on Windows its ANSI code page), and back.
-inline std::filesystem::path PathOf(std::string_view text) {
-  return std::filesystem::path(std::string(text));
-}
-inline std::string NarrowOf(const std::filesystem::path& path) { return path.string(); }
 
 // A path as layout.json spells it: UTF-8 with '/' between names.
 inline std::string Utf8Of(const std::filesystem::path& path) {
@@ -87,8 +81,8 @@ struct LayoutChanges {
 // is written. With `dry_run` nothing is written either.
 Status UpdateLayout(const std::filesystem::path& root,
                     const std::map<std::string, LayoutEntry>& on_disk,
-                    const std::vector<std::string>& touched, bool dry_run,
-                    LayoutChanges* changes, bool keep_near_dates = false);
+                    const std::vector<std::string>& touched, bool dry_run, LayoutChanges* changes,
+                    bool keep_near_dates = false);
 
 // layout.json rebuilt from the files on disk: every file of the package
 // listed, nothing else (UpdateLayout over every listed and present file,

@@ -9,13 +9,12 @@
 namespace fltsim::cli {
 namespace {
 
-std::string Shown(const std::filesystem::path& path) { return NarrowOf(path); }
+std::string Shown(const std::filesystem::path& path) { return PathText(path); }
 
 // `text` as one shell word, for a command a message suggests.
 std::string ShellWord(const std::string& text) {
-  if (!text.empty() &&
-      text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                             "0123456789._/-+:,@") == std::string::npos) {
+  if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789._/-+:,@") == std::string::npos) {
     return text;
   }
   std::string quoted = "'";
@@ -34,16 +33,16 @@ int FinishPackageWrite(const std::string& path, PackageWriteWatch& watch) {
   LayoutChanges changes;
   Status updated = watch.Finish(&changes);
   if (updated.ok()) return kExitOk;
-  return ReportFailure(path, "changed, but the package's layout.json was not updated: " +
-                                 updated.message() + " (" + LayoutFix(watch.root()) +
-                                 " rebuilds it)");
+  return ReportFailure(
+      path, "changed, but the package's layout.json was not updated: " + updated.message() + " (" +
+                LayoutFix(watch.root()) + " rebuilds it)");
 }
 
 void PrintPackageDryRun(const std::string& path, uint64_t new_size) {
-  std::optional<std::filesystem::path> root = FindPackageRoot(PathOf(path));
+  std::optional<std::filesystem::path> root = FindPackageRoot(TextPath(path));
   if (!root) return;
   std::error_code error;
-  std::filesystem::path file = std::filesystem::absolute(PathOf(path), error).lexically_normal();
+  std::filesystem::path file = std::filesystem::absolute(TextPath(path), error).lexically_normal();
   std::filesystem::path top = std::filesystem::absolute(*root, error).lexically_normal();
   if (!top.has_filename()) top = top.parent_path();
   std::string relative = Utf8Of(file.lexically_relative(top));
@@ -58,7 +57,8 @@ void PrintPackageDryRun(const std::string& path, uint64_t new_size) {
   if (!would.ok()) {
     out = "would not update " + layout + ": " + would.message() + "\n";
   } else {
-    for (const std::string& line : changes.lines) out += "would update " + layout + ": " + line + "\n";
+    for (const std::string& line : changes.lines)
+      out += "would update " + layout + ": " + line + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
 }

@@ -81,7 +81,7 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
   JsonWriter json;
   json.BeginObject();
   json.Member("file", path);
-  if (auto root = FindPackageRoot(PathOf(path))) json.Member("package", NarrowOf(*root));
+  if (auto root = FindPackageRoot(TextPath(path))) json.Member("package", PathText(*root));
   json.Key("variations");
   json.BeginArray();
   for (const Variation* variation : variations) {

@@ -114,8 +114,8 @@ TEST(LayoutCommand, RebuildsStaleLayoutsAndLeavesFreshOnes) {
       {"stale",
        [](const fs::path& root) {
          fs::path texture = root / "SimObjects/Airplanes/Skylark_Blue/TEXTURE.Blue";
-         WriteBytes((texture / "NEW.PNG.DDS").string(), "new");        // unlisted
-         fs::remove(texture / "BODY.PNG.DDS");                          // listed, gone
+         WriteBytes((texture / "NEW.PNG.DDS").string(), "new");           // unlisted
+         fs::remove(texture / "BODY.PNG.DDS");                            // listed, gone
          WriteBytes((texture / "thumbnail.jpg").string(), "bigger jpg");  // wrong size
          // Never listed: _CVT_, fltsim's temporary files, journals, backups.
          fs::create_directories(root / "_CVT_");
@@ -168,9 +168,7 @@ TEST(LayoutCommand, RebuildsStaleLayoutsAndLeavesFreshOnes) {
       }
     }
     order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](const std::string& path) {
-                                 return !fs::exists(root / path);
-                               }),
+                               [&](const std::string& path) { return !fs::exists(root / path); }),
                 order.end());
     EXPECT_EQ(kept, order);
     std::string after = ReadBytes((root / "manifest.json").string());
@@ -178,7 +176,8 @@ TEST(LayoutCommand, RebuildsStaleLayoutsAndLeavesFreshOnes) {
     size_t digits = manifest.find("\"0000") + 1;
     EXPECT_EQ(after.substr(0, digits), manifest.substr(0, digits));
     EXPECT_EQ(after.substr(digits + 20), manifest.substr(digits + 20));
-    EXPECT_EQ(RunCli({"layout", root.string()}).out, root.generic_string() + "/layout.json: up to date\n");
+    EXPECT_EQ(RunCli({"layout", root.string()}).out,
+              root.generic_string() + "/layout.json: up to date\n");
   }
 }
 
@@ -238,19 +237,24 @@ TEST(PackageWrites, EveryChangingCommandKeepsTheLayoutTrue) {
     std::function<std::vector<std::string>(const std::string& file)> words;
   };
   const std::vector<Case> cases = {
-      {"import a folder", [&](const std::string& f) {
+      {"import a folder",
+       [&](const std::string& f) {
          return std::vector<std::string>{"import", f, repaint.string()};
        }},
-      {"import a zip", [&](const std::string& f) {
+      {"import a zip",
+       [&](const std::string& f) {
          return std::vector<std::string>{"import", f, zip ? archive : repaint.string()};
        }},
-      {"set", [](const std::string& f) {
+      {"set",
+       [](const std::string& f) {
          return std::vector<std::string>{"set", f, "Skylark Blue", "ui_variation=Blue"};
        }},
-      {"rename", [](const std::string& f) {
+      {"rename",
+       [](const std::string& f) {
          return std::vector<std::string>{"rename", f, "Skylark Blue", "Skylark Bluer"};
        }},
-      {"delete with a backup", [](const std::string& f) {
+      {"delete with a backup",
+       [](const std::string& f) {
          return std::vector<std::string>{"delete", f, "Skylark Blue", "--backup"};
        }},
   };
@@ -265,7 +269,8 @@ TEST(PackageWrites, EveryChangingCommandKeepsTheLayoutTrue) {
     CliResult dry = RunCli(words);
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_NE(dry.out.find("layout.json: updated SimObjects/Airplanes/Skylark_Blue/aircraft.cfg"),
-              std::string::npos) << dry.out;
+              std::string::npos)
+        << dry.out;
     EXPECT_EQ(ReadBytes((root / "layout.json").string()), layout);
     words.pop_back();
     CliResult changed = RunCli(words);
@@ -380,15 +385,22 @@ TEST(PackageCheck, CommunityFolderWithTwoPackagesOfOneTitleAndTheirBase) {
 
   CliResult checked = RunCli({"check", community.string()});
   EXPECT_EQ(checked.status, 1) << checked.out;
-  EXPECT_NE(checked.out.find(first.string() + ": [fltsim.0] shared-title: title \"Skylark Blue\" "
-                             "is also a title in " + second.string()),
-            std::string::npos) << checked.out;
-  EXPECT_NE(checked.out.find(second.string() + ": [fltsim.0] shared-title: title \"Skylark Blue\" "
-                             "is also a title in " + first.string()),
-            std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find(first.string() +
+                             ": [fltsim.0] shared-title: title \"Skylark Blue\" "
+                             "is also a title in " +
+                             second.string()),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find(second.string() +
+                             ": [fltsim.0] shared-title: title \"Skylark Blue\" "
+                             "is also a title in " +
+                             first.string()),
+            std::string::npos)
+      << checked.out;
   EXPECT_NE(checked.out.find("note: base-container: model, panel and sound come from the base "
                              "aircraft ..\\Skylark, checked there"),
-            std::string::npos) << checked.out;
+            std::string::npos)
+      << checked.out;
   EXPECT_NE(checked.out.find("checked 3 files: 2 problems in 2 files\n"), std::string::npos)
       << checked.out;
 
