@@ -183,7 +183,8 @@ int RunCheck(const Words& words) {
     }
   }
   // Each package's layout, as one more report of its own.
-  for (const LayoutReport& layout : packages.LayoutReports()) {
+  const std::vector<LayoutReport> layouts = packages.LayoutReports();
+  for (const LayoutReport& layout : layouts) {
     FileReport report{layout.path, Status::Ok(), layout.findings, {}, layout.package};
     if (!report.findings.empty()) ++with_findings;
     total_findings += report.findings.size();
@@ -192,7 +193,11 @@ int RunCheck(const Words& words) {
     }
   }
   if (!json && !only_file) {
-    std::string summary = "checked " + Plural(files.size() - unreadable, "file", "files") + ": ";
+    std::string summary = "checked " + Plural(files.size() - unreadable, "file", "files");
+    if (!layouts.empty()) {
+      summary += " and " + Plural(layouts.size(), "package layout", "package layouts");
+    }
+    summary += ": ";
     summary += with_findings == 0 ? "no problems found"
                                   : Plural(total_findings, "problem", "problems") + " in " +
                                         Plural(with_findings, "file", "files");

@@ -401,7 +401,7 @@ TEST(PackageCheck, CommunityFolderWithTwoPackagesOfOneTitleAndTheirBase) {
                              "aircraft ..\\Skylark, checked there"),
             std::string::npos)
       << checked.out;
-  EXPECT_NE(checked.out.find("checked 3 files: 2 problems in 2 files\n"), std::string::npos)
+  EXPECT_NE(checked.out.find("checked 3 files and 3 package layouts: 2 problems in 2 files\n"), std::string::npos)
       << checked.out;
 
   // A modular aircraft's livery.cfg: one note, and nothing else.
