@@ -209,7 +209,8 @@ void PackageChecks::Add(const std::string& file, std::string_view text,
   if (aircraft.empty()) aircraft = ".";
 
   std::map<std::string, KeyValue> variation = SectionKeys(text, "variation");
-  if (auto base = variation.find("base_container"); base != variation.end()) {
+  auto base = variation.find("base_container");
+  if (base != variation.end() && !base->second.value.empty()) {
     std::string name = base->second.value;
     // The base aircraft's folder with its aircraft.cfg, beside the livery
     // or in any package of the tree.
