@@ -9,6 +9,7 @@
 
 #include "entries/variation_sections.h"
 #include "ini/line_rules.h"
+#include "package_findings.h"
 #include "path_text.h"
 #include "misnamed_sections.h"
 #include "platform/file_system.h"
@@ -310,8 +311,11 @@ void CheckFolder(const Variation& variation, const std::vector<SectionScan>& sec
                        {{"folder", folder}}});
 }
 
+// `from_base`: the file's [VARIATION] names a base_container, whose model,
+// panel and sound the variations use; only textures are beside the file.
 void CheckFolders(const char* path, const std::vector<Variation>& variations,
-                  const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
+                  const std::vector<SectionScan>& sections, bool from_base,
+                  std::vector<Finding>* findings) {
   std::filesystem::path directory = TextPath(path).parent_path();
   if (directory.empty()) directory = ".";
   FolderIndex folders(directory);
@@ -320,6 +324,7 @@ void CheckFolders(const char* path, const std::vector<Variation>& variations,
     const FltSimEntry& entry = variation.entry;
     used_textures.insert(ini::FoldName(FolderName("texture", entry.texture)));
     CheckFolder(variation, sections, directory, folders, "texture", entry.texture, true, findings);
+    if (from_base) continue;
     CheckFolder(variation, sections, directory, folders, "model", entry.model, false, findings);
     CheckFolder(variation, sections, directory, folders, "panel", entry.panel, true, findings);
     CheckFolder(variation, sections, directory, folders, "sound", entry.sound, true, findings);
@@ -348,7 +353,7 @@ Status CheckFile(const char* path, std::vector<Finding>* findings) {
   CheckTitles(variations, sections, findings);
   CheckNumbering(path, variations, sections, findings);
   CheckEmptyFields(variations, sections, findings);
-  CheckFolders(path, variations, sections, findings);
+  CheckFolders(path, variations, sections, !BaseContainerOf(text).empty(), findings);
 
   std::stable_sort(findings->begin(), findings->end(), [](const Finding& a, const Finding& b) {
     size_t a_line = a.line == 0 ? SIZE_MAX : a.line;

@@ -23,6 +23,7 @@ int RunSet(const Words& words);
 int RunGet(const Words& words);
 int RunRename(const Words& words);
 int RunRenumber(const Words& words);
+int RunLayout(const Words& words);
 
 struct Command {
   const char* name;

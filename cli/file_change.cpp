@@ -5,6 +5,7 @@
 #include "backup.h"
 #include "exit_codes.h"
 #include "import_recovery.h"
+#include "package_write.h"
 #include "path_text.h"
 #include "platform/file_system.h"
 #include "scratch_copy.h"
@@ -82,6 +83,7 @@ int DryRun(const std::string& path, const std::string& before, const std::string
   std::string diff = UnifiedDiff(before, after, path);
   // (Whether the diff reached stdout is checked once all output is done.)
   std::fwrite(diff.data(), 1, diff.size(), stdout);
+  PrintPackageDryRun(path, after.size());
   return kExitOk;
 }
 
@@ -105,14 +107,17 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
       return Status::IoError("cannot keep the backup: " + kept.message());
     };
   }
+  PackageWriteWatch package(path);  // the package's files as they were
   if (Status changed = ChangeInOneEdit(path.c_str(), true, change, std::move(keep_backup));
       !changed.ok()) {
     return ReportFailure(path, changed);
   }
+  // The layout first: a report that cannot be written changes nothing there.
+  int layout_status = FinishPackageWrite(path, package);
   if (report != nullptr && !PrintReport(options.report, path, *report)) {
     return ReportFailure(path, "changed, but cannot write the report");
   }
-  return kExitOk;
+  return layout_status;
 }
 
 }  // namespace fltsim::cli

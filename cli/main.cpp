@@ -107,6 +107,7 @@ const std::vector<Command>& AllCommands() {
       {"replace", "replace text in the value of one key of one section", RunReplace},
       {"replace-all", "the same in every section PREFIX.0, PREFIX.1, ...", RunReplaceAll},
       {"check", "report duplicate titles, numbering gaps, unread sections, ...", RunCheck},
+      {"layout", "rebuild a package's layout.json from the files on disk", RunLayout},
   };
   return commands;
 }

@@ -11,6 +11,7 @@
 #include "exit_codes.h"
 #include "json_writer.h"
 #include "variation_choice.h"
+#include "package_layout.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -107,6 +108,7 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
   JsonWriter json;
   json.BeginObject();
   json.Member("file", path);
+  if (auto root = FindPackageRoot(TextPath(path))) json.Member("package", PathText(*root));
   json.Key("variations");
   json.BeginArray();
   for (const Variation* variation : variations) {

@@ -9,8 +9,8 @@
 set -euo pipefail
 
 declare -A PACKAGES=(
-  [native]="cmake g++ make ninja-build libgtest-dev pkg-config libzip-dev help2man python3-pytest"
-  [cli]="patch diffutils pkg-config bash-completion"
+  [native]="cmake g++ make ninja-build libgtest-dev pkg-config libzip-dev nlohmann-json3-dev help2man python3-pytest"
+  [cli]="patch diffutils pkg-config nlohmann-json3-dev bash-completion"
   [bench]="libbenchmark-dev"
   [fuzz]="clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 wine32:i386 nsis libz-mingw-w64-dev dpkg-dev xz-utils tmux"
