@@ -58,6 +58,8 @@ std::string AsJsonReadsBack(std::string_view text);
 // UTF-8 shown as the character of that number, not as a JSON escape (a
 // Latin-1 title reads "F-GÉTÉ", as the user typed it); quotes, backslashes
 // and control characters escaped as in JSON, so that it reads unambiguously.
+// Where the program's words are the system's 8-bit code page (Windows), its
+// bytes are shown as they are: they are that text already.
 std::string QuotedText(std::string_view text);
 
 // True when `text` is valid UTF-8 throughout, as a UTF-8 terminal shows it.
