@@ -69,5 +69,9 @@ add_source_entries() {
 }
 
 [ $needs_sources -eq 1 ] && add_source_entries
+# 32-bit Wine comes from the i386 architecture, which a fresh system lacks.
+if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -qq
 [ ${#wanted[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null
