@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "base/byte_source.h"
 #include "base/status.h"
 
 namespace fltsim::platform {
@@ -59,7 +57,7 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 
-// Replaces the file's contents with the bytes of `source` so that a reader sees either
+// Replaces the file's contents with `bytes` so that a reader sees either
 // the old or the new bytes, never a mix: a flushed temporary file beside the
 // target, renamed over it. Symbolic links are followed; permission bits are
 // kept. Where a rename would change what the file is (several hard links, an
@@ -68,20 +66,15 @@ struct FileState {
 // instead. On failure the original is untouched and no temporary file is
 // left; in place, the old bytes are written back when a step fails after
 // overwriting began (which a failing disk may prevent).
-// The source is read once.
 // With `expected` (what the file was when it was read, FileLock::read_state),
 // the file is checked against it just before it is replaced or overwritten:
 // when another program, which does not take fltsim's hold, changed it
 // meanwhile, nothing is written and the result is Busy, so that nothing the
 // other program wrote is lost.
-Status ReplaceFileContents(const char* path, const ByteSource& source,
+Status ReplaceFileContents(const char* path, std::string_view bytes,
                            const FileState* expected = nullptr);
-inline Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces,
-                                  const FileState* expected = nullptr) {
-  return ReplaceFileContents(path, SourceOf(pieces), expected);
-}
 
-// Writes the bytes of `source` as a new file at `path`, a copy of `original` kept beside
+// Writes `bytes` as a new file at `path`, a copy of `original` kept beside
 // it (a backup), made while `original` is held (FileLock). Never replaces
 // anything: when any name stands at `path` (a file, a hard link of another
 // file, a symbolic link, even one that points nowhere), it fails with
@@ -91,12 +84,7 @@ inline Status ReplaceFileContents(const char* path, const std::vector<std::strin
 // then given the name `path` without replacing (POSIX: link; Windows: a
 // move that does not overwrite). A kill part-way leaves only that temporary
 // file, which the next hold of `original` removes, as a killed save's.
-Status CreateNewFile(const char* path, const ByteSource& source,
-                     const char* original);
-inline Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
-                            const char* original) {
-  return CreateNewFile(path, SourceOf(pieces), original);
-}
+Status CreateNewFile(const char* path, std::string_view bytes, const char* original);
 
 // An exclusive hold on a configuration file for the length of one edit, from
 // before it is read until after it is written, so that two processes editing

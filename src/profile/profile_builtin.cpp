@@ -73,24 +73,15 @@ Status CommitSession(Edit& edit) {
   if (edit.has_before_change()) {
     if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
   }
-  // The bytes are digested as they are written: the cache's tie to the
-  // file asks for their fingerprint next, and a second pass would make
-  // every deferred section again.
-  Fingerprint digest;
-  Status written = platform::ReplaceFileContents(
-      session.path.c_str(),
-      [&](const PieceSink& put) {
-        digest = Fingerprint();
-        session.document.Write([&](std::string_view piece) {
-          digest.Add(piece);
-          put(piece);
-        });
-      },
-      &session.lock.read_state());
+  // The whole new file, built once: its digest, which the cache's tie to
+  // the file asks for next, is taken from the same bytes that are written.
+  const std::string bytes = session.document.Text();
+  Status written =
+      platform::ReplaceFileContents(session.path.c_str(), bytes, &session.lock.read_state());
   if (written.ok()) {
     session.dirty = false;
     session.wrote = true;
-    session.fingerprint = digest.Digest();
+    session.fingerprint = Fingerprint::Of(bytes);
   }
   return written;
 }
@@ -106,9 +97,7 @@ std::string SessionWarning(const Session& session) { return session.lock.warning
 uint64_t ContentFingerprint(const Edit& edit) {
   Session& session = edit.session();
   if (!session.fingerprint) {
-    Fingerprint digest;
-    session.document.Write([&digest](std::string_view piece) { digest.Add(piece); });
-    session.fingerprint = digest.Digest();
+    session.fingerprint = Fingerprint::Of(session.document.Text());
   }
   return *session.fingerprint;
 }

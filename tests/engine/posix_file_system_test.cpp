@@ -111,7 +111,7 @@ TEST(PosixFileSystemTest, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
   std::string file = dir.File("aircraft.cfg");
   WriteBytes(file, "old");
   ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
-  ASSERT_TRUE(ReplaceFileContents(file.c_str(), {"ne", "w"}).ok());
+  ASSERT_TRUE(ReplaceFileContents(file.c_str(), "new").ok());
   EXPECT_EQ(ReadBytes(file), "new");
   EXPECT_EQ(ModeOf(file), 0604u);
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
@@ -176,38 +176,6 @@ TEST(PosixFileSystemTest, ReplaceFailsWithoutTouchingAnythingWhenTheDirectoryIsM
   TempDir dir;
   EXPECT_FALSE(ReplaceFileContents(dir.File("missing/aircraft.cfg").c_str(), {"x"}).ok());
   EXPECT_EQ(dir.Listing(), "");
-}
-
-}  // namespace
-}  // namespace fltsim::platform
-
-namespace fltsim::platform {
-namespace {
-
-// The new bytes are made while they are written, and making them may run
-// out of memory part-way: the failure goes on to the caller, and the file
-// keeps its old bytes, with no temporary file or journal left beside it,
-// whether the save renames a new file (one name) or writes in place
-// (a second name).
-TEST(PosixFileSystemTest, ASourceThatFailsPartWayLeavesTheFileAsItWas) {
-  for (bool hard_linked : {false, true}) {
-    SCOPED_TRACE(hard_linked ? "in place" : "renamed");
-    TempDir dir;
-    std::string file = dir.File("aircraft.cfg");
-    const std::string old_bytes = "[fltsim.0]\ntitle=Old\n" + std::string(200000, 'o');
-    WriteBytes(file, old_bytes);
-    if (hard_linked) {
-      ASSERT_EQ(::link(file.c_str(), dir.File("other-name").c_str()), 0);
-    }
-    ByteSource failing = [](const PieceSink& put) {
-      put(std::string(100000, 'n'));  // more than a run: written already
-      put(std::string(100000, 'n'));
-      throw std::bad_alloc();
-    };
-    EXPECT_THROW((void)ReplaceFileContents(file.c_str(), failing), std::bad_alloc);
-    EXPECT_EQ(ReadBytes(file), old_bytes);
-    EXPECT_EQ(dir.Listing(), hard_linked ? "aircraft.cfg\nother-name\n" : "aircraft.cfg\n");
-  }
 }
 
 }  // namespace

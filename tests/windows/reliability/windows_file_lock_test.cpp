@@ -64,7 +64,7 @@ TEST(WindowsFileLockTest, OneHolderAtATime) {
   EXPECT_EQ(second.Acquire(path.c_str()).code(), Status::Code::kBusy);
   // The holder's own reads and the save's replace still work.
   EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Alpha\r\n");
-  EXPECT_TRUE(platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\r\n", "title=Bravo\r\n"}).ok());
+  EXPECT_TRUE(platform::ReplaceFileContents(path.c_str(), "[fltsim.0]\r\ntitle=Bravo\r\n").ok());
   first.Release();
   EXPECT_TRUE(second.Acquire(path.c_str()).ok());
   EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Bravo\r\n");
