@@ -136,9 +136,6 @@ size_t FoldedNameHash(std::string_view name);
 // The position of the first CR or LF in `text`, or npos.
 size_t FindLineBreak(std::string_view text);
 
-// The position of the first `byte` in `text`, or npos.
-size_t FindByte(std::string_view text, char byte);
-
 inline bool HasLineBreak(std::string_view text) {
   return FindLineBreak(text) != std::string_view::npos;
 }

@@ -111,7 +111,7 @@ TEST(LineRulesTest, FindsTheFirstWantedByteAtEveryPosition) {
   };
   const Search searches[] = {
       {"line break", {'\n', '\r'}, [](std::string_view text) { return FindLineBreak(text); }},
-      {"bracket", {'['}, [](std::string_view text) { return FindByte(text, '['); }},
+      {"bracket", {'['}, [](std::string_view text) { return text.find('['); }},
   };
   for (const Search& search : searches) {
     for (char filler : {'x', '\x0B', '\x0C', '\x8A', '\x8D', '\xFF', '\0', 'Z', '\\', '\xDB'}) {
