@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
 #include "platform/file_system.h"
@@ -175,7 +175,7 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
     if (Status read = platform::ReadWholeFile(place_.file.c_str(), &bytes); !read.ok()) {
       return Status::IoError("cannot keep the backup: " + read.message());
     }
-    if (Fingerprint::Of(bytes) != old_digest) {
+    if (ContentDigest(bytes) != old_digest) {
       return Status::Busy(
           "changed by another program while it was imported into; nothing was changed");
     }

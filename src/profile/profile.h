@@ -113,7 +113,7 @@ bool MakeSessionFileWritable(Session& session, const char* path);
 // (platform::FileLock::warning); empty as a rule.
 std::string SessionWarning(const Session& session);
 
-// A fingerprint (base/fingerprint.h) of the file's bytes as the edit has
+// The digest (base/content_digest.h) of the file's bytes as the edit has
 // them now: as read, with its changes so far. After a commit, the bytes
 // written.
 uint64_t ContentFingerprint(const Edit& edit);

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
 #include "profile/config_file.h"
@@ -81,7 +81,7 @@ Status CommitSession(Edit& edit) {
   if (written.ok()) {
     session.dirty = false;
     session.wrote = true;
-    session.fingerprint = Fingerprint::Of(bytes);
+    session.fingerprint = ContentDigest(bytes);
   }
   return written;
 }
@@ -97,7 +97,11 @@ std::string SessionWarning(const Session& session) { return session.lock.warning
 uint64_t ContentFingerprint(const Edit& edit) {
   Session& session = edit.session();
   if (!session.fingerprint) {
-    session.fingerprint = Fingerprint::Of(session.document.Text());
+    // Unchanged, the document's bytes are the file's as read (the parse
+    // keeps every byte): digested where they are, not copied first.
+    const std::shared_ptr<const std::string>& read = session.document.shared_original();
+    session.fingerprint = !session.dirty ? ContentDigest(read ? std::string_view(*read) : "")
+                                         : ContentDigest(session.document.Text());
   }
   return *session.fingerprint;
 }

@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "profile/config_file.h"
 #include "profile/profile.h"
 #include "ini/document.h"
@@ -196,7 +196,7 @@ uint64_t ContentFingerprint(const Edit& edit) {
   // The system keeps no copy: the file is what it holds now.
   std::string text;
   (void)platform::ReadWholeFile(edit.path(), &text);
-  return Fingerprint::Of(text);
+  return ContentDigest(text);
 }
 
 std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
