@@ -264,10 +264,4 @@ void CachedEntry::set_entry(const FltSimEntry& entry) {
   *this = CachedEntry(ValuesOf(entry), other_lines());
 }
 
-void CachedEntry::add_other_line(std::string_view line) {
-  std::vector<std::string_view> lines = other_lines();
-  lines.push_back(line);
-  *this = CachedEntry(values(), lines);
-}
-
 }  // namespace fltsim

@@ -30,7 +30,6 @@ inline constexpr std::chrono::milliseconds kLockWait{3000};
 // why: NotFound, Unsupported (not a regular file), AccessDenied, Busy (held),
 // Invalid (a null, empty or too long path), or what else the system said.
 Status CheckOpensExclusively(const char* path);
-inline bool CanOpenExclusively(const char* path) { return CheckOpensExclusively(path).ok(); }
 
 // Makes the file writable for its owner if it is read-only, keeping every
 // other permission or attribute bit and the file's times; true when it was
@@ -90,7 +89,7 @@ Status CreateNewFile(const char* path, std::string_view bytes, const char* origi
 // before it is read until after it is written, so that two processes editing
 // the same file take turns instead of each writing back what it read and one
 // losing the other's change. Other processes' open check
-// (CanOpenExclusively) fails while it is held.
+// (CheckOpensExclusively) fails while it is held.
 //
 // Windows: a named mutex of the file's index on its volume, held without
 // keeping the file open past the read, since a rename over a file that is

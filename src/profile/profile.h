@@ -151,12 +151,9 @@ std::vector<std::string> ListSectionNames(const Edit& edit);
 // (SectionHasContent); *removed tells whether it did.
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
-// The line ending that a deferred text's lines are separated by: the
-// file's own (CR LF, LF or CR), so that the text is stored as it is made.
-std::string_view LineEnding(const Edit& edit);
-
 // Replaces what the section holds with the text of `text`'s item `item`
-// (ini/deferred_text.h), lines separated by LineEnding(edit); creates the
+// (ini/deferred_text.h), lines separated by the file's own line ending
+// (CR LF, LF or CR; the system's functions take CR LF); creates the
 // section at the end of the file when it is missing. The implementation may
 // make the text only when it writes the file: a rewrite of every variation
 // then never holds the new text whole. `text` is shared for as long as the

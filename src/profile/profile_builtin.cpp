@@ -139,8 +139,6 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   return Status::Ok();
 }
 
-std::string_view LineEnding(const Edit& edit) { return edit.session().document.line_ending(); }
-
 Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
                                   std::shared_ptr<const ini::DeferredText> text, size_t item) {
   Session& session = edit.session();

@@ -136,8 +136,8 @@ TEST(LineRulesTest, CommentsAreSemicolonLinesOnly) {
   EXPECT_TRUE(IsCommentLine("  ; note"));
   EXPECT_FALSE(IsCommentLine("// note"));
   EXPECT_FALSE(IsCommentLine("# note"));
-  EXPECT_TRUE(IsContentLine("// note"));
-  EXPECT_FALSE(IsContentLine(" \t "));
+  EXPECT_FALSE(IsBlankLine("// note"));  // content: neither blank nor a comment
+  EXPECT_TRUE(IsBlankLine(" \t "));
 }
 
 TEST(LineRulesTest, NamesThatCompareEqualHashEqual) {

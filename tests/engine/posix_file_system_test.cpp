@@ -47,8 +47,8 @@ TEST(PosixFileSystemTest, OpenCheckAcceptsOnlyRegularFilesNobodyHolds) {
       {file, true},  {link, true},       {dir.File("missing"), false}, {dir.path().string(), false},
       {fifo, false}, {"/dev/null", false}, {dangling, false},          {"", false},
   };
-  for (const auto& [path, openable] : cases) EXPECT_EQ(CanOpenExclusively(path.c_str()), openable) << path;
-  EXPECT_FALSE(CanOpenExclusively(nullptr));
+  for (const auto& [path, openable] : cases) EXPECT_EQ(CheckOpensExclusively(path.c_str()).ok(), openable) << path;
+  EXPECT_FALSE(CheckOpensExclusively(nullptr).ok());
 
 }
 
@@ -64,7 +64,7 @@ TEST(PosixFileSystemTest, OpenCheckWaitsForAnEditButNotForARecordLock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::close(holder);
   });
-  EXPECT_TRUE(CanOpenExclusively(file.c_str())) << "the hold ended well within the wait";
+  EXPECT_TRUE(CheckOpensExclusively(file.c_str()).ok()) << "the hold ended well within the wait";
   release.join();
 
   int ready[2];
@@ -82,7 +82,7 @@ TEST(PosixFileSystemTest, OpenCheckWaitsForAnEditButNotForARecordLock) {
   char locked = 0;
   ASSERT_EQ(::read(ready[0], &locked, 1), 1);
   EXPECT_EQ(locked, 1);
-  EXPECT_FALSE(CanOpenExclusively(file.c_str()));
+  EXPECT_FALSE(CheckOpensExclusively(file.c_str()).ok());
   ::kill(other_program, SIGKILL);
   ::waitpid(other_program, nullptr, 0);
   ::close(ready[0]);

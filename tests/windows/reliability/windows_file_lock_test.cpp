@@ -89,14 +89,14 @@ TEST(WindowsFileLockTest, OpenCheckWaitsOnlyForAnotherEdit) {
     ::CloseHandle(reading);
   });
   ::WaitForSingleObject(started, INFINITE);
-  EXPECT_TRUE(platform::CanOpenExclusively(path.c_str())) << "gave up on another edit";
+  EXPECT_TRUE(platform::CheckOpensExclusively(path.c_str()).ok()) << "gave up on another edit";
   other_edit.join();
   ::CloseHandle(started);
 
   HANDLE program = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(program, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(platform::CanOpenExclusively(path.c_str()));
+  EXPECT_FALSE(platform::CheckOpensExclusively(path.c_str()).ok());
   ::CloseHandle(program);
 }
 
