@@ -95,23 +95,8 @@ std::vector<std::string> Document::SectionNames() const {
   return names;
 }
 
-void Document::MakeDeferred(const Deferred& deferred, std::string* out) const {
-  deferred.text->AppendTo(deferred.item, line_ending_, out);
-  if (!deferred.whole_body) *out += line_ending_;
-}
-
-std::string_view Document::DeferredBody(const Deferred& deferred) const {
-  if (!deferred.made) {
-    auto made = std::make_unique<std::string>();
-    MakeDeferred(deferred, made.get());
-    deferred.made = std::move(made);
-  }
-  return *deferred.made;
-}
-
 void Document::SetBody(Section* s, std::initializer_list<std::string_view> parts) {
   SetOwned(&s->body, parts);
-  s->deferred = kNotDeferred;
 }
 
 void Document::SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts) {
@@ -158,11 +143,7 @@ std::string Document::Text() const {
   for (const Section& section : sections_) {
     if (section.removed) continue;
     text.append(HeaderView(section));
-    if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
-      text.append(BodyView(section));
-    } else {
-      MakeDeferred(deferred_[section.deferred], &text);
-    }
+    text.append(BodyView(section));
   }
   return text;
 }

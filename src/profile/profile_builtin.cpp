@@ -139,11 +139,11 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   return Status::Ok();
 }
 
-Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
-                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
+std::string_view LineEnding(const Edit& edit) { return edit.session().document.line_ending(); }
+
+Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
   Session& session = edit.session();
-  Status replaced =
-      session.document.ReplaceSectionWithDeferredText(section, std::move(text), item);
+  Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);
   if (replaced.ok()) session.Changed();
   return replaced;
 }

@@ -303,12 +303,11 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
 
 }  // namespace
 
-Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
-                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
-  // The system takes the text at once, its lines joined by CR LF.
-  std::string made;
-  text->AppendTo(item, "\r\n", &made);
-  return WriteSection(edit, section, made);
+// The system's profile functions take a section's lines joined by CR LF.
+std::string_view LineEnding(const Edit&) { return "\r\n"; }
+
+Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
+  return WriteSection(edit, section, text);
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,
