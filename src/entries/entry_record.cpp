@@ -74,28 +74,7 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
   return true;
 }
 
-bool VariationReader::Parse(std::string_view body) { return ReadLines<true>(body); }
-
-bool VariationReader::ParseTitle(std::string_view body) { return ReadLines<false>(body); }
-
-namespace {
-
-constexpr size_t kVariationField = EntryFieldIndex(&FltSimEntry::ui_variation);
-
-// The field `key` names when only the title and the default marker are
-// read: 0, kVariationField or -1.
-int TitleOrMarkerIndex(std::string_view key) {
-  if (MatchesFieldKey(key, 0)) return 0;
-  if (MatchesFieldKey(key, kVariationField)) {
-    return static_cast<int>(kVariationField);
-  }
-  return -1;
-}
-
-}  // namespace
-
-template <bool kEveryField>
-bool VariationReader::ReadLines(std::string_view body) {
+bool VariationReader::Parse(std::string_view body) {
   // One pass over the section's lines gives what SectionHasContent,
   // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the same
   // rules: the first line of each key holds its value, an empty value takes
@@ -110,23 +89,6 @@ bool VariationReader::ReadLines(std::string_view body) {
   size_t expected = 0;  // the field the next key line most likely holds
   others_.clear();
   while (!body.empty()) {
-    if constexpr (!kEveryField) {
-      // Only a line whose first byte that is not a blank is t, u (in either
-      // case: the keys' first bytes) or "[" can name the title or the
-      // marker. Any other line is only looked at for content and skipped to
-      // its end, which most lines of a section are.
-      size_t first = 0;
-      while (first < body.size() && ini::IsBlankInLine(body[first])) ++first;
-      char c = first < body.size() ? body[first] : '\n';
-      if ((c | 0x20) != 't' && (c | 0x20) != 'u' && c != '[') {
-        if (c != ';' && c != '\0' && c != '\r' && c != '\n') has_content = true;
-        std::string_view line = ini::NextLine(&body);
-        // Empty up to a NUL, the line is content when it holds "="
-        // (ini::IsBlankLine).
-        if (c == '\0' && line.find('=') != std::string_view::npos) has_content = true;
-        continue;
-      }
-    }
     size_t equals = 0;  // the line's first "=", found in the same pass as its end
     bool holds_nul = false;
     std::string_view line = ini::NextLineWithEquals(&body, &equals, &holds_nul);
@@ -156,14 +118,12 @@ bool VariationReader::ReadLines(std::string_view body) {
     if (first == '[' || holds_nul) {
       std::string_view key;
       if (bool has_equals = false; ini::ReadKeyLine(trimmed, &key, &value, &has_equals)) {
-        index = kEveryField ? EntryFieldIndex(key) : TitleOrMarkerIndex(key);
+        index = EntryFieldIndex(key);
       }
     } else if (first != ';') {
       size_t key_size = equals != std::string_view::npos ? equals - begin : end - begin;
       std::string_view key(trimmed_begin, key_size);
-      if constexpr (!kEveryField) {
-        index = TitleOrMarkerIndex(ini::TrimBlanks(key));
-      } else if (expected < kEntryFieldCount && MatchesFieldKey(key, expected)) {
+      if (expected < kEntryFieldCount && MatchesFieldKey(key, expected)) {
         index = static_cast<int>(expected);
       } else {
         index = EntryFieldIndex(ini::TrimBlanks(key));
@@ -185,20 +145,15 @@ bool VariationReader::ReadLines(std::string_view body) {
         values[static_cast<size_t>(index)] =
             unquoted.empty() ? kEntryDefaults[static_cast<size_t>(index)] : unquoted;
       }
-      // Both found, and a key line is content: nothing later changes them.
-      constexpr uint32_t kBoth = 1u | (1u << kVariationField);
-      if (!kEveryField && (seen & kBoth) == kBoth) break;
       continue;
     }
-    if constexpr (!kEveryField) continue;  // other lines are not read
     static_assert(kAddedVariablesBegin.front() == '/' && kAddedVariablesEnd.front() == '/');
     if (first == '/' && IsLayoutCommentLine(trimmed)) continue;
     others_.push_back(line);
   }
   if (!has_content) return false;
   // The fields the body does not name take their defaults.
-  constexpr uint32_t kWanted =
-      kEveryField ? (uint32_t{1} << kEntryFieldCount) - 1 : 1u | (1u << kVariationField);
+  constexpr uint32_t kWanted = (uint32_t{1} << kEntryFieldCount) - 1;
   for (uint32_t missing = kWanted & ~seen; missing != 0; missing &= missing - 1) {
     auto field = static_cast<size_t>(std::countr_zero(missing));
     values[field] = kEntryDefaults[field];

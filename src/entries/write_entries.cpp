@@ -79,10 +79,9 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   // every line of a section's text starts with a key, a layout comment or a
   // line the file held in a section's body, which was no header there either.
   std::string text;
-  VariationReader scratch;
   auto write = [&](const CachedEntry& entry, int number) {
     text.clear();
-    entry.AppendSectionText(&text, line_ending, &scratch);
+    entry.AppendSectionText(&text, line_ending);
     return profile::WriteSectionOfCheckedLines(edit, VariationSectionName(number), text);
   };
   if (Status written = write(*zero, 0); !written.ok()) return written;

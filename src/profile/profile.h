@@ -137,12 +137,6 @@ std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view sec
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit);
 
-// The file's bytes as the edit read them, shared: a body that VisitSections
-// gives and that lies inside this text is that section as read, and views of
-// it stay valid as long as the pointer. Null where the implementation holds
-// no such text (win32).
-std::shared_ptr<const std::string> SharedFileText(const Edit& edit);
-
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const Edit& edit);
 

@@ -124,10 +124,6 @@ void VisitSections(const Edit& edit,
   edit.session().document.VisitFirstSections(visit);
 }
 
-std::shared_ptr<const std::string> SharedFileText(const Edit& edit) {
-  return edit.session().document.shared_original();
-}
-
 std::vector<std::string> ListSectionNames(const Edit& edit) {
   return edit.session().document.SectionNames();
 }
