@@ -1,13 +1,11 @@
 #include "entries/entry_record.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "entries/entry_fields.h"
 #include "entries/section_layout.h"
 #include "profile/profile.h"
 #include "ini/line_rules.h"
-#include "ini/line_scan.h"
 
 namespace fltsim {
 
@@ -76,89 +74,36 @@ bool VariationReader::Read(std::string_view body, CachedEntry* cached) {
 
 bool VariationReader::Parse(std::string_view body) {
   // One pass over the section's lines gives what SectionHasContent,
-  // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the same
-  // rules: the first line of each key holds its value, an empty value takes
-  // the field's default.
-  // values_ keeps what earlier sections left: only a field whose bit is
-  // set in `seen` holds this section's value (clearing 24 views per
-  // section costs more than the test).
-  CachedEntry::Values& values = values_;
+  // LoadFltSimEntry and LoadOtherSectionLines would give in three, by the
+  // engine's rules (line_rules.h): the first line of each key holds its
+  // value, an empty value takes the field's default.
+  values_ = kEntryDefaults;
   uint32_t seen = 0;  // bit i: field i's line was found
   static_assert(kEntryFieldCount <= 32);
   bool has_content = false;
-  size_t expected = 0;  // the field the next key line most likely holds
   others_.clear();
   while (!body.empty()) {
-    size_t equals = 0;  // the line's first "=", found in the same pass as its end
-    bool holds_nul = false;
-    std::string_view line = ini::NextLineWithEquals(&body, &equals, &holds_nul);
-    size_t begin = 0;
-    size_t end = line.size();
-    while (begin < end && ini::IsBlank(line[begin])) ++begin;
-    if (begin == end) continue;  // a blank line
-    while (ini::IsBlank(line[end - 1])) --end;
-    // (Views are made from pointers below: every bound is known to hold,
-    // and substr would check each again on every line of the file.)
-    const char* trimmed_begin = line.data() + begin;
-    const char* trimmed_end = line.data() + end;
-    std::string_view trimmed(trimmed_begin, end - begin);
-    char first = *trimmed_begin;
-    // Empty as a C string: a blank line, unless it holds "=" (ini::IsBlankLine);
-    // then it is content, and ReadKeyLine below finds no key in it.
-    if (first == '\0' && equals == std::string_view::npos) continue;
-    if (first != ';') has_content = true;
-    // A key line as ReadKeyLine reads it: neither a comment nor a header,
-    // split at its first "=" (never a blank, so inside `trimmed`), or the
-    // whole line a key without a value. A section is mostly in record order
-    // (every written one is), so the key is first compared with the field
-    // after the last one found. A line that may be a header, or holds a NUL
-    // that ends its name or value, is left to ReadKeyLine itself.
-    int index = -1;
+    std::string_view line = ini::NextLine(&body);
+    if (ini::IsBlankLine(line)) continue;
+    if (!ini::IsCommentLine(line)) has_content = true;
+    std::string_view key;
     std::string_view value;
-    if (first == '[' || holds_nul) {
-      std::string_view key;
-      if (bool has_equals = false; ini::ReadKeyLine(trimmed, &key, &value, &has_equals)) {
-        index = EntryFieldIndex(key);
-      }
-    } else if (first != ';') {
-      size_t key_size = equals != std::string_view::npos ? equals - begin : end - begin;
-      std::string_view key(trimmed_begin, key_size);
-      if (expected < kEntryFieldCount && MatchesFieldKey(key, expected)) {
-        index = static_cast<int>(expected);
-      } else {
-        index = EntryFieldIndex(ini::TrimBlanks(key));
-      }
-      if (index >= 0 && equals != std::string_view::npos) {
-        // The value runs from after the "=" to the line's trimmed end.
-        const char* value_begin = trimmed_begin + key_size + 1;
-        while (value_begin < trimmed_end && ini::IsBlank(*value_begin)) ++value_begin;
-        value = std::string_view(value_begin, static_cast<size_t>(trimmed_end - value_begin));
+    bool has_equals = false;
+    if (ini::ReadKeyLine(line, &key, &value, &has_equals)) {
+      if (int index = EntryFieldIndex(key); index >= 0) {
+        uint32_t bit = uint32_t{1} << index;
+        if ((seen & bit) == 0) {
+          seen |= bit;
+          std::string_view unquoted = ini::Unquote(value);
+          if (!unquoted.empty()) values_[static_cast<size_t>(index)] = unquoted;
+        }
+        continue;
       }
     }
-    if (index >= 0) {
-      expected = static_cast<size_t>(index) + 1;
-      uint32_t bit = uint32_t{1} << index;
-      if ((seen & bit) == 0) {
-        seen |= bit;
-        // An empty value takes the field's default, as a missing one does.
-        std::string_view unquoted = ini::Unquote(value);
-        values[static_cast<size_t>(index)] =
-            unquoted.empty() ? kEntryDefaults[static_cast<size_t>(index)] : unquoted;
-      }
-      continue;
-    }
-    static_assert(kAddedVariablesBegin.front() == '/' && kAddedVariablesEnd.front() == '/');
-    if (first == '/' && IsLayoutCommentLine(trimmed)) continue;
+    if (IsLayoutCommentLine(line)) continue;
     others_.push_back(line);
   }
-  if (!has_content) return false;
-  // The fields the body does not name take their defaults.
-  constexpr uint32_t kWanted = (uint32_t{1} << kEntryFieldCount) - 1;
-  for (uint32_t missing = kWanted & ~seen; missing != 0; missing &= missing - 1) {
-    auto field = static_cast<size_t>(std::countr_zero(missing));
-    values[field] = kEntryDefaults[field];
-  }
-  return true;
+  return has_content;
 }
 
 }  // namespace fltsim
