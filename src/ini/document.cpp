@@ -100,39 +100,7 @@ void Document::SetBody(Section* s, std::initializer_list<std::string_view> parts
 }
 
 void Document::SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts) {
-  std::string_view kept = store_.Keep(parts);
-  Discard(*chunk);
-  *chunk = Chunk::Owned(kept);
-}
-
-void Document::Discard(const Chunk& chunk) {
-  if (chunk.is_original()) dead_original_bytes_ += chunk.size();
-}
-
-void Document::ReleaseOriginalIfMostlyDead() {
-  // Small files are not worth the copy; a large one is copied only when at
-  // most a quarter of it is still shown, so the copy stays small.
-  // Shared, the text stays in memory whatever this document does.
-  constexpr size_t kWorthReleasing = 1024 * 1024;
-  if (!original_ || original_.use_count() > 1 || original_->size() < kWorthReleasing ||
-      dead_original_bytes_ * 4 < original_->size() * 3) {
-    return;
-  }
-  Invalidate();
-  for (Section& section : sections_) {
-    if (section.removed) {  // never shown again; nothing may point into the released text
-      section.header = Chunk();
-      section.body = Chunk();
-      continue;
-    }
-    for (Chunk* chunk : {&section.header, &section.body}) {
-      if (chunk->is_original() && !chunk->empty()) {
-        *chunk = Chunk::Owned(store_.Keep(chunk->View(Original())));
-      }
-    }
-  }
-  original_.reset();
-  dead_original_bytes_ = 0;
+  *chunk = Chunk::Owned(store_.Keep(parts));
 }
 
 std::string Document::Text() const {

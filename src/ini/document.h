@@ -13,11 +13,7 @@
 // lookup walks the file.
 //
 // Memory: the original text, one small record per section, and the text of
-// edits in a TextStore. Once most of the original is
-// dead (its sections removed or rewritten), the few live original chunks are
-// copied into the store and the original is released, unless someone else
-// shares it (shared_original()), so that a full rewrite does not hold the
-// old file and the new one at the same time.
+// edits in a TextStore.
 //
 // Not thread-safe; a Document belongs to one edit of one file.
 #ifndef FLTSIM_INI_DOCUMENT_H
@@ -88,9 +84,8 @@ class Document {
   // The line ending new lines get: the file's first one, CR LF if it has none.
   std::string_view line_ending() const { return line_ending_; }
 
-  // The text as parsed, for views that must outlive the document: a body
-  // that VisitFirstSections gives and that lies inside this text is the
-  // section as the file held it. Null for a document parsed from nothing.
+  // The text as parsed: the document's bytes until an edit changes them.
+  // Null for a document parsed from nothing.
   const std::shared_ptr<const std::string>& shared_original() const { return original_; }
 
   // --- Editing -------------------------------------------------------------
@@ -181,17 +176,12 @@ class Document {
   // Gives `chunk` the concatenation of `parts` as text of its own. The parts
   // may be views of the chunk's old text.
   void SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts);
-  // Counts the original bytes of a chunk that no longer shows them.
-  void Discard(const Chunk& chunk);
-  // Releases the original text once most of it is dead (see the top).
-  void ReleaseOriginalIfMostlyDead();
 
   std::shared_ptr<const std::string> original_;
   std::string line_ending_ = "\r\n";
   std::vector<Section> sections_;  // sections_[0]: the text before the first header
   SectionIndex index_;  // each name's sections, in file order
   TextStore store_;
-  size_t dead_original_bytes_ = 0;
   mutable KeyMemo memo_;
 };
 

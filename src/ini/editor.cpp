@@ -124,8 +124,6 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
 
 size_t Document::AppendSection(std::string_view name, size_t hash, std::string_view body,
                                std::string_view body_ending) {
-  // New text is about to be stored: let go of the old first if it is dead.
-  ReleaseOriginalIfMostlyDead();
   bool ends_with_blank_line = false;
   EndLastLine(&ends_with_blank_line);
   std::string_view separator = ends_with_blank_line ? std::string_view() : line_ending_;
@@ -191,8 +189,7 @@ Status Document::SetValue(std::string_view section, std::string_view key,
       std::string rewritten = RewriteKeyLine(line, value);
       SetBody(&target,
                {body.substr(0, offset), rewritten, body.substr(offset + line.size())});
-      ReleaseOriginalIfMostlyDead();
-      return Status::Ok();
+          return Status::Ok();
     }
     if (!IsBlankLine(line)) insert_at = next;
     offset = next;
@@ -211,7 +208,6 @@ Status Document::SetValue(std::string_view section, std::string_view key,
     SetBody(&target,
              {body.substr(0, insert_at), new_line, line_ending_, body.substr(insert_at)});
   }
-  ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }
 
@@ -233,13 +229,7 @@ bool Document::RemoveSectionWithContent(std::string_view section) {
 
 void Document::MarkRemoved(size_t index) {
   Invalidate();
-  Section& removed = sections_[index];
-  removed.removed = true;
-  Discard(removed.header);
-  Discard(removed.body);
-  // No release here: removing sections adds no text, and a rewrite removes
-  // them all before it writes any. Released part-way, the original would
-  // have its last live variations copied only to be removed next.
+  sections_[index].removed = true;
 }
 
 Status Document::ReplaceSection(std::string_view section,
@@ -293,7 +283,6 @@ Status Document::ReplaceBody(std::string_view section, std::string_view text,
   // A file that ended without a line break still does.
   if (ends_open && kept.empty()) final_ending = {};
   SetBody(&target, {text, final_ending, kept});
-  ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }
 
