@@ -36,6 +36,25 @@ std::string ValueFrom(uint8_t seed) {
   return value + std::to_string(seed);
 }
 
+// Whole sections given as a text made only when the document needs it.
+class Texts final : public fltsim::ini::DeferredText {
+ public:
+  size_t Add(std::vector<std::string> lines) {
+    items_.push_back(std::move(lines));
+    return items_.size() - 1;
+  }
+  void AppendTo(size_t item, std::string_view line_ending, std::string* out) const override {
+    const std::vector<std::string>& lines = items_[item];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) out->append(line_ending);
+      out->append(lines[i]);
+    }
+  }
+
+ private:
+  std::vector<std::vector<std::string>> items_;
+};
+
 // The model folds names as the engine does: ASCII case does not count.
 std::string Fold(const std::string& name) { return fltsim::ini::FoldName(name); }
 
@@ -80,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Model model;
+  auto texts = std::make_shared<Texts>();
   // A long sequence finds nothing a short one does not, and costs time.
   constexpr int kMostOperations = 64;
   int operations = 0;
@@ -98,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(document.RemoveSection(section) == (model.erase(Fold(section)) == 1));
         break;
       case 2:    // replace the whole section with up to four keys, given at once
-      case 3: {  // or as one text of checked lines (at least one line)
+      case 3: {  // or as a deferred text (at least one line)
         bool deferred = op[0] % 5 == 3;
         std::vector<std::string> lines;
         std::map<std::string, std::string> keys;
@@ -109,12 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           keys[Fold(kKeys[k])] = value;
         }
         if (deferred) {
-          std::string text;
-          for (size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0) text += document.line_ending();
-            text += lines[i];
-          }
-          Require(document.ReplaceSectionTextOfCheckedLines(section, text).ok());
+          size_t item = texts->Add(lines);
+          Require(document.ReplaceSectionWithDeferredText(section, texts, item).ok());
         } else {
           std::vector<std::string_view> views(lines.begin(), lines.end());
           Require(document.ReplaceSection(section, views).ok());

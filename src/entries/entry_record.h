@@ -47,7 +47,17 @@ class VariationReader {
   const CachedEntry::Values& values() const { return values_; }
   const std::vector<std::string_view>& other_lines() const { return others_; }
 
+  // Parse for the title and the default marker alone, by the same rules:
+  // only values()[0] and the ui_variation value are read (the other values
+  // and other_lines() hold nothing of this body), and the pass stops once
+  // both are found. What loading a file needs to sort it, at a part of the
+  // cost.
+  bool ParseTitle(std::string_view body);
+
  private:
+  template <bool kEveryField>
+  bool ReadLines(std::string_view body);
+
   CachedEntry::Values values_;
   std::vector<std::string_view> others_;
 };

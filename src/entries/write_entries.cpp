@@ -28,6 +28,33 @@ const CachedEntry* NumberZero(const FltSimEntryCache& cache,
   return cache.empty() ? nullptr : &*cache.begin();
 }
 
+// The variations of one rewrite as the text of their sections, in number
+// order: the entry written as fltsim.0, then the others in title order. They
+// are laid out only when the file is written, from a snapshot of the cache
+// (each entry a view of the file's text, or a few values), so that the cache
+// may still change within the edit.
+class VariationTexts final : public ini::DeferredText {
+ public:
+  VariationTexts(std::shared_ptr<const FltSimEntryCache::Entries> entries, size_t zero)
+      : entries_(std::move(entries)), zero_(zero) {}
+
+  size_t size() const { return entries_->size(); }
+
+  void AppendTo(size_t item, std::string_view line_ending, std::string* out) const override {
+    // No item of a cached entry holds a line break (a loaded one is part of
+    // one line of the file, an added one is refused if it holds one), and
+    // every line of the text starts with a key, a layout comment or a line
+    // the file held in a section's body, which was no header there either.
+    size_t index = item == 0 ? zero_ : item - 1 < zero_ ? item - 1 : item;
+    (*entries_)[index].AppendSectionText(out, line_ending, &reader_);
+  }
+
+ private:
+  std::shared_ptr<const FltSimEntryCache::Entries> entries_;
+  size_t zero_;  // the index of fltsim.0's entry
+  mutable VariationReader reader_;  // scratch space, not state
+};
+
 // True when the file's variation sections are exactly fltsim.0 to
 // fltsim.(count - 1), each named once.
 bool HoldsOnlyNumbersBelow(const profile::Edit& edit, size_t count) {
@@ -73,22 +100,12 @@ namespace {
 Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   const FltSimEntryCache& cache = TheEntryCache();
   if (zero == nullptr) return Status::Ok();
-  const std::string_view line_ending = profile::LineEnding(edit);
-  // No item of a cached entry holds a line break (a loaded one is part of
-  // one line of the file, an added one is refused if it holds one), and
-  // every line of a section's text starts with a key, a layout comment or a
-  // line the file held in a section's body, which was no header there either.
-  std::string text;
-  auto write = [&](const CachedEntry& entry, int number) {
-    text.clear();
-    entry.AppendSectionText(&text, line_ending);
-    return profile::WriteSectionOfCheckedLines(edit, VariationSectionName(number), text);
-  };
-  if (Status written = write(*zero, 0); !written.ok()) return written;
-  int number = 1;
-  for (const CachedEntry& entry : cache) {
-    if (&entry == zero) continue;
-    if (Status written = write(entry, number++); !written.ok()) return written;
+  auto texts = std::make_shared<const VariationTexts>(
+      cache.Snapshot(), static_cast<size_t>(zero - &*cache.begin()));
+  for (size_t number = 0; number < texts->size(); ++number) {
+    Status written = profile::WriteSectionOfDeferredText(
+        edit, VariationSectionName(static_cast<int>(number)), texts, number);
+    if (!written.ok()) return written;
   }
   return Status::Ok();
 }

@@ -40,6 +40,9 @@ class Chunk {
     return original.substr(offset_, length_);
   }
 
+  bool is_original() const { return owned_ == nullptr; }
+  // Where an original chunk starts in the original text.
+  size_t offset() const { return offset_; }
   size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }
 

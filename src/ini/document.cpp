@@ -95,12 +95,59 @@ std::vector<std::string> Document::SectionNames() const {
   return names;
 }
 
+void Document::MakeDeferred(const Deferred& deferred, std::string* out) const {
+  deferred.text->AppendTo(deferred.item, line_ending_, out);
+  if (!deferred.whole_body) *out += line_ending_;
+}
+
+std::string_view Document::DeferredBody(const Deferred& deferred) const {
+  if (!deferred.made) {
+    auto made = std::make_unique<std::string>();
+    MakeDeferred(deferred, made.get());
+    deferred.made = std::move(made);
+  }
+  return *deferred.made;
+}
+
 void Document::SetBody(Section* s, std::initializer_list<std::string_view> parts) {
   SetOwned(&s->body, parts);
+  s->deferred = kNotDeferred;
 }
 
 void Document::SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts) {
-  *chunk = Chunk::Owned(store_.Keep(parts));
+  std::string_view kept = store_.Keep(parts);
+  Discard(*chunk);
+  *chunk = Chunk::Owned(kept);
+}
+
+void Document::Discard(const Chunk& chunk) {
+  if (chunk.is_original()) dead_original_bytes_ += chunk.size();
+}
+
+void Document::ReleaseOriginalIfMostlyDead() {
+  // Small files are not worth the copy; a large one is copied only when at
+  // most a quarter of it is still shown, so the copy stays small.
+  // Shared, the text stays in memory whatever this document does.
+  constexpr size_t kWorthReleasing = 1024 * 1024;
+  if (!original_ || original_.use_count() > 1 || original_->size() < kWorthReleasing ||
+      dead_original_bytes_ * 4 < original_->size() * 3) {
+    return;
+  }
+  Invalidate();
+  for (Section& section : sections_) {
+    if (section.removed) {  // never shown again; nothing may point into the released text
+      section.header = Chunk();
+      section.body = Chunk();
+      continue;
+    }
+    for (Chunk* chunk : {&section.header, &section.body}) {
+      if (chunk->is_original() && !chunk->empty()) {
+        *chunk = Chunk::Owned(store_.Keep(chunk->View(Original())));
+      }
+    }
+  }
+  original_.reset();
+  dead_original_bytes_ = 0;
 }
 
 std::string Document::Text() const {
@@ -111,7 +158,11 @@ std::string Document::Text() const {
   for (const Section& section : sections_) {
     if (section.removed) continue;
     text.append(HeaderView(section));
-    text.append(BodyView(section));
+    if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
+      text.append(BodyView(section));
+    } else {
+      MakeDeferred(deferred_[section.deferred], &text);
+    }
   }
   return text;
 }

@@ -13,7 +13,13 @@
 // lookup walks the file.
 //
 // Memory: the original text, one small record per section, and the text of
-// edits in a TextStore.
+// edits in a TextStore. Sections written from a DeferredText hold no text
+// until it is needed: saving makes it piece by piece, so a rewrite of every
+// variation never holds the new file whole. Once most of the original is
+// dead (its sections removed or rewritten), the few live original chunks are
+// copied into the store and the original is released, unless someone else
+// shares it (shared_original()), so that a full rewrite does not hold the
+// old file and the new one at the same time.
 //
 // Not thread-safe; a Document belongs to one edit of one file.
 #ifndef FLTSIM_INI_DOCUMENT_H
@@ -28,6 +34,7 @@
 
 #include "base/status.h"
 #include "ini/chunk.h"
+#include "ini/deferred_text.h"
 #include "ini/line_rules.h"
 #include "ini/section_index.h"
 #include "ini/text_store.h"
@@ -84,8 +91,9 @@ class Document {
   // The line ending new lines get: the file's first one, CR LF if it has none.
   std::string_view line_ending() const { return line_ending_; }
 
-  // The text as parsed: the document's bytes until an edit changes them.
-  // Null for a document parsed from nothing.
+  // The text as parsed, for views that must outlive the document: a body
+  // that VisitFirstSections gives and that lies inside this text is the
+  // section as the file held it. Null for a document parsed from nothing.
   const std::shared_ptr<const std::string>& shared_original() const { return original_; }
 
   // --- Editing -------------------------------------------------------------
@@ -117,19 +125,49 @@ class Document {
   // is checked.
   Status ReplaceSectionTextOfCheckedLines(std::string_view section, std::string_view text);
 
+  // ReplaceSectionTextOfCheckedLines with the text of `text`'s item `item`
+  // (deferred_text.h). A missing section is added at the end of the file
+  // holding only a reference: the text is made when it is written or read.
+  // The document shares `text` for as long as it may need it.
+  Status ReplaceSectionWithDeferredText(std::string_view section,
+                                        std::shared_ptr<const DeferredText> text, size_t item);
+
   // --- Saving --------------------------------------------------------------
 
-  // The document's bytes, as one string: the file to be written.
+  // The document's bytes, as one string: the file to be written. Deferred
+  // sections not yet made are made into it and not kept.
   std::string Text() const;
 
  private:
+  static constexpr size_t kNotDeferred = static_cast<size_t>(-1);
+
   struct Section {
     std::string name;  // as written, trimmed; empty for the text before any header
     Chunk header;      // the header line with its ending; empty for that text
     Chunk body;        // the lines after the header, up to the next header
     bool removed = false;
     size_t name_chain = 0;  // its name's chain in the index
+    // An index into deferred_ when the body is a deferred text (then `body`
+    // is empty), else kNotDeferred.
+    size_t deferred = kNotDeferred;
   };
+
+  // The body of a deferred section: its text's item, then the line ending
+  // (or, for a line edit, the item alone: the whole body, line endings
+  // included). Made once when first read (not when written), and kept for
+  // later reads.
+  struct Deferred {
+    const DeferredText* text = nullptr;
+    size_t item = 0;
+    mutable std::unique_ptr<std::string> made;  // null until made
+    bool whole_body = false;
+  };
+
+  // Bodies of the original text with one line replaced, made only when the
+  // document is written or the section read again: a value set in every
+  // section of a large file copies no body, and the original stays whole
+  // instead of living on beside copies of most of it. (editor.cpp)
+  class LineEdits;
 
   // The keys of one section in order, kept for the section read last so that
   // reading a whole record parses its section once, and finds it once: the
@@ -152,9 +190,19 @@ class Document {
     return original_ ? std::string_view(*original_) : std::string_view();
   }
   std::string_view HeaderView(const Section& s) const { return s.header.View(Original()); }
-  std::string_view BodyView(const Section& s) const { return s.body.View(Original()); }
+  std::string_view BodyView(const Section& s) const {
+    return s.deferred == kNotDeferred ? s.body.View(Original()) : DeferredBody(deferred_[s.deferred]);
+  }
+  std::string_view DeferredBody(const Deferred& deferred) const;
+  // Appends a deferred body as written: its text, then the line ending if
+  // the document adds one.
+  void MakeDeferred(const Deferred& deferred, std::string* out) const;
+  // Sets the value of key line [line_offset, line_offset + line_size) of
+  // the untouched section `s` by a line edit; false, changing nothing, when
+  // the original is too large to be edited that way.
+  bool EditLineInPlace(Section* s, size_t line_offset, size_t line_size, std::string new_line);
   // Gives the section's body the concatenation of `parts` as text of its
-  // own.
+  // own; a deferred section stops being one.
   void SetBody(Section* s, std::initializer_list<std::string_view> parts);
   void AddToIndex(size_t index);
   // Drops the removed sections from sections_ (renumbering the others) and
@@ -176,12 +224,21 @@ class Document {
   // Gives `chunk` the concatenation of `parts` as text of its own. The parts
   // may be views of the chunk's old text.
   void SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts);
+  // Counts the original bytes of a chunk that no longer shows them.
+  void Discard(const Chunk& chunk);
+  // Releases the original text once most of it is dead (see the top).
+  void ReleaseOriginalIfMostlyDead();
 
   std::shared_ptr<const std::string> original_;
   std::string line_ending_ = "\r\n";
   std::vector<Section> sections_;  // sections_[0]: the text before the first header
   SectionIndex index_;  // each name's sections, in file order
   TextStore store_;
+  std::vector<Deferred> deferred_;
+  // The texts deferred_ refers to, each once.
+  std::vector<std::shared_ptr<const DeferredText>> deferred_texts_;
+  std::shared_ptr<LineEdits> line_edits_;  // made by the first line edit
+  size_t dead_original_bytes_ = 0;
   mutable KeyMemo memo_;
 };
 

@@ -92,6 +92,14 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
   for (size_t i = sections_.size(); i-- > 0 && last == nullptr;) {
     Section& s = sections_[i];
     if (s.removed) continue;
+    if (s.deferred != kNotDeferred && !deferred_[s.deferred].whole_body) {
+      // Its text ends with a line ending, after a line that is not blank.
+      *ends_with_blank_line = false;
+      return;
+    }
+    // A line edit may end the file in any way: it is made now (one
+    // section), and looked at like any other text.
+    if (s.deferred != kNotDeferred) SetBody(&s, {BodyView(s)});
     if (!s.body.empty()) {
       last = &s.body;
     } else if (!s.header.empty()) {
@@ -124,6 +132,8 @@ void Document::EndLastLine(bool* ends_with_blank_line) {
 
 size_t Document::AppendSection(std::string_view name, size_t hash, std::string_view body,
                                std::string_view body_ending) {
+  // New text is about to be stored: let go of the old first if it is dead.
+  ReleaseOriginalIfMostlyDead();
   bool ends_with_blank_line = false;
   EndLastLine(&ends_with_blank_line);
   std::string_view separator = ends_with_blank_line ? std::string_view() : line_ending_;
@@ -187,9 +197,14 @@ Status Document::SetValue(std::string_view section, std::string_view key,
     // The key the reads find, with or without "=" (line_rules.h).
     if (ReadKeyLine(line, &name, &old_value, &has_equals) && NamesEqual(name, key)) {
       std::string rewritten = RewriteKeyLine(line, value);
+      if (target.deferred == kNotDeferred && target.body.is_original() &&
+          EditLineInPlace(&target, offset, line.size(), rewritten)) {
+        return Status::Ok();
+      }
       SetBody(&target,
                {body.substr(0, offset), rewritten, body.substr(offset + line.size())});
-          return Status::Ok();
+      ReleaseOriginalIfMostlyDead();
+      return Status::Ok();
     }
     if (!IsBlankLine(line)) insert_at = next;
     offset = next;
@@ -208,6 +223,7 @@ Status Document::SetValue(std::string_view section, std::string_view key,
     SetBody(&target,
              {body.substr(0, insert_at), new_line, line_ending_, body.substr(insert_at)});
   }
+  ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }
 
@@ -229,7 +245,13 @@ bool Document::RemoveSectionWithContent(std::string_view section) {
 
 void Document::MarkRemoved(size_t index) {
   Invalidate();
-  sections_[index].removed = true;
+  Section& removed = sections_[index];
+  removed.removed = true;
+  Discard(removed.header);
+  Discard(removed.body);
+  // No release here: removing sections adds no text, and a rewrite removes
+  // them all before it writes any. Released part-way, the original would
+  // have its last live variations copied only to be removed next.
 }
 
 Status Document::ReplaceSection(std::string_view section,
@@ -254,6 +276,79 @@ Status Document::ReplaceSectionTextOfCheckedLines(std::string_view section,
   if (Status check = CheckSectionName(section); !check.ok()) return check;
   if (text.empty()) return ReplaceBody(section, {}, {});
   return ReplaceBody(section, text, line_ending_);
+}
+
+class Document::LineEdits final : public DeferredText {
+ public:
+  explicit LineEdits(std::shared_ptr<const std::string> original)
+      : original_(std::move(original)) {}
+
+  // Offsets into the original, in 32 bits: a smaller record per edited
+  // section (EditLineInPlace refuses a larger original).
+  struct Edit {
+    uint32_t body_offset;
+    uint32_t body_size;
+    uint32_t line_offset;  // within the body
+    uint32_t line_size;
+    std::string_view new_line;  // in the document's store
+  };
+
+  const std::string& original() const { return *original_; }
+
+  size_t Add(const Edit& edit) {
+    edits_.push_back(edit);
+    return edits_.size() - 1;
+  }
+
+  void AppendTo(size_t item, std::string_view, std::string* out) const override {
+    const Edit& e = edits_[item];
+    std::string_view body = std::string_view(*original_).substr(e.body_offset, e.body_size);
+    out->append(body.substr(0, e.line_offset));
+    out->append(e.new_line);
+    out->append(body.substr(e.line_offset + e.line_size));
+  }
+
+ private:
+  std::shared_ptr<const std::string> original_;
+  std::vector<Edit> edits_;
+};
+
+bool Document::EditLineInPlace(Section* s, size_t line_offset, size_t line_size,
+                               std::string new_line) {
+  if (!original_ || original_->size() > UINT32_MAX) return false;
+  if (!line_edits_) {
+    line_edits_ = std::make_shared<LineEdits>(original_);
+    deferred_texts_.push_back(line_edits_);
+  }
+  LineEdits::Edit edit{static_cast<uint32_t>(s->body.offset()), static_cast<uint32_t>(s->body.size()),
+                       static_cast<uint32_t>(line_offset), static_cast<uint32_t>(line_size),
+                       store_.Keep(new_line)};
+  size_t item = line_edits_->Add(edit);
+  s->deferred = deferred_.size();
+  deferred_.push_back(Deferred{line_edits_.get(), item, nullptr, true});
+  return true;
+}
+
+Status Document::ReplaceSectionWithDeferredText(std::string_view section,
+                                                std::shared_ptr<const DeferredText> text,
+                                                size_t item) {
+  if (Status check = CheckSectionName(section); !check.ok()) return check;
+  size_t hash = FoldedNameHash(section);
+  if (index_.First(section, hash, NameOf()) != kNone) {
+    // A section already there keeps its place and its trailing blank
+    // lines: made now, by the rules of ReplaceBody.
+    std::string made;
+    text->AppendTo(item, line_ending_, &made);
+    return ReplaceBody(section, made, line_ending_);
+  }
+  Invalidate();
+  if (deferred_texts_.empty() || deferred_texts_.back() != text) {
+    deferred_texts_.push_back(text);
+  }
+  size_t index = AppendSection(section, hash, {}, {});
+  sections_[index].deferred = deferred_.size();
+  deferred_.push_back(Deferred{text.get(), item, nullptr, false});
+  return Status::Ok();
 }
 
 Status Document::ReplaceBody(std::string_view section, std::string_view text,
@@ -283,6 +378,7 @@ Status Document::ReplaceBody(std::string_view section, std::string_view text,
   // A file that ended without a line break still does.
   if (ends_open && kept.empty()) final_ending = {};
   SetBody(&target, {text, final_ending, kept});
+  ReleaseOriginalIfMostlyDead();
   return Status::Ok();
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "ini/deferred_text.h"
 
 namespace fltsim::profile {
 
@@ -137,6 +138,12 @@ std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view sec
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit);
 
+// The file's bytes as the edit read them, shared: a body that VisitSections
+// gives and that lies inside this text is that section as read, and views of
+// it stay valid as long as the pointer. Null where the implementation holds
+// no such text (win32).
+std::shared_ptr<const std::string> SharedFileText(const Edit& edit);
+
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const Edit& edit);
 
@@ -144,16 +151,17 @@ std::vector<std::string> ListSectionNames(const Edit& edit);
 // (SectionHasContent); *removed tells whether it did.
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
-// The line ending that WriteSectionOfCheckedLines takes between lines: the
-// file's own (CR LF, LF or CR; the system's profile functions take CR LF).
-std::string_view LineEnding(const Edit& edit);
-
-// Replaces what the section holds with `text`, lines separated by
-// LineEnding(edit), none after the last; creates the section at the end of
-// the file when it is missing. Its lines must be built only from parts that
-// hold no line break, in lines that cannot be headers: the engine does not
-// scan them again (the system's profile functions check them).
-Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text);
+// Replaces what the section holds with the text of `text`'s item `item`
+// (ini/deferred_text.h), lines separated by the file's own line ending
+// (CR LF, LF or CR; the system's functions take CR LF); creates the
+// section at the end of the file when it is missing. The implementation may
+// make the text only when it writes the file: a rewrite of every variation
+// then never holds the new text whole. `text` is shared for as long as the
+// edit may need it. Its lines must be built only from parts that hold no
+// line break, in lines that cannot be headers: the engine does not scan
+// them again (the system's profile functions check them).
+Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
+                                  std::shared_ptr<const ini::DeferredText> text, size_t item);
 
 // Sets section/key to `value`, creating the key or the section when missing.
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

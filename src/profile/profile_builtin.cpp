@@ -124,6 +124,10 @@ void VisitSections(const Edit& edit,
   edit.session().document.VisitFirstSections(visit);
 }
 
+std::shared_ptr<const std::string> SharedFileText(const Edit& edit) {
+  return edit.session().document.shared_original();
+}
+
 std::vector<std::string> ListSectionNames(const Edit& edit) {
   return edit.session().document.SectionNames();
 }
@@ -135,11 +139,11 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   return Status::Ok();
 }
 
-std::string_view LineEnding(const Edit& edit) { return edit.session().document.line_ending(); }
-
-Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
+Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
+                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
   Session& session = edit.session();
-  Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);
+  Status replaced =
+      session.document.ReplaceSectionWithDeferredText(section, std::move(text), item);
   if (replaced.ok()) session.Changed();
   return replaced;
 }

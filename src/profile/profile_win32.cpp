@@ -250,6 +250,8 @@ void VisitSections(const Edit& edit,
   }
 }
 
+std::shared_ptr<const std::string> SharedFileText(const Edit&) { return nullptr; }
+
 std::vector<std::string> ListSectionNames(const Edit& edit) {
   const std::string& file = edit.session().file;
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
@@ -301,11 +303,12 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
 
 }  // namespace
 
-// The system's profile functions take a section's lines joined by CR LF.
-std::string_view LineEnding(const Edit&) { return "\r\n"; }
-
-Status WriteSectionOfCheckedLines(Edit& edit, std::string_view section, std::string_view text) {
-  return WriteSection(edit, section, text);
+Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
+                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
+  // The system takes the text at once, its lines joined by CR LF.
+  std::string made;
+  text->AppendTo(item, "\r\n", &made);
+  return WriteSection(edit, section, made);
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

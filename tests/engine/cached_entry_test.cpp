@@ -133,3 +133,83 @@ TEST(CachedEntryTest, SectionTextIsLaidOutInTheLineEndingAsked) {
 
 }  // namespace
 }  // namespace fltsim
+
+namespace fltsim {
+namespace {
+
+// An entry kept as a view of the file's text gives what the same body read
+// into a packed entry gives, changes into the packed form, and stays valid
+// once everyone else has let the text go.
+TEST(CachedEntryTest, AnEntryOfTheFileTextReadsAsItsPackedCopy) {
+  const std::vector<std::string> bodies = {
+      "title=Alpha\r\nsim=a\r\nui_variation=korven\r\nvisual_damage=1\r\n",
+      "; only a comment first\n  title = \"Quoted\" \nextra\n\n",
+      "sim=no title\r\n",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    auto text = std::make_shared<const std::string>("[fltsim.0]\r\n" + body);
+    std::string_view in_text = std::string_view(*text).substr(12);
+    VariationReader reader;
+    CachedEntry packed;
+    ASSERT_TRUE(reader.Read(in_text, &packed));
+    ASSERT_TRUE(reader.Parse(in_text));
+    CachedEntry viewed = CachedEntry::OfFileText(text, in_text, reader.values());
+    text.reset();  // the entry alone holds the text now
+    ExpectSameRecord(viewed.entry(), packed.entry());
+    EXPECT_EQ(viewed.title(), packed.title());
+    EXPECT_EQ(viewed.is_default(), packed.is_default());
+    EXPECT_EQ(viewed.other_lines(), packed.other_lines());
+    EXPECT_EQ(SectionText(viewed, "\n"), SectionText(packed, "\n"));
+    CachedEntry changed = viewed;
+    changed = WithOtherLine(changed, "added=1");
+    std::vector<std::string_view> expected = packed.other_lines();
+    expected.push_back("added=1");
+    EXPECT_EQ(changed.other_lines(), expected);
+    EXPECT_EQ(viewed.other_lines(), packed.other_lines()) << "a copy's change reached the original";
+  }
+}
+
+}  // namespace
+}  // namespace fltsim
+
+namespace fltsim {
+namespace {
+
+// Loading reads only the title and the default marker of each section
+// (ParseTitle), the rest later (Parse): both must read them alike, the
+// section's content included, on tricky bodies and on every section of the
+// real files.
+TEST(VariationReaderTest, TheTitlePassReadsAsTheFullOne) {
+  std::vector<std::string> bodies = {
+      "title=A\r\nui_variation=KORVEN\r\n",
+      "ui_variation = korven \r\ntitle = \"Quoted\"\r\n",
+      "title\r\ntitle=later, hidden\r\n",             // a key without "=" hides the next
+      std::string("ti\0tle=x\r\ntitle=y\r\n", 19),   // a NUL ends the key
+      "[not a header=1\r\ntitle=[x]\r\n",
+      "; comment\r\n\r\n",                              // no content
+      "sim=only\r\n",                                   // content, no title
+      "TITLE=Upper\r\nUI_Variation=Korven2\r\n",
+      "title=\r\nui_variation=\r\n",                    // empty: the defaults
+  };
+  for (const std::string& file : fltsim::testing::CorpusFiles()) {
+    ini::Document doc = ini::Document::Parse(fltsim::testing::CorpusBytes(file));
+    doc.VisitFirstSections([&](std::string_view, std::string_view body) {
+      bodies.emplace_back(body);
+    });
+  }
+  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 80));
+    VariationReader full;
+    VariationReader title_only;
+    bool has_content = full.Parse(body);
+    ASSERT_EQ(title_only.ParseTitle(body), has_content);
+    if (!has_content) continue;
+    EXPECT_EQ(title_only.values()[0], full.values()[0]);
+    EXPECT_EQ(title_only.values()[kVariation], full.values()[kVariation]);
+  }
+}
+
+}  // namespace
+}  // namespace fltsim

@@ -1,5 +1,7 @@
 // The search for "[" against plain line-by-line reading: the same line
-// starts, for texts with breaks, blanks and brackets in every arrangement.
+// starts, for texts with breaks, blanks and brackets in every arrangement;
+// and the line split that finds each line's "=" against NextLine and a
+// search.
 #include "ini/line_scan.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,32 @@ TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     ASSERT_EQ(BracketStarts(text, 0), BracketStartsLineByLine(text, 0))
         << testing::PrintToString(text);
+  }
+}
+
+TEST(LineScanTest, LineSplitWithEqualsMatchesNextLineAndFind) {
+  // Signs and NULs before, at and after a break on either side of a 16-byte
+  // edge, and lines with none.
+  std::mt19937 random(16);
+  const std::string alphabet("\r\n=kkkkkk\0", 11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 80, 'k');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    std::string_view rest = text;
+    std::string_view expected_rest = text;
+    while (!expected_rest.empty()) {
+      std::string_view expected = NextLine(&expected_rest);
+      size_t equals = 0;
+      bool holds_nul = false;
+      std::string_view line = NextLineWithEquals(&rest, &equals, &holds_nul);
+      ASSERT_EQ(line.data(), expected.data()) << testing::PrintToString(text);
+      ASSERT_EQ(line.size(), expected.size()) << testing::PrintToString(text);
+      ASSERT_EQ(rest.data(), expected_rest.data()) << testing::PrintToString(text);
+      ASSERT_EQ(equals, expected.find('=')) << testing::PrintToString(text);
+      ASSERT_EQ(holds_nul, expected.find('\0') != std::string_view::npos)
+          << testing::PrintToString(text);
+    }
+    ASSERT_TRUE(rest.empty());
   }
 }
 
