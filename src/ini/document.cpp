@@ -152,9 +152,11 @@ void Document::ReleaseOriginalIfMostlyDead() {
 
 std::string Document::Text() const {
   std::string text;
-  // The new file is seldom much longer than the old one: one allocation
-  // for most edits.
-  if (original_) text.reserve(original_->size() + original_->size() / 8);
+  // Room for twice the file read, so that the string seldom moves while it
+  // is filled (a move holds the old and the new copy at once): a file that
+  // fltsim first lays out grows by a fifth to a third. Room that is not
+  // filled is only address space, never touched memory.
+  text.reserve(2 * parsed_size_ + 4096);
   for (const Section& section : sections_) {
     if (section.removed) continue;
     text.append(HeaderView(section));

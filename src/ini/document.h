@@ -230,6 +230,7 @@ class Document {
   void ReleaseOriginalIfMostlyDead();
 
   std::shared_ptr<const std::string> original_;
+  size_t parsed_size_ = 0;  // of the text parsed, even once original_ is released
   std::string line_ending_ = "\r\n";
   std::vector<Section> sections_;  // sections_[0]: the text before the first header
   SectionIndex index_;  // each name's sections, in file order
