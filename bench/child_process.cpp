@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,26 +11,34 @@
 namespace fltsim::bench {
 
 ChildResult RunSelf(const std::vector<std::string>& arguments) {
+  return RunProgram(std::filesystem::read_symlink("/proc/self/exe").string(), arguments);
+}
+
+ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  // Prepared before the fork: the child only calls async-signal-safe
-  // functions between fork and exec.
   std::vector<std::string> copies = arguments;
+  std::string name = program;
   std::vector<char*> argv;
-  argv.push_back(self.data());
+  argv.push_back(name.data());
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::dup2(pipe_ends[1], STDOUT_FILENO);
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
-    ::execv(self.c_str(), argv.data());
-    ::_exit(127);
-  }
+  // posix_spawn rather than fork: it copies none of the benchmark's memory
+  // (which holds every measured file), so a timed process's start costs
+  // what it would cost from a small parent.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+  pid_t child = 0;
+  int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
+  if (spawned != 0) {
+    ::close(pipe_ends[0]);
+    throw std::runtime_error("cannot start " + program);
+  }
   ChildResult result;
   char buffer[256];
   for (ssize_t count; (count = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {

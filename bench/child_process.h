@@ -16,8 +16,11 @@ struct ChildResult {
   std::string output;
 };
 
-// Executes this program (/proc/self/exe) with `arguments` and waits for it.
-// The child's standard error passes through to ours.
+// Executes `program` with `arguments` and waits for it. The child's
+// standard error passes through to ours.
+ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// RunProgram of this program (/proc/self/exe).
 ChildResult RunSelf(const std::vector<std::string>& arguments);
 
 // The high-water mark of this process image's resident set, in bytes. Not

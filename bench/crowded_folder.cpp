@@ -33,7 +33,8 @@ void FillWithEmptyFiles(const std::string& directory, int count) {
 }  // namespace
 
 FolderComparison CompareFolders(const std::string& scratch, const BenchFile& file,
-                                std::string_view operation, int neighbours, int repetitions) {
+                                std::string_view operation, int neighbours, int repetitions,
+                                FloorOutputs* outputs) {
   std::string crowded_directory = scratch + "/crowded";
   std::string alone_directory = scratch + "/alone";
   std::filesystem::create_directory(crowded_directory);
@@ -46,7 +47,7 @@ FolderComparison CompareFolders(const std::string& scratch, const BenchFile& fil
   FolderComparison comparison;
   comparison.neighbours = neighbours;
   std::vector<FirstCallSummary> summaries =
-      MeasureAlternatingFirstCalls({&crowded, &alone}, operation, repetitions);
+      MeasureAlternatingFirstCalls({&crowded, &alone}, operation, repetitions, outputs);
   comparison.crowded = summaries[0];
   comparison.alone = summaries[1];
   comparison.crowded.file = file.label + " beside " + FormatCount(neighbours) + " files";

@@ -21,7 +21,8 @@ struct FolderComparison {
 // `operation`'s first calls on copies of `file`, one in a folder of its own
 // under `scratch` and one beside `neighbours` empty files in another.
 FolderComparison CompareFolders(const std::string& scratch, const BenchFile& file,
-                                std::string_view operation, int neighbours, int repetitions);
+                                std::string_view operation, int neighbours, int repetitions,
+                                FloorOutputs* outputs);
 
 }  // namespace fltsim::bench
 

@@ -45,6 +45,7 @@ struct CallArguments {
   const char* section;
   const char* title;   // of that section
   const char* prefix;  // of that title
+  const std::string* floor_output;  // what the floor writes; null: it only reads
 };
 
 unsigned char AddLivery(const Library& library, const char* path, const char* title) {
@@ -62,18 +63,20 @@ using Call = bool (*)(const Library* library, const CallArguments& arguments);
 struct NamedCall {
   std::string_view name;
   Call call;
+  bool writes = true;
 };
 
 const std::vector<NamedCall> kCalls = {
     {kFloor,
      [](const Library*, const CallArguments& a) {
-       ReadAndRewriteAtomically(a.path);
+       ReadAndReplace(a.path, a.floor_output);
        return true;
      }},
     {"LoadAllFltSimEntries",
      [](const Library* library, const CallArguments& a) {
        return library->Find<decltype(&::LoadAllFltSimEntries)>("LoadAllFltSimEntries")(a.path) > 0;
-     }},
+     },
+     false},
     {"AddFltSimEntry_new",
      [](const Library* library, const CallArguments& a) {
        return AddLivery(*library, a.path, "Bench Added Livery") == 1;
@@ -104,15 +107,26 @@ const std::vector<NamedCall> kCalls = {
 const std::vector<std::string_view>& FirstCallOperations() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> all;
-    for (const NamedCall& call : kCalls) all.push_back(call.name);
+    for (const NamedCall& call : kCalls) {
+      if (call.name != kFloor) all.push_back(call.name);
+    }
     return all;
   }();
   return names;
 }
 
-FirstCall MeasureFirstCall(const BenchFile& file, std::string_view operation) {
-  ChildResult child = RunSelf({kFirstCallChildFlag, std::string(operation), file.path,
-                               file.middle_section, file.middle_title, file.title_prefix});
+bool OperationWrites(std::string_view operation) {
+  for (const NamedCall& call : kCalls) {
+    if (call.name == operation) return call.writes;
+  }
+  return true;
+}
+
+FirstCall MeasureFirstCall(const BenchFile& file, std::string_view operation,
+                           const std::string& floor_output) {
+  ChildResult child =
+      RunSelf({kFirstCallChildFlag, std::string(operation), file.path, file.middle_section,
+               file.middle_title, file.title_prefix, floor_output});
   FirstCall result;
   std::istringstream printed(child.output);
   long long peak = 0;
@@ -127,8 +141,9 @@ FirstCall MeasureFirstCall(const BenchFile& file, std::string_view operation) {
 }
 
 int RunFirstCallChild(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s OPERATION FILE SECTION TITLE PREFIX\n", kFirstCallChildFlag);
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s OPERATION FILE SECTION TITLE PREFIX FLOOR_OUTPUT\n",
+                 kFirstCallChildFlag);
     return 2;
   }
   const NamedCall* named = nullptr;
@@ -136,8 +151,14 @@ int RunFirstCallChild(int argc, char** argv) {
     if (call.name == argv[0]) named = &call;
   }
   if (named == nullptr) return 2;
-  CallArguments arguments{argv[1], argv[2], argv[3], argv[4]};
   try {
+    // Read before the call and before its memory is measured: the floor's
+    // output stands for bytes that the call makes, not for a read.
+    std::string floor_output;
+    bool floor_writes = argv[5][0] != '\0';
+    if (named->name == kFloor && floor_writes) floor_output = ReadFileBytes(argv[5]);
+    CallArguments arguments{argv[1], argv[2], argv[3], argv[4],
+                            floor_writes ? &floor_output : nullptr};
     std::unique_ptr<Library> library;
     if (named->name != kFloor) library = std::make_unique<Library>();
     int64_t before = PeakResidentBytes();

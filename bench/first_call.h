@@ -19,9 +19,13 @@ namespace fltsim::bench {
 inline constexpr const char* kFirstCallChildFlag = "--first-call-child";
 inline constexpr std::string_view kFloor = "floor";
 
-// The names of the measured calls: the floor first, then the exports (an
-// add of a new title, an add that replaces the middle variation, and so on).
+// The names of the measured exports' calls (an add of a new title, an add
+// that replaces the middle variation, and so on); the floor is not one.
 const std::vector<std::string_view>& FirstCallOperations();
+
+// Whether the call writes the file (LoadAllFltSimEntries only reads it, and
+// its floor only reads).
+bool OperationWrites(std::string_view operation);
 
 struct FirstCall {
   bool succeeded = false;
@@ -31,11 +35,14 @@ struct FirstCall {
 };
 
 // `operation` called once on `file` as the file is now, in a fresh process.
-FirstCall MeasureFirstCall(const BenchFile& file, std::string_view operation);
+// For the floor, `floor_output` names the file holding the bytes it writes
+// ("": it only reads the file).
+FirstCall MeasureFirstCall(const BenchFile& file, std::string_view operation,
+                           const std::string& floor_output = "");
 
 // The child's side: argv after the flag names the operation, the file, its
-// middle section, that section's title and the title's prefix. Prints
-// "SECONDS PEAK_GROWTH"; returns the process exit code.
+// middle section, that section's title, the title's prefix and the floor's
+// output. Prints "SECONDS PEAK_GROWTH"; returns the process exit code.
 int RunFirstCallChild(int argc, char** argv);
 
 }  // namespace fltsim::bench

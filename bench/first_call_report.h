@@ -1,5 +1,5 @@
-// The fresh-process tables in Markdown, and the goals for them: printed with
-// whether this run met each.
+// The fresh-process tables in Markdown, and the goals for them: a table of
+// each goal's measured medians, its limit and whether this run met it.
 #ifndef FLTSIM_BENCH_FIRST_CALL_REPORT_H
 #define FLTSIM_BENCH_FIRST_CALL_REPORT_H
 
@@ -16,11 +16,13 @@ void PrintFirstCallTable(std::ostream& out, const std::vector<FirstCallSummary>&
 
 void PrintFolderTable(std::ostream& out, const FolderComparison& comparison);
 
-// Prints every goal whose measurements are present, as "met" or "MISSED"
-// lines in a fenced block; a failed call is a missed goal too. Returns whether
-// all were met.
-bool PrintFirstCallGoals(std::ostream& out, const std::vector<FirstCallSummary>& summaries,
-                         const std::optional<FolderComparison>& comparison);
+// Prints every goal: met, not met, or not measured in this run (a size left
+// out); a failed call is a missed goal too. `command_line` holds the
+// command-line runs (their floor is a floor process). Returns whether every
+// goal was measured and met.
+bool PrintFirstCallGoals(std::ostream& out, const std::vector<FirstCallSummary>& first_calls,
+                         const std::vector<FirstCallSummary>& command_line,
+                         const std::optional<FolderComparison>& comparison, int repetitions);
 
 }  // namespace fltsim::bench
 

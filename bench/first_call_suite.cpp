@@ -1,6 +1,7 @@
 #include "first_call_suite.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "first_call.h"
@@ -17,34 +18,51 @@ T Median(std::vector<T> values) {
   return (values[middle - 1] + values[middle]) / 2;
 }
 
-// The calls of one operation on one file, and the floor calls paired with
-// them.
-struct Samples {
-  std::vector<double> seconds, floor_seconds, ratios;
-  std::vector<int64_t> peaks, floor_peaks;
-  int failures = 0;
-  std::string error;
-};
+// The file holding what `operation` writes on `file`, "" for a call that
+// only reads; null when the call failed.
+const std::string* FloorOutput(const BenchFile& file, std::string_view operation,
+                               FloorOutputs* outputs) {
+  static const std::string kReadsOnly;
+  if (!OperationWrites(operation)) return &kReadsOnly;
+  return outputs->PathFor(file, std::string(operation),
+                          [&] { return MeasureFirstCall(file, operation).succeeded; });
+}
 
-void TakePair(const BenchFile& file, std::string_view operation, Samples* samples) {
+void TakePair(const BenchFile& file, std::string_view operation, FloorOutputs* outputs,
+              PairedSamples* samples) {
+  const std::string* output = FloorOutput(file, operation, outputs);
+  if (output == nullptr) {
+    samples->error = "the call failed when it was run for its floor's output";
+    return;
+  }
   Restore(file);
-  FirstCall floor = MeasureFirstCall(file, kFloor);
+  FirstCall floor = MeasureFirstCall(file, kFloor, *output);
   Restore(file);
   FirstCall call = MeasureFirstCall(file, operation);
   if (!floor.succeeded || !call.succeeded) {
-    ++samples->failures;
     if (samples->error.empty()) samples->error = floor.succeeded ? call.error : floor.error;
     return;
   }
-  samples->seconds.push_back(call.seconds);
-  samples->floor_seconds.push_back(floor.seconds);
-  samples->ratios.push_back(call.seconds / floor.seconds);
-  samples->peaks.push_back(call.peak_growth);
-  samples->floor_peaks.push_back(floor.peak_growth);
+  samples->Add(call.seconds, floor.seconds, call.peak_growth);
+}
+
+int64_t WrittenBytes(const BenchFile& file, std::string_view operation, FloorOutputs* outputs) {
+  if (!OperationWrites(operation)) return -1;
+  const std::string* output = FloorOutput(file, operation, outputs);
+  return output == nullptr ? -1 : static_cast<int64_t>(std::filesystem::file_size(*output));
+}
+
+}  // namespace
+
+void PairedSamples::Add(double call, double floor, int64_t peak) {
+  seconds.push_back(call);
+  floor_seconds.push_back(floor);
+  ratios.push_back(call / floor);
+  peaks.push_back(peak);
 }
 
 FirstCallSummary Summarise(const BenchFile& file, std::string_view operation,
-                           const Samples& samples) {
+                           const PairedSamples& samples) {
   FirstCallSummary summary;
   summary.operation = std::string(operation);
   summary.file = file.label;
@@ -59,49 +77,42 @@ FirstCallSummary Summarise(const BenchFile& file, std::string_view operation,
   return summary;
 }
 
-}  // namespace
-
 std::vector<FirstCallSummary> MeasureAlternatingFirstCalls(
-    const std::vector<const BenchFile*>& files, std::string_view operation, int repetitions) {
-  std::vector<Samples> per_file(files.size());
+    const std::vector<const BenchFile*>& files, std::string_view operation, int repetitions,
+    FloorOutputs* outputs) {
+  std::vector<PairedSamples> per_file(files.size());
   for (int run = 0; run < repetitions; ++run) {
-    for (size_t i = 0; i < files.size(); ++i) TakePair(*files[i], operation, &per_file[i]);
+    for (size_t i = 0; i < files.size(); ++i) {
+      TakePair(*files[i], operation, outputs, &per_file[i]);
+    }
   }
   std::vector<FirstCallSummary> summaries;
   for (size_t i = 0; i < files.size(); ++i) {
     Restore(*files[i]);
     summaries.push_back(Summarise(*files[i], operation, per_file[i]));
+    summaries.back().written_bytes = WrittenBytes(*files[i], operation, outputs);
   }
   return summaries;
 }
 
 std::vector<FirstCallSummary> MeasureAllFirstCalls(const std::vector<BenchFile>& files,
                                                    const std::vector<std::string_view>& operations,
-                                                   int repetitions) {
+                                                   int repetitions, FloorOutputs* outputs) {
   std::vector<FirstCallSummary> summaries;
   for (const BenchFile& file : files) {
     std::cerr << "first calls: " << file.label << "\n";
-    std::vector<Samples> per_operation(operations.size());
+    std::vector<PairedSamples> per_operation(operations.size());
     // Repetition by repetition across the operations, so that a slow spell
     // of the disk falls on all of them rather than on one.
     for (int run = 0; run < repetitions; ++run) {
       for (size_t i = 0; i < operations.size(); ++i) {
-        TakePair(file, operations[i], &per_operation[i]);
+        TakePair(file, operations[i], outputs, &per_operation[i]);
       }
     }
     Restore(file);
-    Samples floor;
-    for (const Samples& samples : per_operation) {
-      floor.seconds.insert(floor.seconds.end(), samples.floor_seconds.begin(),
-                           samples.floor_seconds.end());
-      floor.peaks.insert(floor.peaks.end(), samples.floor_peaks.begin(),
-                         samples.floor_peaks.end());
-    }
-    floor.floor_seconds = floor.seconds;
-    floor.ratios.assign(floor.seconds.size(), 1.0);
-    summaries.push_back(Summarise(file, kFloor, floor));
     for (size_t i = 0; i < operations.size(); ++i) {
       summaries.push_back(Summarise(file, operations[i], per_operation[i]));
+      summaries.back().written_bytes = WrittenBytes(file, operations[i], outputs);
     }
   }
   return summaries;

@@ -1,6 +1,7 @@
 // The first calls of every operation on a set of files, each paired with a
-// floor call of the same file in a fresh process just before it, several
-// times over, summarised by medians.
+// floor call of the same file in a fresh process just before it (the floor
+// writing what the call writes: floor.h), several times over, summarised by
+// medians.
 #ifndef FLTSIM_BENCH_FIRST_CALL_SUITE_H
 #define FLTSIM_BENCH_FIRST_CALL_SUITE_H
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "floor_outputs.h"
 
 namespace fltsim::bench {
 
@@ -17,6 +19,7 @@ struct FirstCallSummary {
   std::string operation;
   std::string file;  // its label
   size_t file_bytes = 0;
+  int64_t written_bytes = -1;  // what the call (and its floor) writes; -1: nothing
   int runs = 0;       // that succeeded
   std::string error;  // the first failure, if a call failed
   // Every call failed on a file whose variations share a title, which the
@@ -31,17 +34,29 @@ struct FirstCallSummary {
   int64_t peak_growth = 0;
 };
 
+// The calls of one operation on one file, and the floor calls paired with
+// them, in seconds.
+struct PairedSamples {
+  std::vector<double> seconds, floor_seconds, ratios;
+  std::vector<int64_t> peaks;
+  std::string error;  // the first failure
+  void Add(double call, double floor, int64_t peak = 0);
+};
+
+FirstCallSummary Summarise(const BenchFile& file, std::string_view operation,
+                           const PairedSamples& samples);
+
 // `operation` on each of `files` `repetitions` times, each call on the
 // restored file after a floor call of its own; the files take turns, so that
 // a slow spell of the disk falls on all of them. A summary per file.
 std::vector<FirstCallSummary> MeasureAlternatingFirstCalls(
-    const std::vector<const BenchFile*>& files, std::string_view operation, int repetitions);
+    const std::vector<const BenchFile*>& files, std::string_view operation, int repetitions,
+    FloorOutputs* outputs);
 
-// Every one of `operations` on every file, plus a "floor" row per file that
-// summarises all of that file's floor calls.
+// Every one of `operations` on every file.
 std::vector<FirstCallSummary> MeasureAllFirstCalls(const std::vector<BenchFile>& files,
                                                    const std::vector<std::string_view>& operations,
-                                                   int repetitions);
+                                                   int repetitions, FloorOutputs* outputs);
 
 }  // namespace fltsim::bench
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -12,16 +13,20 @@
 namespace fltsim::bench {
 namespace {
 
+constexpr size_t kWriteSize = 1024 * 1024;
+
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-std::vector<char> ReadAll(const std::string& path) {
+}  // namespace
+
+std::string ReadWhole(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("open " + path);
   struct stat status {};
   if (::fstat(fd, &status) != 0) Fail("fstat " + path);
-  std::vector<char> bytes(static_cast<size_t>(status.st_size));
+  std::string bytes(static_cast<size_t>(status.st_size), '\0');
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t count = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -32,16 +37,16 @@ std::vector<char> ReadAll(const std::string& path) {
   return bytes;
 }
 
-}  // namespace
+namespace {
 
-void ReadAndRewriteAtomically(const std::string& path) {
-  std::vector<char> bytes = ReadAll(path);
+void ReplaceAtomically(const std::string& path, const std::string& bytes) {
   std::string temporary = path + ".floor-XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) Fail("mkostemp " + temporary);
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    size_t chunk = std::min(kWriteSize, bytes.size() - done);
+    ssize_t count = ::write(fd, bytes.data() + done, chunk);
     if (count <= 0) Fail("write " + temporary);
     done += static_cast<size_t>(count);
   }
@@ -49,10 +54,21 @@ void ReadAndRewriteAtomically(const std::string& path) {
   if (::rename(temporary.c_str(), path.c_str()) != 0) Fail("rename " + temporary);
   std::string directory = path.substr(0, path.rfind('/'));
   int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (dir < 0) Fail("open " + directory);
+  if (::fsync(dir) != 0) Fail("fsync " + directory);
+  ::close(dir);
+}
+
+}  // namespace
+
+void ReadAndReplace(const std::string& path, const std::string* output) {
+  std::string bytes = ReadWhole(path);
+  if (output != nullptr) ReplaceAtomically(path, *output);
+}
+
+void ReadAndRewriteAtomically(const std::string& path) {
+  std::string bytes = ReadWhole(path);
+  ReplaceAtomically(path, bytes);
 }
 
 }  // namespace fltsim::bench

@@ -1,13 +1,16 @@
 // fltsim_bench: what the library's calls cost against the floor.
 //
-//   fltsim_bench [--first-call-repetitions=N] [--no-first-calls] [--no-warm]
-//                [--first-call-smoke] [--report=FILE] [Google Benchmark flags]
+//   fltsim_bench [--first-call-repetitions=N] [--sizes=N,N,...] [--no-first-calls]
+//                [--no-warm] [--first-call-smoke] [--report=FILE]
+//                [Google Benchmark flags]
 //
 // First, each export's first call in a fresh process, as an installer makes
-// it, paired with a floor call of the same file just before it, on the
-// corpus files and on generated files of 1,000 to 100,000 variations in LF
-// and CR LF (first_call_suite.h), and a call beside 100,000 other files
-// (crowded_folder.h); the table and the goals (first_call_report.h). Then
+// it, paired with a floor call of the same file just before it (the floor
+// writes what the call writes), on the corpus files and on generated files
+// of 1,000 to 100,000 variations (--sizes) in LF and CR LF
+// (first_call_suite.h), `fltsim set` against a floor process
+// (command_line_set.h) and a call beside 100,000 other files
+// (crowded_folder.h); the tables and the goals (first_call_report.h). Then
 // the warm table: every operation repeated in this process by Google
 // Benchmark, each call with an emptied cache (operations.h), and a
 // substitution in one very long value (long_value.h). --report
@@ -31,11 +34,13 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "command_line_set.h"
 #include "crowded_folder.h"
 #include "first_call.h"
 #include "first_call_report.h"
 #include "first_call_suite.h"
 #include "floor.h"
+#include "floor_outputs.h"
 #include "floor_reporter.h"
 #include "long_value.h"
 #include "operations.h"
@@ -46,11 +51,14 @@ namespace {
 
 const std::vector<int> kWarmGeneratedSizes = {10, 100, 1000, 10000};
 const std::vector<int> kFirstCallGeneratedSizes = {1000, 10000, 100000};
+// `fltsim set` runs on the files of this size (when it is measured).
+constexpr int kCommandLineSize = 10000;
 constexpr int kCrowdedFolderNeighbours = 100000;
 constexpr const char* kCrowdedFolderOperation = "ReplaceIniItem";
 
 struct Options {
-  int first_call_repetitions = 5;
+  int first_call_repetitions = 7;
+  std::vector<int> sizes = kFirstCallGeneratedSizes;
   bool first_calls = true;
   bool warm = true;
   bool smoke = false;
@@ -65,6 +73,12 @@ Options TakeOptions(int* argc, char** argv) {
     std::string_view argument = argv[i];
     if (argument.rfind("--first-call-repetitions=", 0) == 0) {
       options.first_call_repetitions = std::max(1, std::stoi(std::string(argument.substr(25))));
+    } else if (argument.rfind("--sizes=", 0) == 0) {
+      options.sizes.clear();
+      std::istringstream list{std::string(argument.substr(8))};
+      for (std::string size; std::getline(list, size, ',');) {
+        if (!size.empty()) options.sizes.push_back(std::stoi(size));
+      }
     } else if (argument == "--no-first-calls") {
       options.first_calls = false;
     } else if (argument == "--no-warm") {
@@ -112,7 +126,9 @@ int RunSmoke(const ScratchDirectory& scratch, Output* output) {
     if (file.label == "corpus/06") files.push_back(std::move(file));
   }
   if (files.empty()) throw std::runtime_error("no corpus/06");
-  std::vector<FirstCallSummary> summaries = MeasureAllFirstCalls(files, {"AddFltSimEntry_new"}, 1);
+  FloorOutputs outputs(Subdirectory(scratch, "smoke-floor-outputs"));
+  std::vector<FirstCallSummary> summaries =
+      MeasureAllFirstCalls(files, {"AddFltSimEntry_new"}, 1, &outputs);
   std::ostringstream table;
   PrintFirstCallTable(table, summaries);
   output->Emit(table.str());
@@ -126,31 +142,49 @@ int RunSmoke(const ScratchDirectory& scratch, Output* output) {
 bool RunFirstCalls(const ScratchDirectory& scratch, const Options& options, Output* output) {
   std::string directory = Subdirectory(scratch, "first-calls");
   std::vector<BenchFile> files = MakeCorpusBenchFiles(directory, FLTSIM_BENCH_CORPUS);
-  for (int size : kFirstCallGeneratedSizes) {
+  for (int size : options.sizes) {
     for (LineEnding line_ending : {LineEnding::kLf, LineEnding::kCrLf}) {
       files.push_back(MakeGeneratedBenchFile(directory, size, line_ending));
     }
   }
-  std::vector<std::string_view> operations(FirstCallOperations().begin() + 1,
-                                           FirstCallOperations().end());  // all but the floor
-  std::vector<FirstCallSummary> summaries =
-      MeasureAllFirstCalls(files, operations, options.first_call_repetitions);
+  FloorOutputs outputs(Subdirectory(scratch, "floor-outputs"));
+  std::vector<FirstCallSummary> summaries = MeasureAllFirstCalls(
+      files, FirstCallOperations(), options.first_call_repetitions, &outputs);
+  std::vector<FirstCallSummary> command_line;
+#ifdef FLTSIM_BENCH_CLI
+  for (const BenchFile& file : files) {
+    if (file.variations == kCommandLineSize) {
+      command_line.push_back(MeasureCommandLineSet(FLTSIM_BENCH_CLI, FLTSIM_BENCH_FLOOR_PROCESS,
+                                                   file, options.first_call_repetitions,
+                                                   &outputs));
+    }
+  }
+#endif
   // More runs here: the goal compares two medians of a small file.
-  std::optional<FolderComparison> comparison =
-      CompareFolders(Subdirectory(scratch, "folders"), files.front(), kCrowdedFolderOperation,
-                     kCrowdedFolderNeighbours, 2 * options.first_call_repetitions);
+  std::optional<FolderComparison> comparison = CompareFolders(
+      Subdirectory(scratch, "folders"), files.front(), kCrowdedFolderOperation,
+      kCrowdedFolderNeighbours, 2 * options.first_call_repetitions, &outputs);
 
   std::ostringstream text;
+  text << "\n## Goals\n\n";
+  bool met = PrintFirstCallGoals(text, summaries, command_line, comparison,
+                                 options.first_call_repetitions);
   text << "\n## First calls in a fresh process\n\n"
-       << "Median of " << options.first_call_repetitions
+       << "Medians of " << options.first_call_repetitions
        << " runs; each call is the first of a process that has just loaded the library, "
-          "after a floor call of the same file in a process of its own.\n\n";
+          "after a floor call of the same file in a process of its own that reads the file "
+          "and writes the bytes the call writes (`written`; a call that writes nothing: the "
+          "read alone).\n\n";
   PrintFirstCallTable(text, summaries);
+  if (!command_line.empty()) {
+    text << "\n### `fltsim set` against a floor process\n\n"
+         << "Each run is a whole process, timed from its start to its exit, after a floor "
+            "process on the same file that writes the same bytes.\n\n";
+    PrintFirstCallTable(text, command_line);
+  }
   text << "\n### A call beside " << FormatCount(kCrowdedFolderNeighbours)
        << " files, and alone in its folder\n\n";
   PrintFolderTable(text, *comparison);
-  text << "\nGoals, as the run printed them:\n\n";
-  bool met = PrintFirstCallGoals(text, summaries, comparison);
   output->Emit(text.str());
   return met;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "path_text.h"
 #include "platform/file_system.h"
 
 namespace fltsim::cli {
@@ -14,14 +15,14 @@ constexpr int kMaxAttempts = 100;
 
 // The highest N of the names FILE.bak.N beside the file; 0 when there is none.
 unsigned long HighestBackupNumber(const std::filesystem::path& file) {
-  const std::string prefix = file.filename().string() + ".bak.";
+  const std::string prefix = PathText(file.filename()) + ".bak.";
   std::filesystem::path directory = file.parent_path();
   if (directory.empty()) directory = ".";
   unsigned long highest = 0;
   std::error_code error;
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
-    std::string name = it->path().filename().string();
+    std::string name = PathText(it->path().filename());
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     std::string digits = name.substr(prefix.size());
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -51,7 +52,7 @@ Status KeepBackupAs(const std::string& path,
   unsigned long number = 0;
   for (int attempt = 0; created.code() == Status::Code::kAlreadyExists && attempt < kMaxAttempts;
        ++attempt) {
-    number = std::max(number, HighestBackupNumber(std::filesystem::path(path))) + 1;
+    number = std::max(number, HighestBackupNumber(TextPath(path))) + 1;
     name = path + ".bak." + std::to_string(number);
     created = create(name);
   }

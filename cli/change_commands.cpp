@@ -10,9 +10,11 @@
 #include "entries/entry_operations.h"
 #include "exit_codes.h"
 #include "file_change.h"
+#include "file_charset.h"
 #include "json_writer.h"
 #include "profile/profile.h"
 #include "substitution/value_substitution.h"
+#include "variation_choice.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -40,7 +42,9 @@ std::string AddHelp() {
   }
   help += line + "\n\n";
   help +=
-      "A field not given is empty, except version, which is 1.\n"
+      "A field not given is empty, except version, which is 1. In a file of 8-bit text\n"
+      "(Latin-1, CP1252) the fields are written in the file's bytes; one with a\n"
+      "character the file cannot hold is refused.\n"
       "\n"
       "  --from TITLE  start from every field of the variation TITLE, and its other lines\n"
       "                (a new livery from an old one); the options then change single\n"
@@ -50,10 +54,12 @@ std::string AddHelp() {
 }
 
 const char kDeleteHelp[] =
-    "usage: fltsim delete FILE TITLE [--dry-run] [--backup]\n"
+    "usage: fltsim delete FILE VARIATION [--section fltsim.N] [--dry-run] [--backup]\n"
     "\n"
-    "Deletes the variation TITLE and rewrites the variation sections of FILE in\n"
-    "title order. Fails, changing nothing, when no variation has that title.\n"
+    "Deletes the variation VARIATION (its title, matched as get and set match it, or\n"
+    "--section fltsim.N) and rewrites the variation sections of FILE in title order.\n"
+    "Fails, changing nothing, when no variation matches. Its section only: fltsim\n"
+    "remove takes its texture folder too.\n"
     "\n";
 
 const char kReplaceHelp[] =
@@ -81,14 +87,26 @@ Status BuildEntry(const profile::Edit& edit, const Arguments& arguments, CachedE
   if (std::optional<std::string> from = arguments.value("from")) {
     int32_t count = 0;
     if (Status loaded = LoadAllFltSimEntries(edit, &count); !loaded.ok()) return loaded;
-    const CachedEntry* source = TheEntryCache().find(*from);
+    // Matched as every command matches a title.
+    std::vector<Variation> variations;
+    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
+    const Variation* chosen = nullptr;
+    if (Status found = ChooseVariation(variations, {*from, std::nullopt}, &chosen); !found.ok()) {
+      return Status(found.code() == Status::Code::kNotFound
+                        ? Status::NotFound(found.message() + " to copy")
+                        : found);
+    }
+    const CachedEntry* source = TheEntryCache().find(chosen->entry.title);
     if (source == nullptr) return Status::NotFound("no variation titled \"" + *from + "\" to copy");
     *built = *source;
     entry = source->entry();
   }
+  const FileCharset charset = CharsetOf(edit);
   for (const EntryField& field : kEntryFields) {
     if (std::optional<std::string> value = arguments.value(field.key)) {
-      entry.*field.member = *value;
+      if (Status fits = ToFileText(charset, *value, &(entry.*field.member)); !fits.ok()) {
+        return Status::Invalid("--" + std::string(field.key) + ": " + fits.message());
+      }
     }
   }
   built->set_entry(entry);
@@ -109,7 +127,7 @@ bool TitleIsIn(const profile::Edit& edit, const std::string& title) {
 
 ChangeReport ReplaceReport(const std::string& section, const std::string& key,
                            const std::string& find, const std::string& replacement) {
-  return {"replaced " + JsonQuote(find) + " with " + JsonQuote(replacement) + " in " + key +
+  return {"replaced " + QuotedText(find) + " with " + QuotedText(replacement) + " in " + key +
               " of [" + section + "]",
           [=](JsonWriter& json) {
             json.Member("action", "replaced text");
@@ -130,10 +148,9 @@ int RunAdd(const Words& words) {
   }
   const std::string& path = arguments.Positional({"FILE"})[0];
   if (!arguments.value("title")) throw UsageError("--title is required");
-  const std::string title = *arguments.value("title");
   // The simulator lists a variation by its title: an empty one cannot be
   // chosen, and every later add of an untitled variation would replace it.
-  if (title.empty()) throw UsageError("--title must not be empty");
+  if (arguments.value("title")->empty()) throw UsageError("--title must not be empty");
 
   ChangeReport report;
   return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
@@ -141,6 +158,7 @@ int RunAdd(const Words& words) {
     // that no other writer's change can come between them and be lost.
     CachedEntry built;
     if (Status status = BuildEntry(edit, arguments, &built); !status.ok()) return status;
+    const std::string title(built.title());  // as the file will hold it
     bool existed = TitleIsIn(edit, title);
     // A new title copied --from another variation also takes that
     // section's other lines; the add itself knows only the 24 fields.
@@ -153,7 +171,7 @@ int RunAdd(const Words& words) {
     if (Status committed = edit.Commit(); !committed.ok()) return committed;
     undo.Keep();
     std::string section = SectionOf(edit, title);
-    report.line = std::string(existed ? "replaced " : "added ") + JsonQuote(title) +
+    report.line = std::string(existed ? "replaced " : "added ") + QuotedText(title) +
                   (existed ? " in [" : " as [") + section + "]";
     report.members = [existed, title, section](JsonWriter& json) {
       json.Member("action", existed ? "replaced" : "added");
@@ -165,23 +183,29 @@ int RunAdd(const Words& words) {
 }
 
 int RunDelete(const Words& words) {
-  Arguments arguments = Arguments::Parse(words, WithChangeOptions({}));
+  Arguments arguments = Arguments::Parse(words, WithChangeOptions({kSectionOption}));
   if (arguments.help()) {
     Print(std::string(kDeleteHelp) + kChangeOptionsHelp);
     return kExitOk;
   }
-  const std::vector<std::string>& positional = arguments.Positional({"FILE", "TITLE"});
-  const std::string& title = positional[1];
+  std::vector<std::string> rest = arguments.positional();
+  if (rest.empty()) throw UsageError("expects FILE VARIATION");
+  const std::string path = rest.front();
+  rest.erase(rest.begin());
+  VariationChoice choice = ChoiceFrom(arguments, &rest);
+  if (!rest.empty()) throw UsageError("expects FILE VARIATION");
   ChangeReport report;
-  return RunChange(positional[0], ChangeOptions::From(arguments), [&](profile::Edit& edit) {
+  return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
     std::vector<Variation> variations;
-    (void)ReadVariations(edit, &variations);  // only for the report; the delete says why it fails
-    const Variation* deleted = FindByTitle(variations, title);
-    std::string section = deleted != nullptr ? deleted->section : "";
+    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
+    const Variation* deleted = nullptr;
+    if (Status found = ChooseVariation(variations, choice, &deleted); !found.ok()) return found;
+    const std::string title = deleted->entry.title;
+    const std::string section = deleted->section;
     CacheUndo undo(TheEntryCache(), title);
     if (Status status = DeleteFltSimEntry(edit, title, &undo); !status.ok()) return status;
     undo.Keep();  // the program ends after this one change
-    report.line = "deleted " + JsonQuote(title) + " from [" + section + "]";
+    report.line = "deleted " + QuotedText(title) + " from [" + section + "]";
     report.members = [title, section](JsonWriter& json) {
       json.Member("action", "deleted");
       json.Member("title", title);

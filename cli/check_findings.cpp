@@ -9,7 +9,11 @@
 
 #include "entries/variation_sections.h"
 #include "ini/line_rules.h"
+#include "package_findings.h"
+#include "path_text.h"
+#include "misnamed_sections.h"
 #include "platform/file_system.h"
+#include "sim_value.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -50,17 +54,37 @@ std::vector<SectionScan> ScanSections(std::string_view text, std::vector<Finding
   return sections;
 }
 
-void CheckSectionNames(const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
+// `path` as a shell word, for a command a finding suggests.
+std::string ShellWord(const std::string& path) {
+  if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789._/-+:,@") == std::string::npos) {
+    return path;
+  }
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+void CheckSectionNames(const char* path, const std::vector<SectionScan>& sections,
+                       std::vector<Finding>* findings) {
   constexpr std::string_view kPrefix = "fltsim.";
   std::map<std::string, size_t> first_line;  // folded name -> line
   for (const SectionScan& section : sections) {
     std::string folded = ini::FoldName(section.name);
     auto [first, inserted] = first_line.emplace(folded, section.line);
     if (folded.rfind(kPrefix, 0) != 0) continue;
-    if (!ParseVariationNumber(section.name)) {
-      findings->push_back({"unread-section", section.name, section.line,
-                           "not read as a variation: the number after \"fltsim.\" must be "
-                           "decimal digits without a sign or a leading zero", {}});
+    if (IsMisnamedVariation(section.name)) {
+      std::string message =
+          "not read as a variation: the number after \"fltsim.\" must be decimal digits "
+          "without a sign or a leading zero";
+      std::vector<std::pair<std::string, std::string>> details;
+      // Only the first section of a name is adopted, as only it is read.
+      if (inserted && section.first_key_line.count("title") != 0) {
+        const std::string fix = "fltsim renumber " + ShellWord(path);
+        message += "; " + fix + " numbers it with the others";
+        details.push_back({"fix", fix});
+      }
+      findings->push_back({"unread-section", section.name, section.line, message, details});
     } else if (!inserted) {
       findings->push_back({"unread-section", section.name, section.line,
                            "repeats the section on line " + std::to_string(first->second) +
@@ -106,17 +130,6 @@ void CheckTitles(const std::vector<Variation>& variations, const std::vector<Sec
   }
 }
 
-// `path` as a shell word, for a command a finding suggests.
-std::string ShellWord(const std::string& path) {
-  if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                              "0123456789._/-+:,@") == std::string::npos) {
-    return path;
-  }
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 void CheckNumbering(const char* path, const std::vector<Variation>& variations,
                     const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
   const std::string fix = "fltsim renumber " + ShellWord(path);
@@ -151,7 +164,7 @@ class FolderIndex {
          it.increment(error)) {
       std::error_code type_error;
       if (it->is_directory(type_error)) {
-        std::string name = it->path().filename().string();
+        std::string name = PathText(it->path().filename());
         folded_.emplace(ini::FoldName(name), name);
       }
     }
@@ -169,11 +182,75 @@ class FolderIndex {
 // comment`; the profile rules keep the comment and the quotes in the value,
 // but the simulator takes the name without them, and so does the folder the
 // user has to create.
-std::string FolderName(std::string_view kind, std::string_view value) {
-  value = value.substr(0, value.find(';'));
-  value = ini::Unquote(ini::TrimBlanks(value));
+std::string FolderName(std::string_view kind, std::string_view raw) {
+  std::string value = SimValue(raw);
   if (value.empty()) return std::string(kind);
   return std::string(kind) + "." + std::string(value);
+}
+
+// The path a folder name that holds separators stands for, from the
+// aircraft's folder, as the simulator on Windows resolves it:
+// "sound.\..\..\Other\sound" is sound./../../Other/sound, where Windows
+// drops the trailing dots and blanks of each component ("sound." is
+// "sound") and ".." climbs, so the whole is ../Other/sound. Generic form.
+std::string ResolvedPath(const std::string& folder) {
+  std::vector<std::string> parts;
+  size_t climbs = 0;
+  size_t begin = 0;
+  while (begin <= folder.size()) {
+    size_t end = folder.find_first_of("/\\", begin);
+    if (end == std::string::npos) end = folder.size();
+    std::string part = folder.substr(begin, end - begin);
+    begin = end + 1;
+    if (part == "..") {
+      if (parts.empty()) {
+        ++climbs;
+      } else {
+        parts.pop_back();
+      }
+      continue;
+    }
+    while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    if (!part.empty()) parts.push_back(part);
+  }
+  std::string path;
+  for (size_t i = 0; i < climbs; ++i) path += "../";
+  for (const std::string& part : parts) path += part + "/";
+  if (!path.empty()) path.pop_back();
+  return path;
+}
+
+// Whether the folder at `relative` (ResolvedPath) from `directory` exists,
+// each component matched ignoring ASCII case as on the simulator's file
+// system.
+bool FindsFolder(std::filesystem::path directory, const std::string& relative) {
+  namespace fs = std::filesystem;
+  size_t begin = 0;
+  while (begin < relative.size()) {
+    size_t end = relative.find('/', begin);
+    if (end == std::string::npos) end = relative.size();
+    std::string part = relative.substr(begin, end - begin);
+    begin = end + 1;
+    if (part == "..") {
+      std::error_code error;
+      directory = fs::canonical(directory, error).parent_path();
+      if (error) return false;
+      continue;
+    }
+    bool found = false;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), last; !error && it != last;
+         it.increment(error)) {
+      std::error_code type_error;
+      if (it->is_directory(type_error) && ini::NamesEqual(PathText(it->path().filename()), part)) {
+        directory = it->path();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 // A variation must have a title. A sim= is needed only by files whose
@@ -206,10 +283,23 @@ void CheckEmptyFields(const std::vector<Variation>& variations,
 // empty value names no folder of its own (texture: the aircraft's own
 // textures; panel, sound: the aircraft may have none).
 void CheckFolder(const Variation& variation, const std::vector<SectionScan>& sections,
-                 const FolderIndex& folders, const char* key, const std::string& value,
-                 bool skip_empty, std::vector<Finding>* findings) {
+                 const std::filesystem::path& directory, const FolderIndex& folders,
+                 const char* key, const std::string& value, bool skip_empty,
+                 std::vector<Finding>* findings) {
   std::string folder = FolderName(key, value);
   if (skip_empty && folder == key) return;
+  if (folder.find_first_of("/\\") != std::string::npos) {
+    // A path, such as another aircraft's sound folder.
+    std::string path = ResolvedPath(folder);
+    if (FindsFolder(directory, path)) return;
+    findings->push_back({std::string("missing-") + key, variation.section,
+                         KeyLine(sections, variation.section, key),
+                         std::string(key) + "=" + std::string(ini::TrimBlanks(value)) +
+                             " names the folder " + path +
+                             " from the aircraft's folder, which is not there",
+                         {{"folder", path}}});
+    return;
+  }
   // A name the value spells exactly, comment and all, is found too.
   if (folders.Has(folder) || folders.Has(std::string(key) + "." + std::string(ini::TrimBlanks(value)))) {
     return;
@@ -221,19 +311,23 @@ void CheckFolder(const Variation& variation, const std::vector<SectionScan>& sec
                        {{"folder", folder}}});
 }
 
+// `from_base`: the file's [VARIATION] names a base_container, whose model,
+// panel and sound the variations use; only textures are beside the file.
 void CheckFolders(const char* path, const std::vector<Variation>& variations,
-                  const std::vector<SectionScan>& sections, std::vector<Finding>* findings) {
-  std::filesystem::path directory = std::filesystem::path(path).parent_path();
+                  const std::vector<SectionScan>& sections, bool from_base,
+                  std::vector<Finding>* findings) {
+  std::filesystem::path directory = TextPath(path).parent_path();
   if (directory.empty()) directory = ".";
   FolderIndex folders(directory);
   std::set<std::string> used_textures;  // folded
   for (const Variation& variation : variations) {
     const FltSimEntry& entry = variation.entry;
     used_textures.insert(ini::FoldName(FolderName("texture", entry.texture)));
-    CheckFolder(variation, sections, folders, "texture", entry.texture, true, findings);
-    CheckFolder(variation, sections, folders, "model", entry.model, false, findings);
-    CheckFolder(variation, sections, folders, "panel", entry.panel, true, findings);
-    CheckFolder(variation, sections, folders, "sound", entry.sound, true, findings);
+    CheckFolder(variation, sections, directory, folders, "texture", entry.texture, true, findings);
+    if (from_base) continue;
+    CheckFolder(variation, sections, directory, folders, "model", entry.model, false, findings);
+    CheckFolder(variation, sections, directory, folders, "panel", entry.panel, true, findings);
+    CheckFolder(variation, sections, directory, folders, "sound", entry.sound, true, findings);
   }
   constexpr std::string_view kTexturePrefix = "texture.";
   for (const auto& [folded, name] : folders.all()) {
@@ -255,11 +349,11 @@ Status CheckFile(const char* path, std::vector<Finding>* findings) {
   if (Status read = ReadVariations(path, &variations); !read.ok()) return read;
 
   std::vector<SectionScan> sections = ScanSections(text, findings);
-  CheckSectionNames(sections, findings);
+  CheckSectionNames(path, sections, findings);
   CheckTitles(variations, sections, findings);
   CheckNumbering(path, variations, sections, findings);
   CheckEmptyFields(variations, sections, findings);
-  CheckFolders(path, variations, sections, findings);
+  CheckFolders(path, variations, sections, !BaseContainerOf(text).empty(), findings);
 
   std::stable_sort(findings->begin(), findings->end(), [](const Finding& a, const Finding& b) {
     size_t a_line = a.line == 0 ? SIZE_MAX : a.line;

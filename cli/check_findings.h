@@ -27,15 +27,18 @@ struct Finding {
 //  - numbering-gap: fltsim.N missing or empty below the highest variation;
 //    the simulator stops reading at the first one (fix: fltsim renumber).
 //  - unread-section: a section named like a variation that is not read as
-//    one: a number that is not plain decimal ([fltsim.01], [fltsim.x]), or a
-//    second section of the same name.
+//    one: a number that is not plain decimal ([fltsim.01], [fltsim.x]; fix,
+//    when it holds a title: fltsim renumber, which adopts it), or a second
+//    section of the same name.
 //  - duplicate-key: a key repeated in one section; readers use the first.
 //  - empty-title: a variation without a title; empty-sim: one without a sim
 //    where other variations of the file have one (the newer style names
 //    none, and is fine).
 //  - missing-texture, missing-model, missing-panel, missing-sound: texture=X
 //    with no folder texture.X, model=X with no model.X (model for an empty
-//    value), panel=X or sound=X with no panel.X or sound.X.
+//    value), panel=X or sound=X with no panel.X or sound.X. A value that
+//    holds a path names it from the aircraft's folder, as the simulator
+//    resolves it: trailing dots dropped from each component, ".." climbing.
 //  - unused-texture: a texture.X folder that no variation names.
 // Findings come in file order; those without a line come last.
 Status CheckFile(const char* path, std::vector<Finding>* findings);

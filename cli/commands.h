@@ -14,6 +14,7 @@ int RunList(const Words& words);
 int RunShow(const Words& words);
 int RunAdd(const Words& words);
 int RunDelete(const Words& words);
+int RunRemove(const Words& words);
 int RunReplace(const Words& words);
 int RunReplaceAll(const Words& words);
 int RunCheck(const Words& words);
@@ -22,6 +23,7 @@ int RunSet(const Words& words);
 int RunGet(const Words& words);
 int RunRename(const Words& words);
 int RunRenumber(const Words& words);
+int RunLayout(const Words& words);
 
 struct Command {
   const char* name;

@@ -7,6 +7,7 @@
 
 #include "folder_handle.h"
 #include "ini/line_rules.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 namespace {
@@ -151,7 +152,7 @@ std::vector<FoundFile> FindConfigFiles(const std::vector<std::string>& paths) {
   TreeSearch search(&found);
   for (const std::string& path : paths) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (std::filesystem::is_directory(TextPath(path), error)) {
       size_t found_before = found.size();
       search.Search(path);
       // Most likely the wrong folder: say so rather than report nothing.

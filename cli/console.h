@@ -9,8 +9,10 @@ namespace fltsim::cli {
 
 // Makes stdout and stderr write bytes exactly as given. A diff must reach
 // `patch` with the file's own line endings, so Windows' text mode, which
-// turns every LF into CR LF, is switched off.
-void UseBinaryStandardStreams();
+// turns every LF into CR LF, is switched off. On Windows a console shows
+// the program's text in the ANSI code page, as a file or pipe gets it,
+// while the program runs.
+void SetUpStandardStreams();
 
 // The words after the program's name, as the core takes them: 8-bit strings
 // in the system's code page. Windows keeps a program's arguments as wide
@@ -19,6 +21,10 @@ void UseBinaryStandardStreams();
 // the wide arguments are read and converted, and one that the code page
 // cannot hold exactly is refused: *refused then says which, and why.
 std::vector<std::string> ProgramWords(int argc, char** argv, std::string* refused);
+
+// Whether those words are UTF-8 (POSIX terminals), rather than the ANSI
+// code page's bytes (Windows), which 8-bit files are already written in.
+bool ProgramWordsAreUtf8();
 
 // True when stderr is a terminal, where a person watches progress.
 bool StandardErrorIsTerminal();

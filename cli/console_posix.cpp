@@ -5,7 +5,7 @@
 namespace fltsim::cli {
 
 // POSIX streams never translate line endings.
-void UseBinaryStandardStreams() {}
+void SetUpStandardStreams() {}
 
 // The bytes of argv are exactly what the user gave.
 std::vector<std::string> ProgramWords(int argc, char** argv, std::string*) {
@@ -13,5 +13,7 @@ std::vector<std::string> ProgramWords(int argc, char** argv, std::string*) {
 }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool ProgramWordsAreUtf8() { return true; }
 
 }  // namespace fltsim::cli

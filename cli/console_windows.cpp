@@ -4,41 +4,50 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <cwchar>
+#include <cstdlib>
 
+#include "code_page_windows.h"
 #include "console.h"
 
 namespace fltsim::cli {
 namespace {
 
-// `wide` in `code_page`; false when that code page cannot hold it exactly,
-// which the way back to wide characters shows.
-bool Narrowed(const wchar_t* wide, UINT code_page, std::string* narrow) {
-  int wide_length = static_cast<int>(std::wcslen(wide));
-  narrow->clear();
-  if (wide_length == 0) return true;
-  // Best-fit look-alikes are what must never happen; UTF-8 takes no flags.
-  DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  BOOL used_default = FALSE;
-  BOOL* used_default_out = code_page == CP_UTF8 ? nullptr : &used_default;
-  int length = ::WideCharToMultiByte(code_page, flags, wide, wide_length, nullptr, 0, nullptr,
-                                     used_default_out);
-  if (length <= 0) return false;
-  narrow->resize(static_cast<size_t>(length));
-  ::WideCharToMultiByte(code_page, flags, wide, wide_length, narrow->data(), length, nullptr,
-                        used_default_out);
-  if (used_default) return false;
-  std::wstring back(static_cast<size_t>(wide_length) + 1, L'\0');
-  int back_length = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, narrow->data(), length,
-                                          back.data(), static_cast<int>(back.size()));
-  return back_length == wide_length && std::wmemcmp(back.data(), wide, back.size() - 1) == 0;
+// The console's own output code page, put back when the program ends.
+UINT console_code_page = 0;
+
+void RestoreConsoleCodePage() {
+  if (console_code_page != 0) ::SetConsoleOutputCP(console_code_page);
+}
+
+BOOL WINAPI RestoreOnInterrupt(DWORD) {
+  RestoreConsoleCodePage();
+  return FALSE;  // and end as the system ends a program on Ctrl+C
+}
+
+bool IsConsole(FILE* stream) {
+  DWORD mode = 0;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
 }  // namespace
 
-void UseBinaryStandardStreams() {
+void SetUpStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // The program's text is in the ANSI code page (1252 in Western Europe);
+  // a console shows bytes in its own, the OEM one (850 there), where an é
+  // of a folder's name would come out as a Ú. While the program runs, the
+  // console reads its bytes as the program writes them; files and pipes
+  // get the bytes as they are.
+  if (IsConsole(stdout) || IsConsole(stderr)) {
+    UINT own = ::GetConsoleOutputCP();
+    if (own != 0 && own != ::GetACP() && ::SetConsoleOutputCP(::GetACP())) {
+      console_code_page = own;
+      std::atexit(RestoreConsoleCodePage);
+      ::SetConsoleCtrlHandler(RestoreOnInterrupt, TRUE);
+    }
+  }
 }
 
 std::vector<std::string> ProgramWords(int, char**, std::string* refused) {
@@ -52,10 +61,9 @@ std::vector<std::string> ProgramWords(int, char**, std::string* refused) {
   const UINT code_page = ::GetACP();
   for (int i = 1; i < count; ++i) {
     std::string word;
-    if (!Narrowed(wide[i], code_page, &word)) {
-      std::string shown;
-      Narrowed(wide[i], CP_UTF8, &shown);
-      *refused = "fltsim: argument " + std::to_string(i) + " (\"" + shown +
+    if (!InCodePage(wide[i], code_page, &word)) {
+      // Shown with a '?' for each character the page lacks.
+      *refused = "fltsim: argument " + std::to_string(i) + " (\"" + word +
                  "\") holds characters that this system's code page (" +
                  std::to_string(code_page) +
                  ") cannot hold, and fltsim takes paths and text only in that code page; "
@@ -70,5 +78,7 @@ std::vector<std::string> ProgramWords(int, char**, std::string* refused) {
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+bool ProgramWordsAreUtf8() { return false; }
 
 }  // namespace fltsim::cli

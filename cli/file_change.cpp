@@ -5,6 +5,8 @@
 #include "backup.h"
 #include "exit_codes.h"
 #include "import_recovery.h"
+#include "package_write.h"
+#include "path_text.h"
 #include "platform/file_system.h"
 #include "scratch_copy.h"
 #include "unified_diff.h"
@@ -67,7 +69,7 @@ Status ChangeInOneEdit(const char* file, bool users_file, const Change& change,
 int DryRun(const std::string& path, const std::string& before, const std::string& scratch_folder,
            const Change& change) {
   ScratchCopy copy;
-  if (Status created = copy.Create(before, scratch_folder); !created.ok()) {
+  if (Status created = copy.Create(before, TextPath(scratch_folder)); !created.ok()) {
     return ReportFailure(path, created);
   }
   if (Status changed = ChangeInOneEdit(copy.path().c_str(), false, change, nullptr);
@@ -81,6 +83,7 @@ int DryRun(const std::string& path, const std::string& before, const std::string
   std::string diff = UnifiedDiff(before, after, path);
   // (Whether the diff reached stdout is checked once all output is done.)
   std::fwrite(diff.data(), 1, diff.size(), stdout);
+  PrintPackageDryRun(path, after.size());
   return kExitOk;
 }
 
@@ -104,14 +107,17 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
       return Status::IoError("cannot keep the backup: " + kept.message());
     };
   }
+  PackageWriteWatch package(path);  // the package's files as they were
   if (Status changed = ChangeInOneEdit(path.c_str(), true, change, std::move(keep_backup));
       !changed.ok()) {
     return ReportFailure(path, changed);
   }
+  // The layout first: a report that cannot be written changes nothing there.
+  int layout_status = FinishPackageWrite(path, package);
   if (report != nullptr && !PrintReport(options.report, path, *report)) {
     return ReportFailure(path, "changed, but cannot write the report");
   }
-  return kExitOk;
+  return layout_status;
 }
 
 }  // namespace fltsim::cli

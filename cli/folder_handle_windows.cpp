@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "folder_handle.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 
@@ -21,7 +22,12 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
 std::error_code FolderHandle::Open(const FolderHandle*, const std::string&, std::string_view path,
                                    FolderIdentity* identity) {
   Close();
-  fs::path folder{std::string(path)};
+  // A name the code page cannot hold was listed with a '?' (path_text.h),
+  // which no Windows name holds: say so, not that the name is malformed.
+  if (path.find('?') != std::string_view::npos) {
+    return {ERROR_NO_UNICODE_TRANSLATION, std::system_category()};
+  }
+  fs::path folder = TextPath(path);
   // Opened only to ask which folder it is; others may rename or delete it
   // meanwhile.
   HANDLE handle =
@@ -52,7 +58,7 @@ std::error_code FolderHandle::List(std::vector<FolderEntry>* entries) const {
   std::error_code error;
   for (fs::directory_iterator it(path_, error), end; !error && it != end; it.increment(error)) {
     std::error_code type_error;
-    entries->push_back({it->path().filename().string(), it->is_directory(type_error)});
+    entries->push_back({PathText(it->path().filename()), it->is_directory(type_error)});
   }
   return error;
 }

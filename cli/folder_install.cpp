@@ -6,8 +6,10 @@
 #include "base/content_digest.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
+#include "path_text.h"
 #include "platform/file_system.h"
 #include "private_files.h"
+#include "sim_value.h"
 
 namespace fltsim::cli {
 
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shown(const fs::path& path) { return path.generic_string(); }
+std::string Shown(const fs::path& path) { return GenericPathText(path); }
 
 // Whether the variation's texture= (for a texture.T folder) or model= (for
 // model.M) names the folder `folder`, as the simulator finds it: letter
@@ -34,8 +36,8 @@ bool UsesFolder(const FltSimEntry& entry, const std::string& folder) {
     return false;
   }
   std::string_view spelled = ini::TrimBlanks(*value);
-  std::string_view bare = ini::Unquote(ini::TrimBlanks(spelled.substr(0, spelled.find(';'))));
-  return (!bare.empty() && ini::NamesEqual(kind + std::string(bare), folder)) ||
+  std::string bare = SimValue(spelled);
+  return (!bare.empty() && ini::NamesEqual(kind + bare, folder)) ||
          (!spelled.empty() && ini::NamesEqual(kind + std::string(spelled), folder));
 }
 
@@ -65,7 +67,7 @@ fs::path FolderInstall::Existing(const std::string& name) const {
   std::error_code error;
   for (fs::directory_iterator it(place_.aircraft, error), end; !error && it != end;
        it.increment(error)) {
-    if (ini::NamesEqual(it->path().filename().string(), name)) return it->path();
+    if (ini::NamesEqual(PathText(it->path().filename()), name)) return it->path();
   }
   return {};
 }
@@ -105,24 +107,25 @@ Status FolderInstall::Check(const std::vector<FolderCopy>& folders,
   for (const FolderCopy& folder : folders) {
     fs::path existing = Existing(folder.name);
     if (existing.empty()) continue;
-    std::string name = existing.filename().string();
+    std::string name = PathText(existing.filename());
     for (const Variation& variation : variations) {
       if (!UsesFolder(variation.entry, name)) continue;
-      if (std::find(imported_titles.begin(), imported_titles.end(), variation.entry.title) !=
-          imported_titles.end()) {
+      if (std::any_of(imported_titles.begin(), imported_titles.end(), [&](const std::string& title) {
+            return SameSimTitle(title, variation.entry.title);
+          })) {
         continue;  // replaced by this import, folder and all
       }
-      return Status::Invalid(Shown(place_.aircraft / name) + " exists and is the folder of [" +
-                             variation.section + "] " + JsonQuote(variation.entry.title) +
+      return Status::Invalid(Shown(place_.InAircraft(name)) + " exists and is the folder of [" +
+                             variation.section + "] " + QuotedText(variation.entry.title) +
                              ", which this import does not replace; a folder another variation "
                              "uses is never replaced");
     }
     if (!replace) {
-      return Status::Invalid(Shown(place_.aircraft / name) + " exists; --replace replaces it");
+      return Status::Invalid(Shown(place_.InAircraft(name)) + " exists; --replace replaces it");
     }
     FolderId id;
     if (!FolderIdentity(existing, &id)) {
-      return Status::Invalid(Shown(place_.aircraft / name) +
+      return Status::Invalid(Shown(place_.InAircraft(name)) +
                              " exists and is not a folder; it is never replaced");
     }
   }
@@ -152,14 +155,14 @@ Status FolderInstall::Stage(const std::vector<FolderCopy>& folders) {
 }
 
 Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup) {
-  ImportPlan plan{old_digest, new_digest, backup, {}};
+  ImportPlan plan{old_digest, new_digest, backup, false, {}};
   for (const std::string& name : staged_) {
     PlannedFolder folder{name, {}, {}, {}};
     if (!FolderIdentity(place_.Staged(name), &folder.id)) {
       return Status::IoError("cannot find the staged " + name + "; nothing was changed");
     }
     if (fs::path existing = Existing(name); !existing.empty()) {
-      folder.replaced = existing.filename().string();
+      folder.replaced = PathText(existing.filename());
       if (!FolderIdentity(existing, &folder.replaced_id)) {
         return Status::Invalid(Shown(existing) +
                                " exists and is not a folder; it is never replaced");
@@ -167,7 +170,27 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
     }
     plan.folders.push_back(std::move(folder));
   }
-  plan.backup = backup && (new_digest != old_digest || !plan.folders.empty());
+  return WritePlan(std::move(plan));
+}
+
+Status FolderInstall::PlanRemoval(uint64_t old_digest, uint64_t new_digest, bool backup,
+                                  bool trash, const std::vector<std::string>& names) {
+  ImportPlan plan{old_digest, new_digest, backup, trash, {}};
+  for (const std::string& name : names) {
+    PlannedFolder folder{{}, {}, {}, {}};
+    fs::path existing = Existing(name);
+    if (existing.empty() || !FolderIdentity(existing, &folder.replaced_id)) {
+      return Status::NotFound("cannot find the folder " + name + "; nothing was changed");
+    }
+    folder.replaced = PathText(existing.filename());
+    plan.folders.push_back(std::move(folder));
+  }
+  return WritePlan(std::move(plan));
+}
+
+Status FolderInstall::WritePlan(ImportPlan plan) {
+  uint64_t old_digest = plan.old_digest;
+  plan.backup = plan.backup && (plan.new_digest != old_digest || !plan.folders.empty());
   if (plan.backup) {
     // The file as it is now, named as its backup only once the import is
     // committed: undone, the import leaves no backup behind.
@@ -183,7 +206,8 @@ Status FolderInstall::Plan(uint64_t old_digest, uint64_t new_digest, bool backup
       return Status::IoError("cannot keep the backup: " + copied.message());
     }
     std::error_code ignored;  // a backup that stays private is still a backup
-    fs::permissions(place_.FileCopy(), fs::status(place_.file, ignored).permissions(), ignored);
+    fs::permissions(place_.FileCopy(), fs::status(TextPath(place_.file), ignored).permissions(),
+                    ignored);
   }
   if (Status written = AppendToPrivateFile(place_.journal, PlanRecord(plan)); !written.ok()) {
     return written;
@@ -197,12 +221,13 @@ Status FolderInstall::Install() {
   for (const PlannedFolder& folder : journal_.plan.folders) {
     if (!folder.replaced.empty()) {
       Status aside =
-          MoveWithoutReplacing(place_.aircraft / folder.replaced, place_.Aside(folder.replaced));
+          MoveWithoutReplacing(place_.InAircraft(folder.replaced), place_.Aside(folder.replaced));
       if (!aside.ok()) {
         return Status::IoError("cannot replace " + folder.replaced + ": " + aside.message());
       }
     }
-    Status in = MoveWithoutReplacing(place_.Staged(folder.name), place_.aircraft / folder.name);
+    if (folder.name.empty()) continue;  // only removed
+    Status in = MoveWithoutReplacing(place_.Staged(folder.name), place_.InAircraft(folder.name));
     if (!in.ok()) {
       return Status::IoError("cannot move " + folder.name + " into place: " + in.message());
     }

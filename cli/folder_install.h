@@ -66,6 +66,12 @@ class FolderInstall {
   // `old_digest` and `new_digest`: the fingerprints of the file before and
   // after the change the edit holds, not yet written.
   Status Plan(uint64_t old_digest, uint64_t new_digest, bool backup);
+  // The plan of a removal instead (nothing staged): the folders `names`
+  // beside the file are set aside by Install and, once the file is
+  // written, moved to the user's trash (`trash`, user_trash.h) or deleted
+  // by Finish; with `backup` kept as FILE.bak.NAME instead.
+  Status PlanRemoval(uint64_t old_digest, uint64_t new_digest, bool backup, bool trash,
+                     const std::vector<std::string>& names);
   Status Install();
   // After the file was written. A failure (the file then unchanged) means
   // the import must be undone.
@@ -78,9 +84,12 @@ class FolderInstall {
   const std::vector<KeptFolder>& kept() const { return kept_; }
   // The names replaced beside the file, after Plan.
   std::vector<std::string> replaced() const;
+  // The folder beside the file named `name`, letter case ignored; empty
+  // when there is none.
+  std::filesystem::path Existing(const std::string& name) const;
 
  private:
-  std::filesystem::path Existing(const std::string& name) const;
+  Status WritePlan(ImportPlan plan);
 
   ImportPlace place_;
   ImportJournal journal_;  // what the journal on disk says

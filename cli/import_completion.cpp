@@ -1,9 +1,11 @@
+#include "path_text.h"
 #include "import_completion.h"
 
 #include <system_error>
 
 #include "backup.h"
 #include "private_files.h"
+#include "user_trash.h"
 
 namespace fltsim::cli {
 namespace {
@@ -23,7 +25,7 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-std::string Shown(const fs::path& path) { return path.generic_string(); }
+std::string Shown(const fs::path& path) { return GenericPathText(path); }
 
 Status IoFailure(const std::string& what, const std::error_code& error) {
   return Status::IoError(what + ": " + error.message());
@@ -77,7 +79,7 @@ Status KeepFolder(const ImportPlace& place, const std::string& backup_name,
   Status moved;
   for (int number = 0; number < kMaxBackupNames; ++number) {
     std::string name = number == 0 ? base : base + "." + std::to_string(number);
-    moved = MoveWithoutReplacing(place.Aside(folder.replaced), place.aircraft / name);
+    moved = MoveWithoutReplacing(place.Aside(folder.replaced), place.InAircraft(name));
     if (moved.ok()) {
       if (kept != nullptr) kept->push_back({folder.replaced, name});
       return moved;
@@ -90,12 +92,12 @@ Status KeepFolder(const ImportPlace& place, const std::string& backup_name,
 }  // namespace
 
 ImportPlace::ImportPlace(const std::string& path) : file(path) {
-  fs::path given(path);
-  file_name = given.filename().string();
+  fs::path given = TextPath(path);
+  file_name = PathText(given.filename());
   aircraft = given.parent_path();
   if (aircraft.empty()) aircraft = ".";
-  journal = aircraft / ("." + file_name + ".fltsim-import");
-  staging = aircraft / ("." + file_name + ".fltsim-staging");
+  journal = aircraft / TextPath("." + file_name + ".fltsim-import");
+  staging = aircraft / TextPath("." + file_name + ".fltsim-staging");
 }
 
 Status RollBack(const ImportPlace& place, const ImportJournal& journal) {
@@ -103,12 +105,12 @@ Status RollBack(const ImportPlace& place, const ImportJournal& journal) {
   if (journal.planned && !journal.undone) {
     // Every folder is looked for first, so that one out of place changes nothing.
     for (const PlannedFolder& folder : journal.plan.folders) {
-      if (!Has(place.aircraft / folder.name, folder.id) &&
+      if (!folder.name.empty() && !Has(place.InAircraft(folder.name), folder.id) &&
           !Has(place.Staged(folder.name), folder.id)) {
         return Status::Invalid("the folder " + folder.name +
                                " that the import staged is neither in place nor staged");
       }
-      if (!folder.replaced.empty() && !Has(place.aircraft / folder.replaced, folder.replaced_id) &&
+      if (!folder.replaced.empty() && !Has(place.InAircraft(folder.replaced), folder.replaced_id) &&
           !Has(place.Aside(folder.replaced), folder.replaced_id)) {
         return Status::Invalid("the folder " + folder.replaced +
                                " that the import replaces is neither in place nor set aside");
@@ -116,13 +118,13 @@ Status RollBack(const ImportPlace& place, const ImportJournal& journal) {
     }
     const std::vector<PlannedFolder>& folders = journal.plan.folders;
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-      if (Has(place.aircraft / it->name, it->id)) {
-        Status moved = MoveWithoutReplacing(place.aircraft / it->name, place.Staged(it->name));
+      if (!it->name.empty() && Has(place.InAircraft(it->name), it->id)) {
+        Status moved = MoveWithoutReplacing(place.InAircraft(it->name), place.Staged(it->name));
         if (!moved.ok()) return moved;
       }
       if (!it->replaced.empty() && Has(place.Aside(it->replaced), it->replaced_id)) {
         Status moved =
-            MoveWithoutReplacing(place.Aside(it->replaced), place.aircraft / it->replaced);
+            MoveWithoutReplacing(place.Aside(it->replaced), place.InAircraft(it->replaced));
         if (!moved.ok()) return moved;
       }
     }
@@ -137,11 +139,11 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
                    std::vector<KeptFolder>* kept) {
   if (Status ours = CheckStaging(place); !ours.ok()) return ours;
   for (const PlannedFolder& folder : journal.plan.folders) {
-    if (!Has(place.aircraft / folder.name, folder.id)) {
+    if (!folder.name.empty() && !Has(place.InAircraft(folder.name), folder.id)) {
       return Status::Invalid("the folder " + folder.name +
                              " that the import installed is not in place");
     }
-    if (!folder.replaced.empty() && Has(place.aircraft / folder.replaced, folder.replaced_id)) {
+    if (!folder.replaced.empty() && Has(place.InAircraft(folder.replaced), folder.replaced_id)) {
       return Status::Invalid("the folder " + folder.replaced +
                              " that the import replaced is in place again");
     }
@@ -153,14 +155,14 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
       Status named = KeepBackupAs(
           place.file,
           [&](const std::string& name) {
-            std::string record = BackupRecord(fs::path(name).filename().string());
+            std::string record = BackupRecord(PathText(TextPath(name).filename()));
             if (Status noted = AppendToPrivateFile(place.journal, record); !noted.ok())
               return noted;
-            return MoveWithoutReplacing(place.FileCopy(), name);
+            return MoveWithoutReplacing(place.FileCopy(), TextPath(name));
           },
           &kept_as);
       if (!named.ok()) return named;
-      backup_name = fs::path(kept_as).filename().string();
+      backup_name = PathText(TextPath(kept_as).filename());
     }
     for (const PlannedFolder& folder : journal.plan.folders) {
       if (folder.replaced.empty() || !Has(place.Aside(folder.replaced), folder.replaced_id))
@@ -169,6 +171,19 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
         return Status::Invalid("the backup of " + folder.replaced + " has no name to go with");
       }
       if (Status moved = KeepFolder(place, backup_name, folder, kept); !moved.ok()) return moved;
+    }
+  }
+  if (journal.plan.trash) {
+    // What a removal set aside (and --backup did not keep) goes to the
+    // trash, where the user can restore it; it stays staged until it has.
+    for (const PlannedFolder& folder : journal.plan.folders) {
+      if (!folder.name.empty() || !Has(place.Aside(folder.replaced), folder.replaced_id)) continue;
+      Status trashed =
+          MoveToTrash(place.Aside(folder.replaced), place.InAircraft(folder.replaced));
+      if (!trashed.ok()) {
+        return Status::IoError("cannot move " + folder.replaced + " to the trash: " +
+                               trashed.message() + "; it waits in " + Shown(place.Aside("")));
+      }
     }
   }
   if (Status removed = RemoveStaging(place, false); !removed.ok()) return removed;

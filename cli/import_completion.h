@@ -22,6 +22,7 @@
 
 #include "base/status.h"
 #include "import_journal.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 
@@ -33,8 +34,15 @@ struct ImportPlace {
   std::filesystem::path aircraft;  // the folder the file is in
   std::filesystem::path journal;
   std::filesystem::path staging;
-  std::filesystem::path Staged(const std::string& name) const { return staging / "new" / name; }
-  std::filesystem::path Aside(const std::string& name) const { return staging / "old" / name; }
+  std::filesystem::path InAircraft(const std::string& name) const {
+    return aircraft / TextPath(name);
+  }
+  std::filesystem::path Staged(const std::string& name) const {
+    return staging / "new" / TextPath(name);
+  }
+  std::filesystem::path Aside(const std::string& name) const {
+    return staging / "old" / TextPath(name);
+  }
   std::filesystem::path Unpacked() const { return staging / "unpacked"; }
   std::filesystem::path FileCopy() const { return staging / "backup"; }
 };
@@ -54,7 +62,8 @@ struct KeptFolder {
 Status RollBack(const ImportPlace& place, const ImportJournal& journal);
 
 // Finishes an import whose file was written: every folder it moved in must
-// be in place. The folders it replaced are removed, or with --backup kept:
+// be in place. The folders it replaced are removed (those a removal set
+// aside go to the user's trash when the plan says so), or with --backup kept:
 // the file's old bytes as FILE.bak (or FILE.bak.N) and each replaced folder
 // as FILE.bak.NAME beside it (FILE.bak.N.NAME), so that the pair is clear.
 // Then the staging folder and the journal go.

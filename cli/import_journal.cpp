@@ -92,6 +92,13 @@ bool ParseFolder(std::string_view line, PlannedFolder* folder) {
          ParseNumber(words[6], 10, &folder->replaced_id.index);
 }
 
+bool ParseRemoval(std::string_view line, PlannedFolder* folder) {
+  std::vector<std::string_view> words = Words(line);
+  return words.size() == 4 && words[0] == "remove" && Decoded(words[1], &folder->replaced) &&
+         IsFolderName(folder->replaced) && ParseNumber(words[2], 10, &folder->replaced_id.volume) &&
+         ParseNumber(words[3], 10, &folder->replaced_id.index);
+}
+
 Status NotOurs(const std::string& what) {
   return Status::Invalid("does not read as an import journal fltsim wrote (" + what + ")");
 }
@@ -104,8 +111,15 @@ std::string JournalHeader(std::string_view file_name) {
 
 std::string PlanRecord(const ImportPlan& plan) {
   std::string record = "plan " + std::to_string(plan.folders.size()) + " " + Hex(plan.old_digest) +
-                       " " + Hex(plan.new_digest) + " " + (plan.backup ? "1" : "0") + "\n";
+                       " " + Hex(plan.new_digest) + " " + (plan.backup ? "1" : "0") +
+                       (plan.trash ? " trash" : "") + "\n";
   for (const PlannedFolder& folder : plan.folders) {
+    if (folder.name.empty()) {
+      record += "remove " + Encoded(folder.replaced) + " " +
+                std::to_string(folder.replaced_id.volume) + " " +
+                std::to_string(folder.replaced_id.index) + "\n";
+      continue;
+    }
     record += "folder " + Encoded(folder.name) + " " + std::to_string(folder.id.volume) + " " +
               std::to_string(folder.id.index);
     if (!folder.replaced.empty()) {
@@ -149,17 +163,23 @@ Status ParseJournal(std::string_view text, std::string_view file_name, ImportJou
   std::vector<std::string_view> plan = Words(lines[1]);
   size_t count = 0;
   ImportPlan& parsed = journal->plan;
+  bool trash = plan.size() == 6 && plan[5] == "trash";
+  if (trash) plan.pop_back();
   if (plan.size() != 5 || plan[0] != "plan" || !ParseNumber(plan[1], 10, &count) ||
       !ParseNumber(plan[2], 16, &parsed.old_digest) ||
       !ParseNumber(plan[3], 16, &parsed.new_digest) || (plan[4] != "0" && plan[4] != "1")) {
     return NotOurs("line 2");
   }
   parsed.backup = plan[4] == "1";
+  parsed.trash = trash;
   size_t end_line = 2 + count;
   if (count > lines.size()) return Status::Ok();  // the plan was cut: never acted on
   for (size_t i = 2; i < end_line && i < lines.size(); ++i) {
     PlannedFolder folder;
-    if (!ParseFolder(lines[i], &folder)) return NotOurs("line " + std::to_string(i + 1));
+    if (!ParseFolder(lines[i], &folder)) {
+      folder = PlannedFolder();  // the line may be a removal
+      if (!ParseRemoval(lines[i], &folder)) return NotOurs("line " + std::to_string(i + 1));
+    }
     parsed.folders.push_back(std::move(folder));
   }
   if (end_line >= lines.size()) {

@@ -7,13 +7,16 @@
 //
 //   fltsim-import 1 FILE            when the import begins, before its
 //                                   staging folder exists
-//   plan N OLD NEW BACKUP           once everything is staged, before any
+//   plan N OLD NEW BACKUP [trash]   once everything is staged, before any
 //   folder NAME VOL IDX [OLD VOL IDX]   folder of the user's moves: each
-//   ...                             folder put in place (and the one it
-//   end CHECK                       replaces, by identity), the digests of
-//                                   the file before and after, whether
-//                                   --backup was given; CHECK digests the
-//                                   record, which is long enough to be cut
+//   remove OLD VOL IDX              folder put in place (and the one it
+//   ...                             replaces, by identity), or removed with
+//   end CHECK                       its variation (fltsim remove); the
+//                                   digests of the file before and after,
+//                                   whether --backup was given, whether the
+//                                   removed folders go to the trash; CHECK
+//                                   digests the record, which is long
+//                                   enough to be cut
 //   committed                       once the file is written
 //   backup NAME                     before the copy of the file is given
 //                                   the backup name NAME (the last one wins)
@@ -37,7 +40,8 @@
 namespace fltsim::cli {
 
 struct PlannedFolder {
-  std::string name;      // texture.T or model.M, as installed beside the file
+  std::string name;      // texture.T or model.M, as installed beside the file;
+                         // empty for a folder only removed
   FolderId id;           // of the staged copy, which the move keeps
   std::string replaced;  // the folder it replaces, by its own name; empty: none
   FolderId replaced_id;
@@ -47,6 +51,7 @@ struct ImportPlan {
   uint64_t old_digest = 0;  // the file's fingerprint before the import, and after
   uint64_t new_digest = 0;
   bool backup = false;
+  bool trash = false;  // the removed folders go to the user's trash, not away
   std::vector<PlannedFolder> folders;
 };
 

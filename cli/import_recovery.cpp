@@ -6,6 +6,7 @@
 #include "exit_codes.h"
 #include "import_completion.h"
 #include "import_journal.h"
+#include "path_text.h"
 #include "private_files.h"
 
 namespace fltsim::cli {
@@ -45,7 +46,7 @@ Status SettleImport(const profile::Edit& edit, ImportAccess access) {
   std::string text;
   Status read = ReadPrivateFile(place.journal, kMaxJournalBytes, &text);
   if (read.code() == Status::Code::kNotFound) return Status::Ok();  // the usual case
-  std::string journal_name = place.journal.generic_string();
+  std::string journal_name = GenericPathText(place.journal);
   Status ended;
   if (!read.ok()) {
     ended = Status::RefusedFile("the import journal " + journal_name + " " + read.message() +

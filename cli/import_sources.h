@@ -30,6 +30,9 @@ struct FolderCopy {
 
 struct ImportSources {
   std::vector<SnippetBlock> blocks;
+  // The variations of a whole aircraft.cfg that the target has already:
+  // the aircraft's own, left as they are (their folders are not needed).
+  std::vector<SnippetBlock> skipped;
   std::vector<FolderCopy> folders;  // each name once
 };
 
@@ -41,9 +44,12 @@ bool NeedsStaging(const std::vector<std::string>& sources);
 // `unpack_into`, which must exist when a source is an archive. Fails,
 // naming the source and line, on a bad block, a texture or model value that
 // names no single folder, a missing texture folder, a folder holding a
-// symbolic link, or two blocks with one title.
+// symbolic link, or two blocks with one title. A block of a whole
+// aircraft.cfg titled as one of `present_titles` (the target's; empty for
+// --replace) is skipped.
 Status GatherSources(const std::vector<std::string>& sources,
-                     const std::filesystem::path& unpack_into, ImportSources* gathered);
+                     const std::filesystem::path& unpack_into,
+                     const std::vector<std::string>& present_titles, ImportSources* gathered);
 
 }  // namespace fltsim::cli
 

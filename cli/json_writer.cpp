@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console.h"
+
 namespace fltsim::cli {
 namespace {
 
@@ -143,6 +145,26 @@ void JsonWriter::Bool(bool value) {
 void JsonWriter::Integer(long long value) {
   BeforeValue();
   out_.append(std::to_string(value));
+}
+
+std::string QuotedText(std::string_view text) {
+  if (ProgramWordsAreUtf8()) return JsonQuote(AsJsonReadsBack(text));
+  // Where the program's text is the system's 8-bit code page (Windows), the
+  // bytes are that text already, as the console shows it: only quotes,
+  // backslashes and control characters are escaped.
+  std::string out = "\"";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendEscape(&out, byte);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out + "\"";
 }
 
 bool IsValidUtf8(std::string_view text) {

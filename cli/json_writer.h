@@ -54,6 +54,14 @@ std::string JsonQuote(std::string_view text);
 // of that number. A title copied from JSON output is matched through it.
 std::string AsJsonReadsBack(std::string_view text);
 
+// `text` in quotes for a plain message: each byte that is not part of valid
+// UTF-8 shown as the character of that number, not as a JSON escape (a
+// Latin-1 title reads "F-GÉTÉ", as the user typed it); quotes, backslashes
+// and control characters escaped as in JSON, so that it reads unambiguously.
+// Where the program's words are the system's 8-bit code page (Windows), its
+// bytes are shown as they are: they are that text already.
+std::string QuotedText(std::string_view text);
+
 // True when `text` is valid UTF-8 throughout, as a UTF-8 terminal shows it.
 bool IsValidUtf8(std::string_view text);
 

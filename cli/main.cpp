@@ -53,7 +53,7 @@ int CheckStandardOutput(int status) {
 }
 
 int RunCommandLine(int argc, char** argv) {
-  UseBinaryStandardStreams();
+  SetUpStandardStreams();
   std::string refused;
   Words words = ProgramWords(argc, argv, &refused);
   if (!refused.empty()) {
@@ -99,6 +99,7 @@ const std::vector<Command>& AllCommands() {
       {"import", "install repaints: variation blocks from text, a folder or a .zip", RunImport},
       {"add", "add a variation, or replace the one with its title", RunAdd},
       {"delete", "delete the variation with a title", RunDelete},
+      {"remove", "remove a livery whole: its variation and its own texture folder", RunRemove},
       {"set", "set some keys of one variation, in place", RunSet},
       {"get", "print values of one variation", RunGet},
       {"rename", "change the title of one variation, in place", RunRename},
@@ -106,6 +107,7 @@ const std::vector<Command>& AllCommands() {
       {"replace", "replace text in the value of one key of one section", RunReplace},
       {"replace-all", "the same in every section PREFIX.0, PREFIX.1, ...", RunReplaceAll},
       {"check", "report duplicate titles, numbering gaps, unread sections, ...", RunCheck},
+      {"layout", "rebuild a package's layout.json from the files on disk", RunLayout},
   };
   return commands;
 }

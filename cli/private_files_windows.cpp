@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "path_text.h"
 #include "private_files.h"
 
 namespace fltsim::cli {
@@ -90,7 +91,7 @@ HANDLE OpenItself(const fs::path& path, DWORD access) {
 
 Status OpenPrivate(const fs::path& path, DWORD access, bool folder, Handle* opened) {
   HANDLE handle = OpenItself(path, access | READ_CONTROL);
-  if (handle == INVALID_HANDLE_VALUE) return Failure(path.string(), ::GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return Failure(PathText(path), ::GetLastError());
   Handle held(handle);
   if (std::string why = NotOursBecause(handle, folder); !why.empty()) return Status::Invalid(why);
   *opened = std::move(held);
@@ -130,7 +131,7 @@ Status MakePrivateFolder(const fs::path& path) {
   // The folder gets the aircraft folder's inherited access, as any file
   // fltsim writes there does.
   if (!::CreateDirectoryW(path.c_str(), nullptr)) {
-    return Failure("cannot create " + path.string(), ::GetLastError());
+    return Failure("cannot create " + PathText(path), ::GetLastError());
   }
   return Status::Ok();
 }
@@ -141,7 +142,7 @@ Status CheckPrivateFolder(const fs::path& path) {
 }
 
 Status CreatePrivateFile(const fs::path& path, std::string_view bytes) {
-  const std::string what = path.string();
+  const std::string what = PathText(path);
   HANDLE raw = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (raw == INVALID_HANDLE_VALUE) return Failure("cannot create " + what, ::GetLastError());
@@ -162,7 +163,7 @@ Status ReadPrivateFile(const fs::path& path, size_t max_bytes, std::string* byte
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(handle.get(), buffer, sizeof buffer, &got, nullptr)) {
-      return Failure("cannot read " + path.string(), ::GetLastError());
+      return Failure("cannot read " + PathText(path), ::GetLastError());
     }
     if (got == 0) return Status::Ok();
     bytes->append(buffer, got);
@@ -173,13 +174,13 @@ Status ReadPrivateFile(const fs::path& path, size_t max_bytes, std::string* byte
 Status AppendToPrivateFile(const fs::path& path, std::string_view bytes) {
   Handle handle;
   if (Status open = OpenPrivate(path, FILE_APPEND_DATA, false, &handle); !open.ok()) return open;
-  return WriteAll(handle.get(), bytes, path.string());
+  return WriteAll(handle.get(), bytes, PathText(path));
 }
 
 Status MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
   // Without MOVEFILE_REPLACE_EXISTING a move never replaces.
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    return Failure("cannot move " + from.string() + " to " + to.string(), ::GetLastError());
+    return Failure("cannot move " + PathText(from) + " to " + PathText(to), ::GetLastError());
   }
   return Status::Ok();
 }

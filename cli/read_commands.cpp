@@ -10,6 +10,8 @@
 #include "entries/section_layout.h"
 #include "exit_codes.h"
 #include "json_writer.h"
+#include "variation_choice.h"
+#include "package_layout.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -20,33 +22,59 @@ const char kListHelp[] =
     "\n"
     "Lists every variation of each file PATH, and of every aircraft.cfg and sim.cfg\n"
     "in each folder PATH and its subfolders, in title order, as the library reads\n"
-    "them: its section, whether it is the default variation (ui_variation marks\n"
-    "it), its title, ui_variation and texture. A title found in several sections\n"
-    "is listed once, from its lowest-numbered section. A title that is not valid\n"
-    "UTF-8 (a Latin-1 or CP1252 file) is marked \"(not UTF-8)\". With several\n"
-    "files, each table follows a line naming its file.\n"
+    "them: its section, whether it is the default variation (the one in\n"
+    "[fltsim.0], which the simulator starts with; \"marked\" when ui_variation holds\n"
+    "the text marker of a default), its title, ui_variation and texture. A title\n"
+    "found in several sections is listed once, from its lowest-numbered section.\n"
+    "A title that is not valid UTF-8 (a Latin-1 or CP1252 file) is marked\n"
+    "\"(not UTF-8)\". With several files, each table follows a line naming its file.\n"
     "\n"
     "  --json     one JSON object a line for each file: {\"file\", \"variations\":\n"
-    "             [{\"section\", \"default\", \"title\", \"ui_variation\", \"texture\"}]}\n"
+    "             [{\"section\", \"default\", \"marked_default\", \"title\", \"ui_variation\",\n"
+    "             \"texture\"}]}; default: in [fltsim.0]; marked_default: ui_variation\n"
+    "             holds the marker\n"
     "  --titles   only the titles, one a line, exactly as the file holds them\n";
 
 // What marks a title that a UTF-8 terminal would show as garbage.
 const char kNotUtf8Mark[] = " (not UTF-8)";
 
 const char kShowHelp[] =
-    "usage: fltsim show FILE TITLE [--json]\n"
+    "usage: fltsim show FILE VARIATION [--section fltsim.N] [--json]\n"
     "\n"
-    "Shows the variation titled TITLE: the section it comes from, its 24 fields\n"
+    "Shows the variation VARIATION (its title, matched as get and set match it, or\n"
+    "--section fltsim.N): the section it comes from, its 24 fields\n"
     "(with the values the library reads for missing keys) and the section's\n"
     "other lines, which the library keeps when it rewrites the section.\n"
     "\n"
-    "  --json   one JSON object: {\"file\", \"section\", \"default\", \"fields\": {KEY: VALUE},\n"
-    "           \"other_lines\": [LINE]}\n";
+    "  --json   one JSON object: {\"file\", \"section\", \"default\", \"marked_default\",\n"
+    "           \"fields\": {KEY: VALUE}, \"other_lines\": [LINE]} (as list --json)\n";
+
+// The variation the simulator starts with: the one in [fltsim.0]. The text
+// marker in ui_variation is a convention of some tools that real files
+// rarely follow; it is shown beside, not instead.
+bool StartsWith(const Variation& variation) { return variation.number == 0; }
+
+// The DEFAULT cell of the table.
+std::string DefaultCell(const Variation& variation) {
+  bool marked = IsDefaultVariation(variation.entry);
+  if (StartsWith(variation)) return marked ? "yes, marked" : "yes";
+  return marked ? "marked" : "";
+}
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The columns a terminal gives `text`: one a character of valid UTF-8, else
+// one a byte (what it shows for a byte of another encoding).
+size_t Columns(const std::string& text) {
+  if (!IsValidUtf8(text)) return text.size();
+  size_t columns = 0;
+  for (char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
 std::string Padded(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+  size_t columns = Columns(text);
+  return columns >= width ? text : text + std::string(width - columns, ' ');
 }
 
 std::string ListTable(const std::vector<const Variation*>& variations) {
@@ -57,12 +85,12 @@ std::string ListTable(const std::vector<const Variation*>& variations) {
     const FltSimEntry& entry = variation->entry;
     std::string title = entry.title;
     if (!IsValidUtf8(title)) title += kNotUtf8Mark;
-    rows.push_back({variation->section, IsDefaultVariation(entry) ? "yes" : "", title,
+    rows.push_back({variation->section, DefaultCell(*variation), title,
                     entry.ui_variation, entry.texture});
   }
   std::vector<size_t> widths(headings.size(), 0);
   for (const auto& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Columns(row[i]));
   }
   std::string out;
   for (const auto& row : rows) {
@@ -80,13 +108,15 @@ std::string ListJson(const std::string& path, const std::vector<const Variation*
   JsonWriter json;
   json.BeginObject();
   json.Member("file", path);
+  if (auto root = FindPackageRoot(TextPath(path))) json.Member("package", PathText(*root));
   json.Key("variations");
   json.BeginArray();
   for (const Variation* variation : variations) {
     const FltSimEntry& entry = variation->entry;
     json.BeginObject();
     json.Member("section", variation->section);
-    json.Member("default", IsDefaultVariation(entry));
+    json.Member("default", StartsWith(*variation));
+    json.Member("marked_default", IsDefaultVariation(entry));
     json.Member("title", entry.title);
     json.Member("ui_variation", entry.ui_variation);
     json.Member("texture", entry.texture);
@@ -102,7 +132,8 @@ std::string ShowText(const Variation& variation) {
   size_t width = 0;
   for (const EntryField& field : kEntryFields) width = std::max(width, std::string(field.key).size());
   std::string out = Padded("section", width + 2) + variation.section +
-                    (IsDefaultVariation(entry) ? " (default variation)" : "") + "\n";
+                    (StartsWith(variation) ? " (default variation)" : "") +
+                    (IsDefaultVariation(entry) ? " (marked default)" : "") + "\n";
   for (const EntryField& field : kEntryFields) {
     out += Padded(field.key, width + 2) + entry.*field.member + "\n";
   }
@@ -119,7 +150,8 @@ std::string ShowJson(const std::string& path, const Variation& variation) {
   json.BeginObject();
   json.Member("file", path);
   json.Member("section", variation.section);
-  json.Member("default", IsDefaultVariation(entry));
+  json.Member("default", StartsWith(variation));
+  json.Member("marked_default", IsDefaultVariation(entry));
   json.Key("fields");
   json.BeginObject();
   for (const EntryField& field : kEntryFields) json.Member(field.key, entry.*field.member);
@@ -170,20 +202,24 @@ int RunList(const Words& words) {
 }
 
 int RunShow(const Words& words) {
-  Arguments arguments = Arguments::Parse(words, {{"json", false}});
+  Arguments arguments = Arguments::Parse(words, {{"json", false}, kSectionOption});
   if (arguments.help()) {
     Print(kShowHelp);
     return kExitOk;
   }
-  const std::vector<std::string>& positional = arguments.Positional({"FILE", "TITLE"});
-  const std::string& path = positional[0];
+  std::vector<std::string> rest = arguments.positional();
+  if (rest.empty()) throw UsageError("expects FILE VARIATION");
+  const std::string path = rest.front();
+  rest.erase(rest.begin());
+  VariationChoice choice = ChoiceFrom(arguments, &rest);
+  if (!rest.empty()) throw UsageError("expects FILE VARIATION");
   std::vector<Variation> variations;
   if (Status read = ReadVariations(path.c_str(), &variations); !read.ok()) {
     return ReportUnreadable(path, read);
   }
-  const Variation* variation = FindByTitle(variations, positional[1]);
-  if (variation == nullptr) {
-    return ReportFailure(path, "no variation titled \"" + positional[1] + "\"");
+  const Variation* variation = nullptr;
+  if (Status found = ChooseVariation(variations, choice, &variation); !found.ok()) {
+    return ReportFailure(path, found);
   }
   Print(arguments.flag("json") ? ShowJson(path, *variation) : ShowText(*variation));
   return kExitOk;

@@ -11,6 +11,7 @@
 #include "entries/entry_operations.h"
 #include "exit_codes.h"
 #include "file_change.h"
+#include "misnamed_sections.h"
 #include "profile/profile.h"
 #include "variation_choice.h"
 #include "variations.h"
@@ -26,7 +27,9 @@ const char kRenumberHelp[] =
     "(which the simulator stops at). fltsim.0 is the variation chosen with --default\n"
     "(its title, matched as other commands match it) or --default-section; without\n"
     "them, the one marked default, else the present fltsim.0. ui_variation is not\n"
-    "changed.\n"
+    "changed. A section holding a title under a name the simulator cannot read as a\n"
+    "variation ([fltsim.x], [FLTSIM.?], [fltsim.01]: a block pasted from a readme) is\n"
+    "adopted: numbered with the rest, its lines kept.\n"
     "\n";
 
 }  // namespace
@@ -48,6 +51,8 @@ int RunRenumber(const Words& words) {
   }
   ChangeReport report;
   return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
+    std::vector<AdoptedSection> adopted;
+    if (Status adopting = AdoptMisnamedSections(edit, &adopted); !adopting.ok()) return adopting;
     std::vector<Variation> variations;
     if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
     std::optional<std::string> zero_title;
@@ -66,12 +71,26 @@ int RunRenumber(const Words& words) {
     if (Status read = ReadVariations(edit, &after); !read.ok()) return read;
     std::string first = after.empty() ? "" : after.front().entry.title;
     report.line = "renumbered " + Counted(after.size(), "variation", "variations") +
-                  " from [fltsim.0]" + (after.empty() ? "" : " (" + JsonQuote(first) + ")");
-    report.members = [count = after.size(), first](JsonWriter& json) {
+                  " from [fltsim.0]" + (after.empty() ? "" : " (" + QuotedText(first) + ")");
+    for (const AdoptedSection& section : adopted) {
+      const Variation* now = FindByTitle(after, section.title);
+      report.line += "; adopted [" + section.name + "] " + QuotedText(section.title) +
+                     (now ? " as [" + now->section + "]" : "");
+    }
+    report.members = [count = after.size(), first, adopted](JsonWriter& json) {
       json.Member("action", "renumbered");
       json.Key("variations");
       json.Integer(static_cast<long long>(count));
       json.Member("default", first);
+      json.Key("adopted");
+      json.BeginArray();
+      for (const AdoptedSection& section : adopted) {
+        json.BeginObject();
+        json.Member("section", section.name);
+        json.Member("title", section.title);
+        json.EndObject();
+      }
+      json.EndArray();
     };
     return Status::Ok();
   }, &report);

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "path_text.h"
 #include "platform/file_system.h"
 
 namespace fltsim::cli {
@@ -31,7 +32,7 @@ Status ScratchCopy::Create(std::string_view contents, const std::filesystem::pat
     if (error) return Status::IoError("cannot create a temporary directory: " + error.message());
   }
   if (directory_.empty()) return Status::IoError("cannot create a temporary directory");
-  path_ = (directory_ / "aircraft.cfg").string();
+  if (Status named = CorePath(directory_ / "aircraft.cfg", &path_); !named.ok()) return named;
   return platform::ReplaceFileContents(path_.c_str(), {contents});
 }
 

@@ -12,6 +12,15 @@ bool IsVariationHeader(std::string_view line) {
          ini::FoldName(name).rfind("fltsim.", 0) == 0;
 }
 
+// A line authors write between a block's keys to sign or explain it: a
+// ";" comment, or a "//" or "#" line. The profile rules read the last two as
+// keys without a value, which the simulator ignores; here they neither end
+// the block nor go into it.
+bool IsNoteLine(std::string_view line) {
+  std::string_view trimmed = ini::TrimBlanks(line);
+  return ini::IsCommentLine(trimmed) || trimmed.rfind("//", 0) == 0 || trimmed.rfind('#', 0) == 0;
+}
+
 Status Refused(const std::string& source, size_t line, const std::string& reason) {
   return Status::Invalid(source + ":" + std::to_string(line) + ": " + reason);
 }
@@ -33,12 +42,12 @@ Status FindBlocks(std::string_view text, const std::string& source,
     }
     have_line = false;
     if (!IsVariationHeader(line)) continue;
-    SnippetBlock block{source, number, {}};
+    SnippetBlock block{source, number, {}, false};
     std::string body;  // the key lines, CR LF between them, as a section holds them
     while (!text.empty()) {
       std::string_view next = ini::NextLine(&text);
       ++number;
-      if (ini::IsBlankLine(next) || ini::IsCommentLine(next)) continue;
+      if (ini::IsBlankLine(next) || IsNoteLine(next)) continue;
       std::string_view key;
       std::string_view value;
       if (!ini::ParseKeyLine(next, &key, &value)) {
@@ -60,6 +69,19 @@ Status FindBlocks(std::string_view text, const std::string& source,
     blocks->push_back(std::move(block));
   }
   return Status::Ok();
+}
+
+bool IsWholeAircraftFile(std::string_view file_name, std::string_view text) {
+  std::string name = ini::FoldName(file_name);
+  if (name == "aircraft.cfg" || name == "sim.cfg") return true;
+  while (!text.empty()) {
+    std::string_view header;
+    if (ini::ParseHeader(ini::TrimBlanks(ini::NextLine(&text)), &header) &&
+        ini::NamesEqual(header, "general")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace fltsim::cli

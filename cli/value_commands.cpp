@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "file_change.h"
+#include "file_charset.h"
 #include "import_recovery.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
@@ -23,7 +24,8 @@ namespace fltsim::cli {
 namespace {
 
 const char kVariationHelp[] =
-    "VARIATION is the variation's title (matched exactly, else without quotes and a\n"
+    "VARIATION is the variation's title (matched exactly, or as list --json prints it,\n"
+    "so that a Latin-1 title typed in UTF-8 is found, else without quotes and a\n"
     "trailing \"; comment\"), or give --section fltsim.N instead.\n"
     "\n";
 
@@ -31,7 +33,9 @@ const char kSetHelp[] =
     "usage: fltsim set FILE VARIATION KEY=VALUE... [--section fltsim.N] [--dry-run] ...\n"
     "\n"
     "Sets the given keys of one variation, adding a key that is missing; every other\n"
-    "line stays as it is. Setting title checks it as rename does.\n"
+    "line stays as it is. Setting title checks it as rename does. In a file of 8-bit\n"
+    "text (Latin-1, CP1252) a value is written in the file's bytes; one with a\n"
+    "character the file cannot hold is refused.\n"
     "\n";
 
 const char kGetHelp[] =
@@ -80,14 +84,14 @@ Status CheckNewTitle(const std::vector<Variation>& variations, const Variation& 
                      const std::string& title) {
   if (title.empty()) return Status::Invalid("the new title is empty");
   if (ini::TrimBlanks(title) != title || ini::Unquote(title) != title) {
-    return Status::Invalid("the title " + JsonQuote(title) +
+    return Status::Invalid("the title " + QuotedText(title) +
                            " begins or ends with a blank or is enclosed in quotes, which reading "
                            "drops: give it without them");
   }
   for (const Variation& variation : variations) {
     if (&variation != &renamed && variation.entry.title == title) {
       return Status::Invalid("[" + variation.section + "] already has the title " +
-                             JsonQuote(title));
+                             QuotedText(title));
     }
   }
   return Status::Ok();
@@ -103,11 +107,16 @@ Status SetValues(profile::Edit& edit, const VariationChoice& choice,
   if (Status found = ChooseVariation(variations, choice, &chosen); !found.ok()) return found;
   *section = chosen->section;
   *old_title = chosen->entry.title;
+  const FileCharset charset = CharsetOf(edit);
   for (const KeyValue& pair : pairs) {
-    if (ini::NamesEqual(pair.key, "title")) {
-      if (Status ok = CheckNewTitle(variations, *chosen, pair.value); !ok.ok()) return ok;
+    std::string value;
+    if (Status fits = ToFileText(charset, pair.value, &value); !fits.ok()) {
+      return Status::Invalid("cannot set " + pair.key + ": " + fits.message());
     }
-    if (Status written = profile::WriteString(edit, chosen->section, pair.key, pair.value);
+    if (ini::NamesEqual(pair.key, "title")) {
+      if (Status ok = CheckNewTitle(variations, *chosen, value); !ok.ok()) return ok;
+    }
+    if (Status written = profile::WriteString(edit, chosen->section, pair.key, value);
         !written.ok()) {
       return Status::Invalid("cannot set " + pair.key + ": " + written.message());
     }
@@ -125,7 +134,7 @@ int RunSetValues(const std::string& path, const Arguments& arguments,
     Status status = SetValues(edit, choice, pairs, &section, &old_title);
     if (!status.ok()) return status;
     if (rename) {
-      report.line = "renamed " + JsonQuote(old_title) + " to " + JsonQuote(pairs[0].value) +
+      report.line = "renamed " + QuotedText(old_title) + " to " + QuotedText(pairs[0].value) +
                     " in [" + section + "]";
     } else {
       report.line = "set " + Counted(pairs.size(), "key", "keys") + " of [" + section + "]";

@@ -6,6 +6,7 @@
 
 #include "ini/line_rules.h"
 #include "json_writer.h"
+#include "sim_value.h"
 
 namespace fltsim::cli {
 namespace {
@@ -42,7 +43,7 @@ std::string NearestTitles(const std::vector<Variation>& variations, const std::s
   std::sort(ranked.begin(), ranked.end());
   std::string out;
   for (size_t i = 0; i < ranked.size() && i < kShown; ++i) {
-    out += (i == 0 ? "" : ", ") + JsonQuote(ranked[i].second);
+    out += (i == 0 ? "" : ", ") + QuotedText(ranked[i].second);
   }
   return out;
 }
@@ -77,20 +78,7 @@ Status ChooseBySection(const std::vector<Variation>& variations, std::string sec
 
 const OptionSpec kSectionOption{"section", true};
 
-std::string LenientTitle(const std::string& title) {
-  std::string_view text = ini::TrimBlanks(title);
-  // The comment starts after the closing quote of a quoted title, else at
-  // the first semicolon.
-  size_t from = 0;
-  if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
-    size_t close = text.find(text[0], 1);
-    if (close != std::string_view::npos) from = close + 1;
-  }
-  if (size_t semicolon = text.find(';', from); semicolon != std::string_view::npos) {
-    text = ini::TrimBlanks(text.substr(0, semicolon));
-  }
-  return std::string(ini::TrimBlanks(ini::Unquote(text)));
-}
+std::string LenientTitle(const std::string& title) { return SimValue(title); }
 
 VariationChoice ChoiceFrom(const Arguments& arguments, std::vector<std::string>* rest) {
   VariationChoice choice;
@@ -125,7 +113,7 @@ Status ChooseVariation(const std::vector<Variation>& variations, const Variation
     return Status::Ok();
   }
   if (found.empty()) {
-    std::string message = "no variation titled " + JsonQuote(wanted);
+    std::string message = "no variation titled " + QuotedText(wanted);
     if (!variations.empty()) message += "; nearest: " + NearestTitles(variations, wanted);
     return Status::NotFound(message);
   }
@@ -133,7 +121,7 @@ Status ChooseVariation(const std::vector<Variation>& variations, const Variation
   for (const Variation* variation : found) {
     sections += (sections.empty() ? "[" : ", [") + variation->section + "]";
   }
-  return Status::Invalid("the title " + JsonQuote(wanted) + " matches several variations (" +
+  return Status::Invalid("the title " + QuotedText(wanted) + " matches several variations (" +
                          sections + "): give the exact title or --section");
 }
 

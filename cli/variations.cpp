@@ -9,6 +9,7 @@
 #include "import_recovery.h"
 #include "profile/profile.h"
 #include "platform/file_system.h"
+#include "sim_value.h"
 
 namespace fltsim::cli {
 
@@ -61,6 +62,16 @@ std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& va
 const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title) {
   for (const Variation& variation : variations) {
     if (variation.entry.title == title) return &variation;
+  }
+  return nullptr;
+}
+
+const Variation* FindBySimTitle(const std::vector<Variation>& variations,
+                                const std::string& title) {
+  if (const Variation* exact = FindByTitle(variations, title)) return exact;
+  std::string wanted = SimValue(title);
+  for (const Variation& variation : variations) {
+    if (SimValue(variation.entry.title) == wanted) return &variation;
   }
   return nullptr;
 }

@@ -37,6 +37,10 @@ std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& va
 // The one of `title` that the cache keeps, or null.
 const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title);
 
+// The first of a title that is the same for the simulator (sim_value.h),
+// or null.
+const Variation* FindBySimTitle(const std::vector<Variation>& variations, const std::string& title);
+
 }  // namespace fltsim::cli
 
 #endif  // FLTSIM_CLI_VARIATIONS_H

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive_names.h"
+#include "path_text.h"
 
 namespace fltsim::cli {
 namespace {
@@ -158,8 +159,8 @@ Status UnpackFile(const std::string& path, zip_t* archive, uint64_t archive_size
   std::unique_ptr<zip_file_t, CloseEntry> in(zip_fopen_index(archive, entry.index, 0));
   if (!in) return Status::Invalid(path + ": cannot read an entry: " + zip_strerror(archive));
   // "x": a file that is there already is never written over.
-  std::unique_ptr<std::FILE, CloseFile> out(std::fopen(target.string().c_str(), "wbx"));
-  if (!out) return Status::IoError("cannot write " + target.string());
+  std::unique_ptr<std::FILE, CloseFile> out(OpenPath(target, "wbx"));
+  if (!out) return Status::IoError("cannot write " + PathText(target));
   made->Made(target);
   std::vector<char> buffer(1 << 16);
   written->entry = 0;
@@ -182,16 +183,16 @@ Status UnpackFile(const std::string& path, zip_t* archive, uint64_t archive_size
     if (!reason.empty()) return Refuse(path, reason);
     if (std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out.get()) !=
         static_cast<size_t>(got)) {
-      return Status::IoError("cannot write " + target.string() + " (is the disk full?)");
+      return Status::IoError("cannot write " + PathText(target) + " (is the disk full?)");
     }
   }
-  if (std::fclose(out.release()) != 0) return Status::IoError("cannot write " + target.string());
+  if (std::fclose(out.release()) != 0) return Status::IoError("cannot write " + PathText(target));
   return Status::Ok();
 }
 
 Status OpenArchive(const std::string& path, std::unique_ptr<zip_t, CloseArchive>* archive) {
   int error = 0;
-  archive->reset(zip_open(path.c_str(), ZIP_RDONLY, &error));
+  archive->reset(zip_open(Utf8PathText(TextPath(path)).c_str(), ZIP_RDONLY, &error));
   if (*archive) return Status::Ok();
   zip_error_t reason;
   zip_error_init_with_code(&reason, error);
@@ -208,7 +209,7 @@ Status UnpackZip(const std::string& path, const fs::path& into) {
   std::unique_ptr<zip_t, CloseArchive> archive;
   if (Status opened = OpenArchive(path, &archive); !opened.ok()) return opened;
   std::error_code size_error;
-  uint64_t archive_size = fs::file_size(path, size_error);
+  uint64_t archive_size = fs::file_size(TextPath(path), size_error);
   if (size_error) return Status::IoError(path + ": " + size_error.message());
   std::vector<Entry> entries;
   if (Status listed = ListEntries(path, archive.get(), archive_size, &entries); !listed.ok()) {

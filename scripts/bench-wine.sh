@@ -2,19 +2,20 @@
 # The Windows half of the benchmarks: builds the 32-bit and the 64-bit
 # fltsim.dll and fltsim_first_call.exe (bench/wine/first_call.cpp), and runs
 # each DLL's first calls under Wine against a Windows floor measured by the
-# same program: on corpus 01 and on generated files of 1,000 and 10,000
-# variations (LF and CR LF). Prints a Markdown table per DLL and the goal
-# (each add on corpus 01 and on 1,000 variations at most 2× the Windows
-# floor). Exits 1 when a goal is missed.
+# same program (it reads the file and writes the bytes the call writes): on
+# corpus 01 and on generated files of 1,000 and 10,000 variations (LF and
+# CR LF). Prints a Markdown table per DLL and, for the 32-bit DLL, the goal
+# table (its add on corpus 01 and on 1,000 variations at most 2× the Windows
+# floor). Exits 1 when a goal is missed or a call failed.
 #
-# usage: scripts/bench-wine.sh [REPETITIONS]     (5 by default)
+# usage: scripts/bench-wine.sh [REPETITIONS]     (7 by default)
 # FLTSIM_BENCH_WINE_REPORT=FILE also writes the tables and goals to FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native windows
 
-repetitions="${1:-5}"
+repetitions="${1:-7}"
 report="${FLTSIM_BENCH_WINE_REPORT:-}"
 corpus_file=tests/corpus/01-lf-115-variations-ai-traffic.cfg
 jobs=$(nproc)

@@ -2,15 +2,17 @@
 # Builds the benchmarks with the `bench` preset (optimised, no sanitizers)
 # and runs them:
 #  1. every export's first call in a fresh process against the floor (read
-#     the file, write it back atomically) on the corpus files and on
-#     generated files of 1,000 to 100,000 variations in LF and CR LF, a call
-#     beside 100,000 other files, and the goals;
+#     the file, write the bytes the call writes, atomically) on the corpus
+#     files and on generated files of 1,000 to 100,000 variations in LF and
+#     CR LF, `fltsim set` against a floor process, a call beside 100,000
+#     other files, and the goals;
 #  2. the warm table: Google Benchmark's loop in one process;
 #  3. under Wine (scripts/bench-wine.sh), the x86 and x64 DLLs' first calls
 #     against a Windows floor; FLTSIM_BENCH_WINE=0 leaves it out.
-# Arguments go to fltsim_bench (--first-call-repetitions=N, --no-warm,
-# --no-first-calls, Google Benchmark flags). Takes about 25 minutes; exits 1
-# when a goal is missed, after writing the report.
+# Arguments go to fltsim_bench (--first-call-repetitions=N, --sizes=N,N,...
+# for the generated files, --no-warm, --no-first-calls, Google Benchmark
+# flags). Takes about 25 minutes (--no-warm: about 5); exits 1 when a goal is
+# missed or not measured, after writing the report.
 #
 # The tables and goals, as the benchmarks print them, are written to
 # docs/benchmarks.md with the date, the machine and the commit.
@@ -89,6 +91,11 @@ mkdir -p "$(dirname "$report")"
   if [ -s "$wine_tables" ]; then
     echo
     echo "## Windows DLLs under Wine, first calls against the Windows floor"
+    echo
+    echo "Medians of 7 pairs; the Windows floor reads the file and writes the bytes the call"
+    echo "writes (1 MiB writes, FlushFileBuffers, MoveFileExA with write-through). Under Wine"
+    echo "each system call is a round trip to its server, so these say how the DLL's own work"
+    echo "compares with the floor, not what a Windows disk costs."
     cat "$wine_tables"
   fi
   awk '/^## Warm/ { on = 1 } on' "$linux_tables"

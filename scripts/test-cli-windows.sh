@@ -2,8 +2,11 @@
 # The fltsim program built for 64-bit Windows must say and write what the
 # Linux one does: runs both on the example and on corpus files with mixed line
 # endings, Latin-1 text, no final line break and a repeated title, and
-# compares their stdout, stderr, exit status and written bytes. Needs the
-# windows-x64 preset; about a minute.
+# compares their stdout, stderr, exit status and written bytes. Then both
+# Windows programs (32- and 64-bit) on what Windows users have: folders and
+# downloads with accented names, .zip repaints, arguments outside the ANSI
+# code page, and a console. Needs the windows-x86 and windows-x64 presets;
+# about two minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,11 +27,14 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 echo "== cli: fltsim for Linux and for 64-bit Windows"
 cmake --preset release >/dev/null
 cmake --build --preset release --target fltsim_cli >/dev/null
-cmake -S . -B build/windows-x64-cli --preset windows-x64 -DFLTSIM_BUILD_CLI=ON \
-  -DFLTSIM_BUILD_TESTS=OFF >/dev/null
-cmake --build build/windows-x64-cli --target fltsim_cli >/dev/null
+scripts/build-mingw-libzip.sh  # .zip import; kept in build/ after the first run
+for preset in windows-x86 windows-x64; do
+  cmake --preset $preset >/dev/null
+  cmake --build --preset $preset --target fltsim_cli >/dev/null
+done
 linux=$PWD/build/release/cli/fltsim
-windows=$PWD/build/windows-x64-cli/cli/fltsim.exe
+windows=$PWD/build/windows-x64/cli/fltsim.exe
+windows32=$PWD/build/windows-x86/cli/fltsim.exe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"; /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
@@ -78,12 +84,15 @@ for corpus in 02 08 10; do
 done
 
 # A repaint for import: a readme with a block beyond the 24 fields, and its
-# texture folder (the Windows program has no .zip import).
+# texture folder.
 repaint=$work/repaint
 mkdir -p "$repaint/texture.zz"
 echo texture >"$repaint/texture.zz/zz.dds"
 printf 'Paste this:\r\n[fltsim.x]\r\ntitle=Zz repaint\r\ntexture=zz\r\nisUserSelectable=1\r\nThanks!\r\n' \
   >"$repaint/readme.txt"
+(cd "$repaint" && python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name in sys.argv[2:]: z.write(name)' "$work/repaint.zip" readme.txt texture.zz/zz.dds)
 
 for source in "${sources[@]}"; do
   # The first title, unless JSON escapes in it would need decoding.
@@ -100,10 +109,13 @@ for source in "${sources[@]}"; do
   compare "$source" delete aircraft.cfg "No such livery"
   compare "$source" import aircraft.cfg "$repaint" --json
   compare "$source" import aircraft.cfg "$repaint/readme.txt" --dry-run
+  compare "$source" import aircraft.cfg "$work/repaint.zip" --json
   compare "$source" set aircraft.cfg --section fltsim.0 atc_id=N1 zz_key=2
   compare "$source" get aircraft.cfg --section fltsim.0 --json
   compare "$source" rename aircraft.cfg --section fltsim.0 "Zz renamed"
   compare "$source" renumber aircraft.cfg --json
+  # A livery whole, its folder deleted (fltsim.exe has no Recycle Bin).
+  compare "$source" remove aircraft.cfg --section fltsim.0 --purge --json
 done
 
 # fltsim.exe reads its arguments as wide characters: a path or a text that
@@ -137,6 +149,95 @@ for arguments in "add|Ωmega/aircraft.cfg|--title|Zz livery" "add|Omega/aircraft
     failures=$((failures + 1))
   fi
 done
+
+# What simmers have: aircraft and repaints in folders with accented names,
+# and the .zip a repaint comes as, whose texture folder is accented too
+# (texture=Gété in the readme, in the file's CP1252 like the rest). The en
+# dash of some names is where CP1252 and Latin-1 differ: a path made from
+# the program's text byte by byte would miss it.
+# Names the code page cannot hold are fine where fltsim only copies (a
+# texture file), and refused by name where the core would have to open a
+# file by it (a folder that may hold an aircraft.cfg). The programs write CP1252; the checks read UTF-8.
+echo "== cli: accented folders and downloads, 32- and 64-bit"
+accents=$work/accents
+aircraft="SimObjects/Airplanes/Tavel DR1050 Réseau"
+club="SimObjects/Airplanes/Robin DR400 – Aéroclub"
+mkdir -p "$accents/$aircraft" "$accents/$club" "$accents/Downloads/Répar F-GÉTÉ/texture.gete" \
+  "$accents/gété/texture.Gété"
+cp -R examples/aircraft/. "$accents/$aircraft/"
+cp -R examples/aircraft/. "$accents/$club/"
+printf 'Répar F-GÉTÉ\r\n[fltsim.x]\r\ntitle=Tavel DR1050 F-G\xc9T\xc9\r\ntexture=gete\r\n' \
+  >"$accents/Downloads/Répar F-GÉTÉ/readme.txt"
+echo dds >"$accents/Downloads/Répar F-GÉTÉ/texture.gete/Ωmega.dds"
+printf '[fltsim.x]\r\ntitle=Tavel DR1050 G\xe9t\xe9\r\ntexture=G\xe9t\xe9\r\n' >"$accents/gété/readme.txt"
+echo dds >"$accents/gété/texture.Gété/Ωmega.dds"
+(cd "$accents/gété" && python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name in sys.argv[2:]: z.write(name)' "../Downloads/Gété – F-GÉTÉ.zip" readme.txt texture.Gété/Ωmega.dds)
+rm -rf "$accents/gété"
+mkdir "$accents/Ωmega"
+cp examples/aircraft/aircraft.cfg "$accents/Ωmega/aircraft.cfg"
+
+cfg="$aircraft/aircraft.cfg"
+# exit status | text the output holds | what must hold afterwards | arguments
+accent_cases=(
+  "0|checked 2 files: no problems found|true|check|SimObjects"
+  "0|Corvid Skylark 200 Factory|true|list|$cfg"
+  "0|imported 1 variation and 1 texture folder|LC_ALL=C grep -q 'title=Tavel DR1050 F-G.T.' '$cfg' && [ -f '$aircraft/texture.gete/Ωmega.dds' ]|import|$cfg|Downloads/Répar F-GÉTÉ"
+  "0|imported 1 variation and 1 texture folder|[ -f '$club/texture.Gété/Ωmega.dds' ]|import|$club/aircraft.cfg|Downloads/Gété – F-GÉTÉ.zip"
+  "0|would copy Downloads/Gété – F-GÉTÉ.zip:texture.Gété to $club/texture.Gété|[ ! -e '$club/texture.Gété' ]|import|$club/aircraft.cfg|Downloads/Gété – F-GÉTÉ.zip|--dry-run"
+  "0|would copy Downloads/Répar F-GÉTÉ/texture.gete to $aircraft/texture.gete|[ ! -e '$aircraft/texture.gete' ]|import|$cfg|Downloads/Répar F-GÉTÉ|--dry-run"
+  "1|Downloads/Répar F-GÉTÉ/readme.txt:2: the title|[ ! -e '$aircraft/texture.gete' ]|import|$cfg|Downloads/Répar F-GÉTÉ|Downloads/Répar F-GÉTÉ/readme.txt"
+  "3|?mega: cannot be searched|true|check|."
+)
+accent_failures=0
+for program in "$windows32" "$windows"; do
+  wine=/usr/lib/wine/wine64
+  [ "$program" = "$windows32" ] && wine=/usr/lib/wine/wine
+  for case in "${accent_cases[@]}"; do
+    IFS='|' read -r -a fields <<<"$case"
+    expected_status=${fields[0]} text=${fields[1]} after=${fields[2]}
+    words=("${fields[@]:3}")
+    rm -rf "$work/scratch" && cp -R "$accents" "$work/scratch"
+    status=0
+    (cd "$work/scratch" && LC_ALL=C.UTF-8 "$wine" "$program" "${words[@]}" >out 2>&1) || status=$?
+    iconv -f CP1252 -t UTF-8 "$work/scratch/out" >"$work/scratch/out.utf8"
+    if [ $status -eq "$expected_status" ] && grep -qF -- "$text" "$work/scratch/out.utf8" &&
+       (cd "$work/scratch" && eval "$after"); then
+      echo "ok: $(basename "$(dirname "$(dirname "$program")")"): fltsim ${words[*]}"
+    else
+      echo "WRONG: $program ${words[*]} (exit $status, expected $expected_status and: $text)"
+      cat "$work/scratch/out.utf8"
+      accent_failures=$((accent_failures + 1))
+    fi
+  done
+done
+failures=$((failures + accent_failures))
+
+# On a console, whose own code page (437 under Wine) is not the program's
+# 1252, a message still shows the é of the folder it names. tmux gives the
+# program a terminal, and so Wine a console.
+echo "== cli: a message on the console"
+rm -rf "$work/scratch" && cp -R "$accents" "$work/scratch"
+# A server of its own, started here, so that the program gets this
+# script's environment (the Wine prefix), whatever other tmux runs.
+session=fltsim-console-$$
+LC_ALL=C.UTF-8 tmux -L "$session" new-session -d -s "$session" -x 200 -y 20 -c "$work/scratch" \
+  "/usr/lib/wine/wine64 '$windows' delete '$cfg' 'Livery é'; echo \"exit \$?\"; sleep 60"
+shown=""
+for _ in $(seq 60); do
+  shown=$(tmux -L "$session" capture-pane -p -t "$session")
+  grep -q '^exit ' <<<"$shown" && break
+  sleep 1
+done
+tmux -L "$session" kill-server 2>/dev/null || true
+if grep -qF "$cfg: no variation titled \"Livery é\"" <<<"$shown"; then
+  echo "ok: the console shows the message as written"
+else
+  echo "WRONG ON THE CONSOLE:"
+  grep -v '^$' <<<"$shown" || true
+  failures=$((failures + 1))
+fi
 
 [ $failures -eq 0 ] || { echo "test-cli-windows: $failures differences" >&2; exit 1; }
 echo "test-cli-windows: ok"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds fltsim.dll for 32-bit and 64-bit Windows, each with the builtin and
-# the win32 profile implementation, and runs its tests under Wine: the
-# export-level suite, the export table, the livery installer host and the
-# comparison with the Linux library's bytes.
+# Builds fltsim.dll and fltsim.exe for 32-bit and 64-bit Windows, each with
+# the builtin and the win32 profile implementation, and runs their tests
+# under Wine: the export-level suite, the export table, the livery installer
+# host and the comparison with the Linux library's bytes. Then the release
+# zip (scripts/package-windows.sh) and its contents.
 #
 # usage: scripts/test-windows.sh        (installs what is missing when root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh native windows
+scripts/build-mingw-libzip.sh  # fltsim.exe's .zip import; kept in build/
 
 jobs=$(nproc)
 wineserver=/usr/lib/wine/wineserver
@@ -30,8 +32,16 @@ echo "== windows: the Linux library to compare with"
 cmake --build --preset native -j "$jobs" >/dev/null
 
 for preset in windows-x86 windows-x64 windows-x86-win32 windows-x64-win32; do
-  echo "== $preset: fltsim.dll and its tests under Wine"
+  echo "== $preset: fltsim.dll, fltsim.exe and the tests under Wine"
   cmake --preset "$preset" -DFLTSIM_LINUX_BUILD_DIR="$PWD/build/native" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== release: the zip for Windows users and installer authors"
+zip=$(scripts/package-windows.sh | tail -1)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-x64/CMakeCache.txt)
+cmake -DZIP="$PWD/$zip" -DVERSION="$version" -DSOURCE="$PWD" -DWORK="$PWD/build/release-zip" \
+  -DWINE_X86=/usr/lib/wine/wine -DWINE_X64=/usr/lib/wine/wine64 \
+  -DOBJDUMP_X86=i686-w64-mingw32-objdump -DOBJDUMP_X64=x86_64-w64-mingw32-objdump \
+  -P tests/windows/check_release_zip.cmake

@@ -8,14 +8,17 @@
 // one export once and writes the call's time to a result file. Before each
 // call the file is restored (not measured) and the Windows floor of the same
 // file is measured the same way, in a process of its own: ReadFile of the
-// whole file, a temporary file beside it written and FlushFileBuffers'd,
-// and MoveFileExA over the original (replace, write-through): what any
-// atomic editor pays at least there. Files: CORPUS_FILE (corpus 01) and
-// generated files of 1,000 and 10,000 variations in LF and CR LF, written
-// into WORK_DIRECTORY. Prints a Markdown table of medians and the goal (each
-// add on corpus 01 and on 1,000 variations at most 2× the Windows floor).
-// Exits 1 when the goal is missed, 2 on a usage or set-up error. A program of
-// its own: Google Benchmark has no Windows build here.
+// whole file, a temporary file beside it written with exactly the bytes the
+// call writes (its output for that file, from one run of the call) in 1 MiB
+// writes and FlushFileBuffers'd, and MoveFileExA over the original (replace,
+// write-through): what any atomic editor of that change pays at least there.
+// A call that only reads has the read alone for its floor. Files:
+// CORPUS_FILE (corpus 01) and generated files of 1,000 and 10,000 variations
+// in LF and CR LF, written into WORK_DIRECTORY. Prints a Markdown table of
+// medians and, for the 32-bit DLL, the goal table (its add on corpus 01 and
+// on 1,000 variations at most 2× the Windows floor). Exits 1 when a goal is
+// missed or a call failed, 2 on a usage or set-up error. A program of its
+// own: Google Benchmark has no Windows build here.
 #include <windows.h>
 
 #include <algorithm>
@@ -33,8 +36,10 @@
 namespace {
 
 constexpr double kGoalFloorRatio = 2.0;
+constexpr size_t kWriteSize = 1024 * 1024;
 constexpr const char* kChildFlag = "--child";
 constexpr const char* kFloor = "floor";
+constexpr const char* kReadsOnly = "-";  // the floor output of a call that writes nothing
 const char* const kOperations[] = {"LoadAllFltSimEntries", "AddFltSimEntry_new",
                                    "AddFltSimEntry_replace", "DeleteFltSimEntry",
                                    "ReplaceIniItem", "ReplaceIniItemInAllSections"};
@@ -103,7 +108,7 @@ void FindMiddleVariation(WinFile* file) {
 void WriteAll(HANDLE handle, const std::string& bytes, const std::string& path) {
   size_t done = 0;
   while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD chunk = static_cast<DWORD>(std::min(bytes.size() - done, kWriteSize));
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
       Fail("WriteFile " + path);
@@ -124,7 +129,8 @@ void Restore(const WinFile& file) {
   if (!flushed) Fail("FlushFileBuffers " + file.path);
 }
 
-void WindowsFloor(const std::string& path) {
+// Reads `path` and, unless `output` is null, replaces it with `output`.
+void WindowsFloor(const std::string& path, const std::string* output) {
   HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (in == INVALID_HANDLE_VALUE) Fail("CreateFileA " + path);
@@ -141,11 +147,12 @@ void WindowsFloor(const std::string& path) {
     done += count;
   }
   CloseHandle(in);
+  if (output == nullptr) return;
   std::string temporary = path + ".floor-tmp";
   HANDLE out = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) Fail("CreateFileA " + temporary);
-  WriteAll(out, bytes, temporary);
+  WriteAll(out, *output, temporary);
   if (!FlushFileBuffers(out)) Fail("FlushFileBuffers " + temporary);
   CloseHandle(out);
   if (!MoveFileExA(temporary.c_str(), path.c_str(),
@@ -175,9 +182,9 @@ bool AddLivery(HMODULE library, const char* path, const char* title) {
 // The call itself, the export already found; false when the DLL reported a
 // failure.
 bool Call(HMODULE library, const std::string& operation, const char* path, const char* section,
-          const char* title, const char* prefix) {
+          const char* title, const char* prefix, const std::string* floor_output) {
   if (operation == kFloor) {
-    WindowsFloor(path);
+    WindowsFloor(path, floor_output);
     return true;
   }
   if (operation == "LoadAllFltSimEntries") {
@@ -207,9 +214,13 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
          static_cast<double>(frequency.QuadPart);
 }
 
-// argv: --child OPERATION DLL FILE SECTION TITLE PREFIX RESULT_FILE
+// argv: --child OPERATION DLL FILE SECTION TITLE PREFIX RESULT_FILE FLOOR_OUTPUT
 int RunChild(char** argv) {
   std::string operation = argv[2];
+  // Read before the timed part: it stands for bytes that the call makes.
+  std::string floor_output;
+  bool floor_writes = std::strcmp(argv[9], kReadsOnly) != 0;
+  if (operation == kFloor && floor_writes) floor_output = ReadBytes(argv[9]);
   HMODULE library = nullptr;
   if (operation != kFloor) {
     library = LoadLibraryA(argv[3]);
@@ -218,7 +229,8 @@ int RunChild(char** argv) {
   LARGE_INTEGER start;
   LARGE_INTEGER end;
   QueryPerformanceCounter(&start);
-  bool succeeded = Call(library, operation, argv[4], argv[5], argv[6], argv[7]);
+  bool succeeded = Call(library, operation, argv[4], argv[5], argv[6], argv[7],
+                        floor_writes ? &floor_output : nullptr);
   QueryPerformanceCounter(&end);
   if (!succeeded) {
     std::fprintf(stderr, "%s on %s: the DLL reported a failure\n", operation.c_str(), argv[4]);
@@ -235,12 +247,14 @@ std::string Quoted(const std::string& argument) { return "\"" + argument + "\"";
 
 // One call in a fresh process; its time, or a negative number when it failed.
 double MeasureInChild(const std::string& operation, const std::string& dll, const WinFile& file,
-                      const std::string& result_path) {
+                      const std::string& result_path,
+                      const std::string& floor_output = kReadsOnly) {
   char self[MAX_PATH];
   if (GetModuleFileNameA(nullptr, self, MAX_PATH) == 0) Fail("GetModuleFileNameA");
   std::string command = Quoted(self);
   for (const std::string& argument : {std::string(kChildFlag), operation, dll, file.path,
-                                      file.section, file.title, file.prefix, result_path}) {
+                                      file.section, file.title, file.prefix, result_path,
+                                      floor_output}) {
     command += " " + Quoted(argument);
   }
   DeleteFileA(result_path.c_str());
@@ -281,6 +295,7 @@ struct Row {
   std::string operation;
   std::string file;
   size_t bytes = 0;
+  long long written = -1;  // what the call and its floor write; -1: nothing
   std::vector<double> seconds, floors, ratios;
   int failures = 0;
 };
@@ -297,11 +312,39 @@ std::string Ratio(double ratio) {
   return text;
 }
 
+std::string MiB(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f MiB", bytes / (1024.0 * 1024.0));
+  return text;
+}
+
+bool Writes(const std::string& operation) { return operation != "LoadAllFltSimEntries"; }
+
+// What `operation` writes on `file`, from one run of it, kept at
+// `output_path` for its floor; kReadsOnly for a call that writes nothing, ""
+// when the call failed.
+std::string FloorOutput(const std::string& operation, const std::string& dll,
+                        const WinFile& file, const std::string& result_path,
+                        const std::string& output_path, long long* written) {
+  if (!Writes(operation)) return kReadsOnly;
+  Restore(file);
+  bool succeeded = MeasureInChild(operation, dll, file, result_path) >= 0;
+  std::string output = succeeded ? ReadBytes(file.path) : "";
+  Restore(file);
+  if (!succeeded) return "";
+  std::ofstream out(output_path, std::ios::binary | std::ios::trunc);
+  out.write(output.data(), static_cast<std::streamsize>(output.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + output_path);
+  *written = static_cast<long long>(output.size());
+  return output_path;
+}
+
 int RunParent(int argc, char** argv) {
   const std::string dll = argv[1];
   const std::string directory = argv[3];
-  const int repetitions = argc == 5 ? std::max(1, std::atoi(argv[4])) : 5;
+  const int repetitions = argc == 5 ? std::max(1, std::atoi(argv[4])) : 7;
   const char* architecture = sizeof(void*) == 8 ? "x64" : "x86";
+  const bool goals = sizeof(void*) == 4;  // the goal is the 32-bit DLL's
   if (LoadLibraryA(dll.c_str()) == nullptr) Fail("LoadLibraryA " + dll);  // fail early
 
   std::vector<WinFile> files;
@@ -320,70 +363,93 @@ int RunParent(int argc, char** argv) {
   const std::string result_path = directory + "\\first-call-result.txt";
 
   std::vector<Row> rows;
+  int output_count = 0;
   for (WinFile& file : files) {
     FindMiddleVariation(&file);
     std::fprintf(stderr, "%s first calls: %s\n", architecture, file.label.c_str());
-    Row floor{kFloor, file.label, file.pristine.size(), {}, {}, {}, 0};
     std::vector<Row> calls;
+    std::vector<std::string> outputs;
     for (const char* operation : kOperations) {
-      calls.push_back({operation, file.label, file.pristine.size(), {}, {}, {}, 0});
+      calls.push_back({operation, file.label, file.pristine.size(), -1, {}, {}, {}, 0});
+      outputs.push_back(FloorOutput(operation, dll, file, result_path,
+                                    directory + "\\floor-output-" +
+                                        std::to_string(output_count++) + ".cfg",
+                                    &calls.back().written));
     }
     for (int run = 0; run < repetitions; ++run) {
-      for (Row& row : calls) {
+      for (size_t i = 0; i < calls.size(); ++i) {
+        Row& row = calls[i];
+        if (outputs[i].empty()) {
+          ++row.failures;
+          continue;
+        }
         Restore(file);
-        double floor_seconds = MeasureInChild(kFloor, dll, file, result_path);
+        double floor_seconds = MeasureInChild(kFloor, dll, file, result_path, outputs[i]);
         Restore(file);
         double seconds = MeasureInChild(row.operation, dll, file, result_path);
         if (floor_seconds <= 0 || seconds < 0) {
           ++row.failures;
           continue;
         }
-        floor.seconds.push_back(floor_seconds);
         row.seconds.push_back(seconds);
         row.floors.push_back(floor_seconds);
         row.ratios.push_back(seconds / floor_seconds);
       }
     }
     Restore(file);
-    floor.floors = floor.seconds;
-    floor.ratios.assign(floor.seconds.size(), 1.0);
-    rows.push_back(floor);
+    for (const std::string& output : outputs) {
+      if (output != kReadsOnly && !output.empty()) DeleteFileA(output.c_str());
+    }
     rows.insert(rows.end(), calls.begin(), calls.end());
   }
   DeleteFileA(result_path.c_str());
 
-  std::printf("| DLL | operation | file | size | first call | Windows floor before it | × floor "
-              "| runs |\n|---|---|---|---:|---:|---:|---:|---:|\n");
+  bool met = true;
+  if (goals) {
+    std::printf("| goal | measured | against | ratio | at most | result |\n"
+                "|---|---:|---:|---:|---:|---|\n");
+    for (const Row& row : rows) {
+      bool goal = row.operation == kGoalOperation &&
+                  (row.file == "corpus/01" || row.file.rfind("generated/1000-", 0) == 0);
+      if (!goal) continue;
+      std::printf("| %s %s on %s | ", architecture, row.operation.c_str(), row.file.c_str());
+      if (row.seconds.empty()) {
+        met = false;
+        std::printf("failed | | | %s | **not met** |\n", Ratio(kGoalFloorRatio).c_str());
+        continue;
+      }
+      double ratio = Median(row.ratios);
+      if (ratio > kGoalFloorRatio) met = false;
+      std::printf("%s | %s | %s | %s | %s |\n", Milliseconds(Median(row.seconds)).c_str(),
+                  Milliseconds(Median(row.floors)).c_str(), Ratio(ratio).c_str(),
+                  Ratio(kGoalFloorRatio).c_str(),
+                  ratio <= kGoalFloorRatio ? "met" : "**not met**");
+    }
+    std::printf("\n");
+  } else {
+    std::printf("No goal for this DLL (the goal is the 32-bit one's); measured for "
+                "comparison.\n\n");
+  }
+  std::printf("| DLL | operation | file | size | written | first call | Windows floor before it "
+              "| × floor | runs |\n|---|---|---|---:|---:|---:|---:|---:|---:|\n");
   for (const Row& row : rows) {
-    std::printf("| %s | %s | %s | %.2f MiB | ", architecture, row.operation.c_str(),
-                row.file.c_str(), static_cast<double>(row.bytes) / (1024.0 * 1024.0));
+    std::printf("| %s | %s | %s | %s | %s | ", architecture, row.operation.c_str(),
+                row.file.c_str(), MiB(static_cast<double>(row.bytes)).c_str(),
+                row.written < 0 ? "nothing" : MiB(static_cast<double>(row.written)).c_str());
     if (row.seconds.empty()) {
       std::printf("failed | | | 0 |\n");
       continue;
     }
     std::printf("%s | %s | %s | %zu |\n", Milliseconds(Median(row.seconds)).c_str(),
-                row.operation == kFloor ? "" : Milliseconds(Median(row.floors)).c_str(),
-                Ratio(Median(row.ratios)).c_str(), row.seconds.size());
+                Milliseconds(Median(row.floors)).c_str(), Ratio(Median(row.ratios)).c_str(),
+                row.seconds.size());
   }
-  bool met = true;
-  std::printf("\n```\n");
   for (const Row& row : rows) {
-    bool goal = row.operation == kGoalOperation &&
-                (row.file == "corpus/01" || row.file.rfind("generated/1000-", 0) == 0);
-    if (row.failures > 0) {
-      met = false;
-      std::printf("MISSED %s %s on %s failed %d of %d times\n", architecture,
-                  row.operation.c_str(), row.file.c_str(), row.failures, repetitions);
-    }
-    if (!goal || row.seconds.empty()) continue;
-    double ratio = Median(row.ratios);
-    if (ratio > kGoalFloorRatio) met = false;
-    std::printf("%s %s %s on %s: %s × Windows floor (at most %s)\n",
-                ratio <= kGoalFloorRatio ? "met   " : "MISSED", architecture,
-                row.operation.c_str(), row.file.c_str(), Ratio(ratio).c_str(),
-                Ratio(kGoalFloorRatio).c_str());
+    if (row.failures == 0) continue;
+    met = false;
+    std::printf("\nFailed: %s %s on %s, %d of %d times\n", architecture, row.operation.c_str(),
+                row.file.c_str(), row.failures, repetitions);
   }
-  std::printf("```\n");
   return met ? 0 : 1;
 }
 
@@ -391,7 +457,7 @@ int RunParent(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 9 && std::strcmp(argv[1], kChildFlag) == 0) return RunChild(argv);
+    if (argc == 10 && std::strcmp(argv[1], kChildFlag) == 0) return RunChild(argv);
     if (argc < 4 || argc > 5) {
       std::fprintf(stderr, "usage: %s DLL CORPUS_FILE WORK_DIRECTORY [REPETITIONS]\n", argv[0]);
       return 2;

@@ -6,10 +6,17 @@
 ; (tests/windows/CMakeLists.txt) to read.
 ;
 ; makensis -DDLL=<fltsim.dll> -DCFG=<aircraft.cfg> -DRESULTS=<file> -DOUT=<exe> install_livery.nsi
+;   (add -DUNICODE=false for an ANSI installer)
 ;
-; "Unicode false": System::Call's "t" then passes 8-bit text, as the DLL
-; takes it. Only the low byte of a boolean result counts.
-Unicode false
+; The DLL takes 8-bit strings in the system's ANSI code page: System::Call's
+; "m" type, which passes that in either mode. "t" is the installer's own
+; string type, wide under "Unicode true" (NSIS 3's default): the DLL would
+; read "Z" of "Z:\..." as the whole path, and every call fail with code 2.
+; Only the low byte of a boolean result counts.
+!ifndef UNICODE
+  !define UNICODE true
+!endif
+Unicode ${UNICODE}
 Name "fltsim example livery"
 OutFile "${OUT}"
 RequestExecutionLevel user
@@ -53,24 +60,24 @@ Section
   FileOpen $9 "${RESULTS}" w
 
   ; path, then title .. version: the 24 fields in the header's order.
-  System::Call '$PLUGINSDIR\fltsim.dll::AddFltSimEntry(t "${CFG}", t "Acme Airways Livery", t "Acme Jet", t "", t "", t "", t "acme", t "", t "", t "", t "N123AC", t "Acme", t "123", t "", t "Acme", t "Jet 100", t "Acme Airways", t "Airliner", t "Livery Workshop", t "GATE,RAMP", t "Acme Airways colours", t "", t "", t "AB-CD", t "2") i .r0 ?e'
+  System::Call '$PLUGINSDIR\fltsim.dll::AddFltSimEntry(m "${CFG}", m "Acme Airways Livery", m "Acme Jet", m "", m "", m "", m "acme", m "", m "", m "", m "N123AC", m "Acme", m "123", m "", m "Acme", m "Jet 100", m "Acme Airways", m "Airliner", m "Livery Workshop", m "GATE,RAMP", m "Acme Airways colours", m "", m "", m "AB-CD", m "2") i .r0 ?e'
   Pop $R0
   IntOp $0 $0 & 0xFF
   FileWrite $9 "AddFltSimEntry=$0 code=$R0$\r$\n"
 
-  System::Call '$PLUGINSDIR\fltsim.dll::DeleteFltSimEntry(t "${CFG}", t "Old Livery") i .r1 ?e'
+  System::Call '$PLUGINSDIR\fltsim.dll::DeleteFltSimEntry(m "${CFG}", m "Old Livery") i .r1 ?e'
   Pop $R0
   IntOp $1 $1 & 0xFF
   FileWrite $9 "DeleteFltSimEntry=$1 code=$R0$\r$\n"
 
   ; After the delete the variations are numbered afresh: the file's own
   ; fltsim.0 stays first, the others follow in title order.
-  System::Call '$PLUGINSDIR\fltsim.dll::ReplaceIniItem(t "${CFG}", t "fltsim.2", t "texture", t "Old", t "Retro") i .r2 ?e'
+  System::Call '$PLUGINSDIR\fltsim.dll::ReplaceIniItem(m "${CFG}", m "fltsim.2", m "texture", m "Old", m "Retro") i .r2 ?e'
   Pop $R0
   FileWrite $9 "ReplaceIniItem=$2 code=$R0$\r$\n"
 
   ; A livery this installer never added: the DLL refuses, and says why.
-  System::Call '$PLUGINSDIR\fltsim.dll::DeleteFltSimEntry(t "${CFG}", t "Livery Never Added") i .r3 ?e'
+  System::Call '$PLUGINSDIR\fltsim.dll::DeleteFltSimEntry(m "${CFG}", m "Livery Never Added") i .r3 ?e'
   Pop $R0
   IntOp $3 $3 & 0xFF
   ${If} $3 = 0

@@ -166,7 +166,13 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
       LARGE_INTEGER size{};
       std::optional<uint64_t> size_hint;
       if (Calls().get_file_size(reading.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
-      return ReadOpenFile(reading.get(), path, size_hint, contents);
+      Status read = ReadOpenFile(reading.get(), path, size_hint, contents);
+      // After the read: what a later save checks the file against.
+      if (read.ok()) {
+        FileState state = StateOfOpenFile(reading.get(), identity.volume);
+        if (state.known && state.size == contents->size()) read_state_ = state;
+      }
+      return read;
     }
     (void)Calls().release_mutex(mutex);
     (void)Calls().close_handle(mutex);

@@ -225,7 +225,8 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, std::string_view bytes, const FileState*) {
+Status ReplaceFileContents(const char* path, std::string_view bytes,
+                           const FileState* expected) {
   std::string target = FullPathOf(path);
   DWORD attributes = Calls().get_file_attributes(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -260,6 +261,17 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
     FileHandle writable(opened);
     if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
     identity = IdentityOf(writable.get(), can_read_rules);
+    // A program that does not take fltsim's hold may have written the file
+    // since it was read: nothing is written over its change. (The look goes
+    // through the open the save makes anyway; a write after it is not seen.)
+    if (expected != nullptr && expected->known) {
+      FileState now = StateOfOpenFile(writable.get(), expected->volume);
+      if (!now.known || now != *expected) {
+        return Status::Busy(std::string(path) +
+                            ": changed by another program while fltsim was editing it; nothing "
+                            "was written, so that its change stays: try again");
+      }
+    }
   }
   const std::string temporary_path = TemporaryPathOf(target);
   // Replacing would split the names of a file with several hard links,

@@ -75,6 +75,25 @@ std::string TemporaryPathOf(const std::string& full_path) {
   return directory + temporary;
 }
 
+FileState StateOfOpenFile(HANDLE file, uint64_t volume) {
+  FileState state;
+  ULONGLONG index = 0;
+  LARGE_INTEGER size{};
+  FILETIME written{};
+  if (!Calls().get_file_index(file, &index) || !Calls().get_file_size(file, &size) ||
+      !Calls().get_file_time(file, nullptr, nullptr, &written)) {
+    return state;
+  }
+  state.known = true;
+  state.volume = volume;
+  state.index = index;
+  state.size = static_cast<uint64_t>(size.QuadPart);
+  state.modified_ns =
+      static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) *
+      100;
+  return state;
+}
+
 bool WriteBack(HANDLE file, std::string_view old_bytes) {
   return Calls().set_file_pointer(file, 0, FILE_BEGIN) && WriteAll(file, old_bytes) &&
          Calls().set_end_of_file(file) && Calls().flush_file_buffers(file);

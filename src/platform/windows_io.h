@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "platform/file_system.h"
 #include "platform/journal_format.h"
 #include "platform/windows_calls.h"
 
@@ -70,6 +71,12 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
 // Opens `path` for writing through the fault seam, sharing everything, as a
 // rollback and the write-access check need.
 HANDLE OpenForWriting(const char* path);
+
+// What the open `file` on the volume `volume` is now, as a later save
+// checks it against (FileState): its index, size and last write time. Its
+// change time is not asked for: the edit's own clearing of the read-only
+// attribute moves it. `known` stays false when a query fails.
+FileState StateOfOpenFile(HANDLE file, uint64_t volume);
 
 // The full form of `path`, or `path` itself when it has none that fits.
 std::string FullPathOf(const char* path);

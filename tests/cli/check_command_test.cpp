@@ -128,6 +128,43 @@ TEST(CheckCommand, CallsTheExampleClean) {
             (std::vector<Row>{{"missing-texture", "fltsim.1", 33}}));
 }
 
+// A folder value that holds a path names it from the aircraft's folder, as
+// the simulator resolves it: the trailing dot of "sound." dropped, ".."
+// climbing. Only a path that is not there is missing.
+TEST(CheckCommand, ResolvesFolderPathsAsTheSimulatorDoes) {
+  struct Case {
+    const char* name;
+    std::string line;            // in [fltsim.0]
+    std::string made;            // a folder made, from the aircraft's folder's parent
+    std::string missing_folder;  // the finding's folder; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"another aircraft's sound folder", "sound=\\..\\..\\Other\\sound", "Other/sound", ""},
+      {"... that is not there", "sound=\\..\\..\\Other\\sound", "", "../Other/sound"},
+      {"quoted, commented, another letter case", "panel = \"\\..\\..\\Other\\PANEL\" ; shared",
+       "other/panel", ""},
+      {"a folder inside one of its own", "sound=sub\\inner", "plane/sound.sub/inner", ""},
+      {"\"sound...\" loses every trailing dot", "sound=..\\..\\..\\sound", "sound", ""},
+      {"a path climbing higher", "sound=\\..\\..\\..\\sound", "sound", "../../sound"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    std::filesystem::path aircraft = dir.path() / "plane";
+    std::filesystem::create_directories(aircraft / "model");
+    if (!test.made.empty()) std::filesystem::create_directories(dir.path() / test.made);
+    std::string file = (aircraft / "aircraft.cfg").string();
+    WriteBytes(file, "[fltsim.0]\ntitle=T\n" + test.line + "\n");
+    Json report = ParsedOutput(RunCli({"check", file, "--json"}));
+    std::string missing;
+    for (const Json& finding : report["findings"].items) {
+      EXPECT_EQ(finding["kind"].text.rfind("missing-", 0), 0u) << finding["message"].text;
+      missing = finding["folder"].text;
+    }
+    EXPECT_EQ(missing, test.missing_folder);
+  }
+}
+
 // The corpus as a simulator's tree: each file in its own aircraft folder. On
 // the bare tree, every texture= names a missing folder (counted by hand:
 // corpus 10 also repeats a title, and none has a gap, an unread variation

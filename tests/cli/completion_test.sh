@@ -44,7 +44,7 @@ harbour="${sky}Harbour\\ Air\\ Taxi"
 expect "check" ch
 expect "help" he
 expect "check" help ch
-expect "rename|renumber|replace|replace-all" help re
+expect "remove|rename|renumber|replace|replace-all" help re
 expect "" help check ""
 
 # The title of every command that takes one, typed with backslashes.

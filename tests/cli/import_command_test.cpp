@@ -70,7 +70,9 @@ TEST(ImportCommand, ReadmeWithProseAroundTwoBlocksKeepsEveryKey) {
   std::string readme = (dir.path() / "repaint" / "readme.txt").string();
   CliResult imported = RunCli({"import", file, readme});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "imported 2 variations\n");
+  EXPECT_EQ(imported.out,
+            "imported 2 variations; empty ui_manufacturer, ui_type and ui_typerole taken from "
+            "[fltsim.0]\n");
   ExpectRepaintKeys(file);
   // A text file brings no folders.
   EXPECT_FALSE(fs::exists(dir.path() / "texture.polar"));
@@ -104,7 +106,9 @@ TEST(ImportCommand, FolderCopiesTextureFoldersAndReportsAsJson) {
   CliResult imported = RunCli({"import", file, repaint.string(), "--json"});
   ASSERT_EQ(imported.status, 0) << imported.err;
   Json report = ParsedOutput(imported);
-  EXPECT_EQ(report["message"].text, "imported 2 variations and 2 texture folders");
+  EXPECT_EQ(report["message"].text,
+            "imported 2 variations and 2 texture folders; empty ui_manufacturer, ui_type and "
+            "ui_typerole taken from [fltsim.0]");
   ASSERT_EQ(report["variations"].items.size(), 2u);
   EXPECT_EQ(report["variations"][0]["title"].text, kPolarTitle);
   EXPECT_EQ(report["folders"].items.size(), 2u);
@@ -133,7 +137,8 @@ TEST(ImportCommand, ZipWithTextureFoldersOnEveryCorpusFile) {
     std::filesystem::create_directory(dir.path() / "model");
     std::string before = ReadBytes(file);
     std::map<std::string, size_t> findings = FindingCounts(file);
-    CliResult imported = RunCli({"import", file, archive});
+    // The repaint is for another aircraft than most corpus files: --force.
+    CliResult imported = RunCli({"import", file, archive, "--force"});
     if (findings.count("duplicate-title") != 0) {
       // Add refuses such a file, and so does import: nothing changes.
       EXPECT_EQ(imported.status, 1);

@@ -1,8 +1,8 @@
-// An import killed at random moments, and journals that fltsim did not
-// leave: after the next command the aircraft is exactly as it was or exactly
-// as the import makes it, nothing of the import is left, the temporary
-// directory is never used, and a journal that is not provably ours is
-// neither applied nor removed.
+// An import (or a removal, by the same steps) killed at random moments, and
+// journals that fltsim did not leave: after the next command the aircraft is
+// exactly as it was or exactly as the import makes it, nothing of the import
+// is left, the temporary directory is never used, and a journal that is not
+// provably ours is neither applied nor removed.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -124,6 +124,9 @@ struct KilledImport {
   const char* name;
   bool zip;
   std::vector<std::string> options;
+  // Not an import but `remove` of this title, which takes texture.club to
+  // the trash by the same steps.
+  const char* removed_title = nullptr;
 };
 
 const KilledImport kKilledImports[] = {
@@ -132,6 +135,8 @@ const KilledImport kKilledImports[] = {
      true,
      {"--replace", "--backup"}},
     {"FolderReplacing", "a folder, replacing a folder", false, {"--replace"}},
+    {"RemoveToTheTrash", "a removal, its folder to the trash", false, {},
+     "Corvid Skylark 200 Flying Club"},
 };
 
 void PrintTo(const KilledImport& killed, std::ostream* out) { *out << killed.name; }
@@ -158,7 +163,10 @@ TEST_P(KilledImportTest, EndsWholeAfterTheNextCommand) {
     fs::create_directory(tmpdir);
     std::string file = (aircraft / "aircraft.cfg").string();
     std::vector<std::string> import = {"import", file, killed.zip ? archive : repaint.string()};
+    if (killed.removed_title != nullptr) import = {"remove", file, killed.removed_title};
     import.insert(import.end(), killed.options.begin(), killed.options.end());
+    // A removal's trash, outside the aircraft's folder.
+    ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
     auto lay_out = [&] {
       fs::remove_all(aircraft);
       fs::copy(pristine, aircraft, fs::copy_options::recursive);
@@ -213,6 +221,7 @@ TEST_P(KilledImportTest, EndsWholeAfterTheNextCommand) {
       ended_new += is_new;
       ASSERT_TRUE(fs::is_empty(tmpdir)) << "the temporary directory was used, kill " << kill;
     }
+    ::unsetenv("XDG_DATA_HOME");
     EXPECT_GT(ended_new, 0) << "no import ever completed: the kills came too soon";
     std::printf(
         "import kills (%s): %d kills (seed %u) within %lld us; cut while staging/planned/"

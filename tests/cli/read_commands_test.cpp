@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/cli_files.h"
 
@@ -34,6 +35,46 @@ TEST(ListCommand, ShowsTheExampleInTitleOrderWithItsDefault) {
   EXPECT_EQ(variations[2]["section"].text, "fltsim.1");
   EXPECT_FALSE(variations[2]["default"].boolean);
   EXPECT_EQ(variations[2]["texture"].text, "harbour");
+}
+
+// DEFAULT is the variation in [fltsim.0], which the simulator starts with;
+// the text marker that real files rarely hold is noted beside it.
+TEST(ListCommand, MarksTheVariationTheSimulatorStartsWith) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> cells;  // DEFAULT of each row, in title order
+    std::vector<bool> marked;        // marked_default, in title order
+  };
+  const std::vector<Case> cases = {
+      {"no marker: fltsim.0 alone", "[fltsim.1]\ntitle=A\n[fltsim.0]\ntitle=B\n",
+       {"", "yes"}, {false, false}},
+      {"the marker elsewhere is noted",
+       "[fltsim.0]\ntitle=B\n[fltsim.1]\ntitle=A\nui_variation=Korven\n", {"marked", "yes"},
+       {true, false}},
+      {"the marker on fltsim.0", "[fltsim.0]\ntitle=A\nui_variation=KORVEN\n", {"yes, marked"},
+       {true}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    std::string file = dir.File("aircraft.cfg");
+    WriteBytes(file, test.file);
+    Json json = ParsedOutput(RunCli({"list", file, "--json"}));
+    const std::vector<Json>& variations = json["variations"].items;
+    ASSERT_EQ(variations.size(), test.cells.size());
+    std::string table = RunCli({"list", file}).out;
+    for (size_t i = 0; i < variations.size(); ++i) {
+      EXPECT_EQ(variations[i]["default"].boolean, variations[i]["section"].text == "fltsim.0");
+      EXPECT_EQ(variations[i]["marked_default"].boolean, test.marked[i]);
+      // The cell starts at the heading's column.
+      size_t start = table.find("DEFAULT");
+      size_t row_start = 0;
+      for (size_t row = 0; row <= i; ++row) row_start = table.find('\n', row_start) + 1;
+      std::string cell = table.substr(row_start + start, test.cells[i].size() + 2);
+      EXPECT_EQ(cell, test.cells[i] + "  ") << table;
+    }
+  }
 }
 
 // The count the library keeps: every variation section, less repeated titles.

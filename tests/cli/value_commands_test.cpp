@@ -170,5 +170,66 @@ TEST(RenumberCommand, MendsAGapAndPutsTheChosenOneFirst) {
   EXPECT_EQ(ReadBytes(file), before);
 }
 
+// The block a readme tells users to paste, [fltsim.x] and its kin, is
+// adopted by renumber when it holds a title: check names the fix, and after
+// it check no longer finds the section.
+TEST(RenumberCommand, AdoptsPastedSectionsThatHoldATitle) {
+  struct Case {
+    const char* name;
+    std::string pasted;                  // after [fltsim.0] "Alpha"
+    int status;
+    std::vector<std::string> titles;     // in section order afterwards
+    std::vector<std::string> unread;     // sections check still finds unread
+  };
+  const std::vector<Case> cases = {
+      {"a signed [fltsim.x]", "[fltsim.x]\ntitle=Pasted\n// by J. Doe\ntexture=p\n", 0,
+       {"Alpha", "Pasted"}, {}},
+      {"[FLTSIM.?] and [fltsim.#] together", "[FLTSIM.?]\ntitle=Zulu\n[fltsim.#]\ntitle=Bravo\n",
+       0, {"Alpha", "Bravo", "Zulu"}, {}},
+      {"no title: left as it is", "[fltsim.x]\nsim=skylark\n", 0, {"Alpha"}, {"fltsim.x"}},
+      {"a title the file has already", "[fltsim.x]\ntitle=Alpha ; again\n", 1, {"Alpha"},
+       {"fltsim.x"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    std::string file = dir.File("aircraft.cfg");
+    WriteBytes(file, "[fltsim.0]\ntitle=Alpha\n\n" + test.pasted);
+    Json found = ParsedOutput(RunCli({"check", file, "--json"}));
+    for (const Json& finding : found["findings"].items) {
+      if (finding["kind"].text != "unread-section") continue;
+      bool titled = test.pasted.find("title=") != std::string::npos;
+      EXPECT_EQ(finding.Has("fix"), titled) << finding["section"].text;
+      if (titled) {
+        EXPECT_EQ(finding["fix"].text, "fltsim renumber " + file);
+      }
+    }
+    std::string before = ReadBytes(file);
+    CliResult renumbered = RunCli({"renumber", file});
+    EXPECT_EQ(renumbered.status, test.status) << renumbered.err;
+    if (test.status != 0) {
+      EXPECT_EQ(ReadBytes(file), before);
+    } else if (test.titles.size() > 1) {
+      EXPECT_NE(renumbered.out.find("adopted ["), std::string::npos) << renumbered.out;
+    }
+    for (size_t i = 0; i < test.titles.size(); ++i) {
+      Json got = ParsedOutput(RunCli({"get", file, test.titles[i], "--json"}));
+      EXPECT_EQ(got["section"].text, "fltsim." + std::to_string(i)) << test.titles[i];
+    }
+    std::vector<std::string> unread;
+    Json after = ParsedOutput(RunCli({"check", file, "--json"}));
+    for (const Json& finding : after["findings"].items) {
+      if (finding["kind"].text == "unread-section") unread.push_back(finding["section"].text);
+    }
+    EXPECT_EQ(unread, test.unread);
+  }
+  // What the pasted block held beyond the fields stays with it.
+  TempDir dir;
+  std::string file = dir.File("aircraft.cfg");
+  WriteBytes(file, "[fltsim.0]\ntitle=Alpha\n[fltsim.x]\ntitle=Pasted\nisUserSelectable=1\n");
+  ASSERT_EQ(RunCli({"renumber", file}).status, 0);
+  EXPECT_EQ(RunCli({"get", file, "Pasted", "isUserSelectable"}).out, "1\n");
+}
+
 }  // namespace
 }  // namespace fltsim::testing

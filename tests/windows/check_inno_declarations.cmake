@@ -1,18 +1,24 @@
 # Checks the Inno Setup declarations of examples/inno against the DLL that
-# installers carry: every declaration names an export of the DLL (its
-# external name the Pascal name, stdcall), declares as many arguments as the
-# export removes from the stack (ret $N: 4 bytes each on 32-bit), all of them
-# AnsiString, and the result type that the export's C result needs (Byte for
-# unsigned char, Integer for int32_t, from include/fltsim.h). The seven string
-# exports must all be declared.
+# installers carry: every declaration names an export of the DLL (stdcall),
+# declares as many arguments as the export removes from the stack (ret $N:
+# 4 bytes each on 32-bit), all of them AnsiString, and the result type that
+# the export's C result needs (Byte for unsigned char, Integer for int32_t,
+# from include/fltsim.h). The installer's declarations load the DLL it
+# carries ('EXPORT@files:fltsim.dll', named as the export); the
+# uninstaller, which carries no files, must load the installed copy
+# ('EXPORT@{app}\...fltsim.dll ... uninstallonly'), and files: there would
+# fail. The seven string exports must all be declared for the installer, and
+# DeleteFltSimEntry for the uninstaller, which removes the livery.
 #
 # cmake -DOBJDUMP=... -DDLL=fltsim.dll -DISS=fltsim.iss -DHEADER=fltsim.h -P check_inno_declarations.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
-macro(fail message)
-  string(APPEND failures "  ${message}\n")
-endmacro()
+# A function, not a macro: a macro would parse the backslashes of a path in
+# the message again.
+function(fail message)
+  set(failures "${failures}  ${message}\n" PARENT_SCOPE)
+endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/dll_exports.cmake)
 read_dll_exports(${OBJDUMP} ${DLL})
@@ -42,24 +48,33 @@ foreach(result IN LISTS results)
   endif()
 endforeach()
 
-# The declarations: "function Name(params): Type;\n  external 'Name@files:fltsim.dll stdcall ...';"
+# The declarations: "function Name(params): Type;\n  external 'EXPORT@WHERE stdcall ...';"
 file(READ "${ISS}" iss)
 # Pascal's semicolons would split CMake's lists: spelled out first.
 string(REPLACE ";" "<semicolon>" iss "${iss}")
 string(REGEX MATCHALL "function [A-Za-z]+\\([^)]*\\): [A-Za-z]+<semicolon>[ \t\r\n]+external '[^']*'" declarations "${iss}")
 set(declared "")
+set(declared_for_uninstall "")
 foreach(declaration IN LISTS declarations)
   string(REGEX MATCH "function ([A-Za-z]+)\\(([^)]*)\\): ([A-Za-z]+)<semicolon>[ \t\r\n]+external '([^']*)'" _ "${declaration}")
-  set(name "${CMAKE_MATCH_1}")
+  set(pascal "${CMAKE_MATCH_1}")
   set(parameters "${CMAKE_MATCH_2}")
   set(result "${CMAKE_MATCH_3}")
   set(external "${CMAKE_MATCH_4}")
-  list(APPEND declared ${name})
-  if(NOT external MATCHES "^${name}@files:fltsim.dll stdcall( |$)")
-    fail("${name}: external '${external}' is not '${name}@files:fltsim.dll stdcall'")
+  if(external MATCHES "^${pascal}@files:fltsim\\.dll stdcall( |$)" AND
+     NOT external MATCHES " uninstallonly")
+    set(name ${pascal})
+    list(APPEND declared ${name})
+  elseif(external MATCHES "^([A-Za-z]+)@\\{app\\}[^ ]*\\\\fltsim\\.dll stdcall .*uninstallonly")
+    set(name ${CMAKE_MATCH_1})
+    list(APPEND declared_for_uninstall ${name})
+  else()
+    fail("${pascal}: external '${external}' is neither '${pascal}@files:fltsim.dll stdcall' \
+for the installer nor 'EXPORT@{app}\\fltsim.dll stdcall uninstallonly' for the uninstaller")
+    continue()
   endif()
   if(NOT DEFINED rva_of_name_${name})
-    fail("${name}: the DLL does not export it")
+    fail("${pascal}: the DLL does not export ${name}")
     continue()
   endif()
   # "A, B: AnsiString; C: AnsiString" -> one entry per argument
@@ -68,11 +83,11 @@ foreach(declaration IN LISTS declarations)
   string(REPLACE "<semicolon>" ";" groups "${parameters}")
   foreach(group IN LISTS groups)
     if(NOT group MATCHES "^ *([^:]+): *([A-Za-z]+) *$")
-      fail("${name}: cannot read the parameters '${group}'")
+      fail("${pascal}: cannot read the parameters '${group}'")
       continue()
     endif()
     if(NOT CMAKE_MATCH_2 STREQUAL "AnsiString")
-      fail("${name}: parameters of type ${CMAKE_MATCH_2}; the DLL takes 8-bit strings (AnsiString)")
+      fail("${pascal}: parameters of type ${CMAKE_MATCH_2}; the DLL takes 8-bit strings (AnsiString)")
     endif()
     string(REPLACE "," ";" names_in_group "${CMAKE_MATCH_1}")
     list(LENGTH names_in_group n)
@@ -81,10 +96,10 @@ foreach(declaration IN LISTS declarations)
   argument_bytes(${name} bytes)
   math(EXPR expected "${bytes} / 4")
   if(NOT count EQUAL expected)
-    fail("${name}: ${count} arguments declared, the DLL's export takes ${expected} (ret $${bytes})")
+    fail("${pascal}: ${count} arguments declared, the DLL's ${name} takes ${expected} (ret $${bytes})")
   endif()
   if(NOT result STREQUAL "${pascal_result_${name}}")
-    fail("${name}: result ${result}, the export returns what Pascal calls ${pascal_result_${name}}")
+    fail("${pascal}: result ${result}, ${name} returns what Pascal calls ${pascal_result_${name}}")
   endif()
 endforeach()
 
@@ -94,9 +109,12 @@ foreach(name AddFltSimEntry DeleteAllFltSimEntries DeleteFltSimEntry LoadAllFltS
     fail("${name} is not declared")
   endif()
 endforeach()
+if(NOT DeleteFltSimEntry IN_LIST declared_for_uninstall)
+  fail("DeleteFltSimEntry is not declared for the uninstaller (uninstallonly, from {app})")
+endif()
 
 if(failures)
   message(FATAL_ERROR "${ISS} against ${DLL}:\n${failures}")
 endif()
 list(JOIN declared ", " listed)
-message(STATUS "${ISS}: ${listed} match the DLL's exports")
+message(STATUS "${ISS}: ${listed} and the uninstaller's ${declared_for_uninstall} match the DLL's exports")

@@ -1,9 +1,10 @@
-# Builds the example livery installer (examples/nsis) around fltsim.dll, runs
-# it silently under Wine on a copy of aircraft.cfg, and compares the file and
-# the calls' results and codes with what they must be.
+# Builds the example livery installer (examples/nsis) around fltsim.dll, as a
+# Unicode or an ANSI installer, runs it silently under Wine on a copy of
+# aircraft.cfg, and compares the file and the calls' results and codes with
+# what they must be.
 #
 # cmake -DMAKENSIS=... -DWINE=... -DDLL=... -DSCRIPT=<.nsi> -DSOURCE=<this dir> -DWORK=<scratch dir>
-#       -P run_installer.cmake
+#       -DUNICODE=true|false -P run_installer.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(windows_path out path)
@@ -18,7 +19,7 @@ windows_path(cfg "${WORK}/aircraft.cfg")
 windows_path(results "${WORK}/results.txt")
 
 execute_process(
-  COMMAND ${MAKENSIS} -V2 -DDLL=${DLL} -DCFG=${cfg} -DRESULTS=${results}
+  COMMAND ${MAKENSIS} -V2 -DDLL=${DLL} -DCFG=${cfg} -DRESULTS=${results} -DUNICODE=${UNICODE}
           -DOUT=${WORK}/install_livery.exe ${SCRIPT}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "base/status.h"
 #include "platform/file_system.h"
 #include "platform/windows_calls.h"
 #include "support/temp_dir.h"
@@ -128,6 +129,38 @@ TEST(WindowsFileLockTest, AMissingFileIsNotHeld) {
   TempDir dir;
   FileLock lock;
   EXPECT_EQ(lock.Acquire(dir.File("none.cfg").c_str()).code(), Status::Code::kNotFound);
+}
+
+// A program that does not take fltsim's hold appends to the file during an
+// edit: the save writes nothing over it, whether it would rename a new file
+// over the old one or write in place (a second name).
+TEST(WindowsFileLockTest, ASaveWritesNothingOverAnotherProgramsChange) {
+  for (bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "renamed");
+    TempDir dir;
+    std::string path = dir.File("aircraft.cfg");
+    WriteBytes(path, "[fltsim.0]\r\ntitle=Alpha\r\n");
+    if (in_place) {
+      ASSERT_TRUE(::CreateHardLinkA(dir.File("second.cfg").c_str(), path.c_str(), nullptr));
+    }
+    FileLock lock;
+    std::string contents;
+    ASSERT_TRUE(lock.Acquire(path.c_str(), FileLock::Check::kNone, &contents).ok());
+    ASSERT_TRUE(lock.read_state().known);
+    {
+      HANDLE other = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(other, INVALID_HANDLE_VALUE);
+      DWORD written = 0;
+      ASSERT_TRUE(::WriteFile(other, "x=1\r\n", 5, &written, nullptr));
+      ::CloseHandle(other);
+    }
+    Status saved =
+        platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\r\ntitle=Mine\r\n"}, &lock.read_state());
+    lock.Release();
+    EXPECT_EQ(saved.code(), Status::Code::kBusy) << saved.message();
+    EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Alpha\r\nx=1\r\n");
+  }
 }
 
 }  // namespace
