@@ -58,10 +58,7 @@ const std::vector<Operation> kOperations = {
      }},
     {"engine_save", PrepareSave,
      [](const BenchFile& file, OperationState* state) {
-       Check(platform::ReplaceFileContents(
-                 file.path.c_str(),
-                 [&](const PieceSink& put) { state->document.Write(put); }),
-             "save");
+       Check(platform::ReplaceFileContents(file.path.c_str(), state->document.Text()), "save");
      }},
     {"LoadAllFltSimEntries", FreshCache,
      [](const BenchFile& file, OperationState*) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "ini/line_rules.h"
 #include "json_writer.h"
 #include "path_text.h"
@@ -198,7 +198,7 @@ Status FolderInstall::WritePlan(ImportPlan plan) {
     if (Status read = platform::ReadWholeFile(place_.file.c_str(), &bytes); !read.ok()) {
       return Status::IoError("cannot keep the backup: " + read.message());
     }
-    if (Fingerprint::Of(bytes) != old_digest) {
+    if (ContentDigest(bytes) != old_digest) {
       return Status::Busy(
           "changed by another program while it was imported into; nothing was changed");
     }

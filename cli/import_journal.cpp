@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "ini/line_rules.h"
 
 namespace fltsim::cli {
@@ -128,7 +128,7 @@ std::string PlanRecord(const ImportPlan& plan) {
     }
     record += "\n";
   }
-  return record + "end " + Hex(Fingerprint::Of(record)) + "\n";
+  return record + "end " + Hex(ContentDigest(record)) + "\n";
 }
 
 std::string BackupRecord(std::string_view backup_name) {
@@ -189,7 +189,7 @@ Status ParseJournal(std::string_view text, std::string_view file_name, ImportJou
   uint64_t check = 0;
   std::string_view record = text.substr(starts[1], starts[end_line] - starts[1]);
   if (lines[end_line].substr(0, 4) != "end " ||
-      !ParseNumber(lines[end_line].substr(4), 16, &check) || check != Fingerprint::Of(record)) {
+      !ParseNumber(lines[end_line].substr(4), 16, &check) || check != ContentDigest(record)) {
     return NotOurs("the plan does not match its check");
   }
   journal->planned = true;

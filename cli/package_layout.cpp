@@ -161,9 +161,7 @@ std::string TwentyDigits(uint64_t value) {
 }
 
 Status Write(const HeldJson& held, const std::string& text) {
-  std::string_view bytes(text);
-  return platform::ReplaceFileContents(held.path.c_str(), std::vector<std::string_view>{bytes},
-                                       &held.lock.read_state());
+  return platform::ReplaceFileContents(held.path.c_str(), text, &held.lock.read_state());
 }
 
 }  // namespace

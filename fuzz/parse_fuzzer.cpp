@@ -20,12 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   fltsim::ini::Document document = fltsim::ini::Document::Parse(input);
   Require(document.Text() == input);
-  std::string joined;
-  document.Write([&joined](std::string_view piece) {
-    Require(!piece.empty());
-    joined.append(piece);
-  });
-  Require(joined == input);
 
   std::vector<std::string> names = document.SectionNames();
   for (const std::string& name : names) {

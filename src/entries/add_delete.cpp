@@ -1,9 +1,11 @@
 // Adding, replacing and deleting one variation by title.
+#include "entries/add_delete.h"
+
 #include "entries/cache_origin.h"
+#include "entries/write_entries.h"
+#include "entries/load_entries.h"
 #include "entries/cache_undo.h"
 #include "entries/entry_fields.h"
-#include "entries/entry_operations.h"
-#include "entries/variation_rewrite.h"
 #include "profile/profile.h"
 #include "ini/line_rules.h"
 

@@ -83,7 +83,6 @@ CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
 struct Layout {
   std::string line_break;
   std::array<std::string, kEntryFieldCount + 1> pieces;
-  size_t size = 0;  // of all pieces together
 };
 
 Layout BuildLayout(std::string_view line_break) {
@@ -100,7 +99,6 @@ Layout BuildLayout(std::string_view line_break) {
     piece += '=';
   }
   built.pieces[kEntryFieldCount] = std::string(line_break) + std::string(kAddedVariablesEnd);
-  for (const std::string& piece : built.pieces) built.size += piece.size();
   return built;
 }
 
@@ -128,46 +126,12 @@ const VariationReader& Reread(std::string_view body, VariationReader* reader) {
   return *reader;
 }
 
-// Copies `n` bytes, at least one word's and at most two words', as the
-// first and the last word of them.
-template <typename Word>
-void CopyByTwoWords(const char* from, size_t n, char* to) {
-  Word head;
-  Word tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
-}
-
 // Appends the layout of `values` and `others` (AppendSectionText).
 void AppendLayout(const CachedEntry::Values& values, const std::vector<std::string_view>& others,
                   std::string_view line_break, std::string* text) {
   const Layout& layout = TheLayout(line_break);
   const auto& pieces = layout.pieces;
-  size_t size = layout.size;
-  for (std::string_view value : values) size += value.size();
-  for (std::string_view line : others) size += layout.line_break.size() + line.size();
-  // Sized once and filled in place: this runs for every variation written.
-  size_t start = text->size();
-  text->resize(start + size);
-  char* out = text->data() + start;
-  // Most parts are a few bytes: copied inline, by two words that may
-  // overlap, rather than by a call each.
-  auto put = [&out](std::string_view part) {
-    const char* from = part.data();
-    size_t n = part.size();
-    if (n >= 8 && n <= 16) {
-      CopyByTwoWords<uint64_t>(from, n, out);
-    } else if (n >= 4 && n < 8) {
-      CopyByTwoWords<uint32_t>(from, n, out);
-    } else if (n < 4) {
-      for (size_t i = 0; i < n; ++i) out[i] = from[i];
-    } else {
-      std::memcpy(out, from, n);
-    }
-    out += n;
-  };
+  auto put = [text](std::string_view part) { text->append(part); };
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     put(pieces[i]);
     put(values[i]);
@@ -298,12 +262,6 @@ FltSimEntry CachedEntry::entry() const {
 void CachedEntry::set_entry(const FltSimEntry& entry) {
   // Packed from views of the old text before it is let go.
   *this = CachedEntry(ValuesOf(entry), other_lines());
-}
-
-void CachedEntry::add_other_line(std::string_view line) {
-  std::vector<std::string_view> lines = other_lines();
-  lines.push_back(line);
-  *this = CachedEntry(values(), lines);
 }
 
 }  // namespace fltsim

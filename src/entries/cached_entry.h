@@ -73,8 +73,6 @@ class CachedEntry {
 
   // Replaces the 24 values; the other lines stay.
   void set_entry(const FltSimEntry& entry);
-  // Adds one line after the present other lines.
-  void add_other_line(std::string_view line);
 
  private:
   // The file-text form: where the body and the title lie in the text, in

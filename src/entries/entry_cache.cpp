@@ -15,37 +15,11 @@ FltSimEntryCache the_cache;
 struct SortKey {
   std::string_view title;
   size_t position;
-  uint64_t bytes_after_shared;
 };
 
 bool TitleThenPositionLess(const SortKey& a, const SortKey& b) {
   if (int order = a.title.compare(b.title); order != 0) return order < 0;
   return a.position < b.position;
-}
-
-// The length of the prefix that every title shares.
-size_t SharedPrefixSize(const std::vector<SortKey>& keys) {
-  if (keys.empty()) return 0;
-  std::string_view shared = keys.front().title;
-  for (const SortKey& key : keys) {
-    size_t n = 0;
-    while (n < shared.size() && n < key.title.size() && shared[n] == key.title[n]) ++n;
-    shared = shared.substr(0, n);
-  }
-  return shared.size();
-}
-
-// The eight bytes of `title` from `offset` as a number whose order is theirs
-// as unsigned bytes, a missing byte counting as 0. Among titles that share
-// the bytes before `offset`, a smaller number means a smaller title; equal
-// numbers decide nothing (a title may hold NUL bytes).
-uint64_t BigEndianWordAt(std::string_view title, size_t offset) {
-  uint64_t word = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    size_t at = offset + i;
-    word = (word << 8) | (at < title.size() ? static_cast<unsigned char>(title[at]) : 0u);
-  }
-  return word;
 }
 
 }  // namespace
@@ -90,30 +64,15 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // in title order already and is not sorted at all.
   std::vector<SortKey> order;
   order.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].title(), i, 0});
+  for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].title(), i});
   if (!std::is_sorted(order.begin(), order.end(), TitleThenPositionLess)) {
-    // Titles of one file tend to share their first bytes ("Airline A320
-    // ..."): each is compared first by the eight bytes after the prefix
-    // they all share, as one number, and only on a tie in full.
-    size_t shared = SharedPrefixSize(order);
-    for (SortKey& key : order) key.bytes_after_shared = BigEndianWordAt(key.title, shared);
-    std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
-      if (a.bytes_after_shared != b.bytes_after_shared) {
-        return a.bytes_after_shared < b.bytes_after_shared;
-      }
-      return TitleThenPositionLess(a, b);
-    });
+    std::sort(order.begin(), order.end(), TitleThenPositionLess);
   }
   // The first of each title, found while no entry has moved.
   std::vector<size_t> firsts;
   firsts.reserve(order.size());
-  // Equal titles have equal words after the prefix: only keys whose words
-  // are equal need their titles compared, which on a large file lie
-  // scattered over memory in this order.
   for (size_t k = 0; k < order.size(); ++k) {
-    bool repeated = k > 0 && order[k].bytes_after_shared == order[k - 1].bytes_after_shared &&
-                    order[k].title == order[k - 1].title;
-    if (!repeated) firsts.push_back(order[k].position);
+    if (k == 0 || order[k].title != order[k - 1].title) firsts.push_back(order[k].position);
   }
   const bool shared_title = firsts.size() != order.size();
   // Merged with what is cached: a title cached already keeps its entry.

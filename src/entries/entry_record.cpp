@@ -1,9 +1,7 @@
 #include "entries/entry_record.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "entries/entry_fields.h"
 #include "entries/section_layout.h"
@@ -15,141 +13,16 @@ namespace fltsim {
 
 namespace {
 
-// The keys bucketed by length and folded first byte: a line's key is
-// compared only with the few keys that could match it. Asked for every line
-// of every variation a call loads.
-constexpr size_t kBucketSlots = 4;
-constexpr uint8_t kNoField = 0xFF;
-
-constexpr size_t BucketOf(size_t length, char first) {
-  return (length & 31) * 64 + (static_cast<unsigned char>(first) & 63);
-}
-
-struct KeyBuckets {
-  std::array<std::array<uint8_t, kBucketSlots>, 32 * 64> slots{};
-  bool fits = true;
-};
-
-constexpr KeyBuckets BuildKeyBuckets() {
-  KeyBuckets buckets;
-  for (auto& bucket : buckets.slots) bucket.fill(kNoField);
-  for (size_t i = 0; i < kEntryKeys.size(); ++i) {
-    std::string_view key = kEntryKeys[i];
-    auto& bucket = buckets.slots[BucketOf(key.size(), ini::FoldAscii(key.front()))];
-    size_t slot = 0;
-    while (slot < kBucketSlots && bucket[slot] != kNoField) ++slot;
-    if (slot == kBucketSlots) {
-      buckets.fits = false;
-    } else {
-      bucket[slot] = static_cast<uint8_t>(i);
-    }
-  }
-  return buckets;
-}
-
-constexpr KeyBuckets kKeyBuckets = BuildKeyBuckets();
-static_assert(kKeyBuckets.fits);
-
-constexpr bool IsLowerKeyByte(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
-static_assert([] {
-  for (std::string_view key : kEntryKeys) {
-    for (char c : key) {
-      if (!IsLowerKeyByte(c)) return false;
-    }
-  }
-  return true;
-}());
-
-// NamesEqual for a field key, which holds only a-z and '_' (checked above):
-// a byte c matches the key's byte k when c | m == k, with m setting bit 5
-// where k is a letter (folding A-Z to a-z; no other byte becomes a letter
-// that way) and nothing where k is '_'. Loading compares every key line
-// with a field key, so the test runs on words: a first and a last that may
-// overlap cover a key of 4 to 16 bytes, and a middle one up to 24.
-struct KeyWords {
-  uint64_t head_bytes = 0;  // the key's first word, and its fold mask
-  uint64_t head_fold = 0;
-  uint64_t middle_bytes = 0;  // bytes 8 to 15 of a key longer than 16
-  uint64_t middle_fold = 0;
-  uint64_t tail_bytes = 0;  // its last word, and that word's fold mask
-  uint64_t tail_fold = 0;
-};
-
-// The `n` bytes of `text` from `offset` as memcpy would load them.
-constexpr uint64_t WordOf(std::string_view text, size_t offset, size_t n, bool fold_mask) {
-  uint64_t word = 0;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[offset + i];
-    uint64_t byte = fold_mask ? (c == '_' ? 0 : 0x20) : static_cast<unsigned char>(c);
-    size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (n - 1 - i);
-    word |= byte << shift;
-  }
-  return word;
-}
-
-constexpr std::array<KeyWords, kEntryFieldCount> kKeyWords = [] {
-  std::array<KeyWords, kEntryFieldCount> words{};
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    std::string_view key = kEntryKeys[i];
-    size_t n = key.size() >= 8 ? 8 : 4;
-    if (key.size() < 4) continue;  // compared byte by byte
-    bool middle = key.size() > 16;
-    words[i] = {WordOf(key, 0, n, false),
-                WordOf(key, 0, n, true),
-                middle ? WordOf(key, 8, 8, false) : 0,
-                middle ? WordOf(key, 8, 8, true) : 0,
-                WordOf(key, key.size() - n, n, false),
-                WordOf(key, key.size() - n, n, true)};
-  }
-  return words;
-}();
-static_assert([] {
-  for (std::string_view key : kEntryKeys) {
-    if (key.size() > 24) return false;
-  }
-  return true;
-}());
-
-template <typename Word>
-bool WordsMatch(const char* bytes, size_t size, const KeyWords& words) {
-  Word head;
-  Word tail;
-  std::memcpy(&head, bytes, sizeof head);
-  std::memcpy(&tail, bytes + size - sizeof tail, sizeof tail);
-  if ((head | static_cast<Word>(words.head_fold)) != static_cast<Word>(words.head_bytes) ||
-      (tail | static_cast<Word>(words.tail_fold)) != static_cast<Word>(words.tail_bytes)) {
-    return false;
-  }
-  if (size <= 2 * sizeof(Word)) return true;
-  uint64_t middle;
-  std::memcpy(&middle, bytes + 8, sizeof middle);
-  return (middle | words.middle_fold) == words.middle_bytes;
-}
-
 // Whether `key` (as long as field `index`'s key) names that field.
-// (Inline: every key line of every variation is compared, and a call costs
-// as much as the comparison.)
-inline bool MatchesFieldKey(std::string_view key, size_t index) {
-  std::string_view field_key = kEntryKeys[index];
-  if (key.size() >= 8) return WordsMatch<uint64_t>(key.data(), key.size(), kKeyWords[index]);
-  if (key.size() >= 4) return WordsMatch<uint32_t>(key.data(), key.size(), kKeyWords[index]);
-  for (size_t i = 0; i < key.size(); ++i) {
-    char c = key[i];
-    if (c != field_key[i] && static_cast<char>(c | 0x20) != field_key[i]) return false;
-  }
-  return true;
+bool MatchesFieldKey(std::string_view key, size_t index) {
+  return ini::NamesEqual(key, kEntryKeys[index]);
 }
 
 }  // namespace
 
 int EntryFieldIndex(std::string_view key) {
-  if (key.empty()) return -1;
-  // Every key is lower case and under 32 bytes; a longer key's bucket holds
-  // shorter keys, which the size check below rules out.
-  const auto& bucket = kKeyBuckets.slots[BucketOf(key.size(), ini::FoldAscii(key.front()))];
-  for (uint8_t index : bucket) {
-    if (index == kNoField) break;
-    if (kEntryKeys[index].size() == key.size() && MatchesFieldKey(key, index)) return index;
+  for (size_t i = 0; i < kEntryKeys.size(); ++i) {
+    if (MatchesFieldKey(key, i)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -212,8 +85,8 @@ constexpr size_t kVariationField = EntryFieldIndex(&FltSimEntry::ui_variation);
 // The field `key` names when only the title and the default marker are
 // read: 0, kVariationField or -1.
 int TitleOrMarkerIndex(std::string_view key) {
-  if (key.size() == kEntryKeys[0].size() && MatchesFieldKey(key, 0)) return 0;
-  if (key.size() == kEntryKeys[kVariationField].size() && MatchesFieldKey(key, kVariationField)) {
+  if (MatchesFieldKey(key, 0)) return 0;
+  if (MatchesFieldKey(key, kVariationField)) {
     return static_cast<int>(kVariationField);
   }
   return -1;
@@ -290,8 +163,7 @@ bool VariationReader::ReadLines(std::string_view body) {
       std::string_view key(trimmed_begin, key_size);
       if constexpr (!kEveryField) {
         index = TitleOrMarkerIndex(ini::TrimBlanks(key));
-      } else if (expected < kEntryFieldCount && kEntryKeys[expected].size() == key_size &&
-                 MatchesFieldKey(key, expected)) {
+      } else if (expected < kEntryFieldCount && MatchesFieldKey(key, expected)) {
         index = static_cast<int>(expected);
       } else {
         index = EntryFieldIndex(ini::TrimBlanks(key));

@@ -1,4 +1,6 @@
 // Filling the cache from a file.
+#include "entries/load_entries.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -8,9 +10,7 @@
 #include <vector>
 
 #include "entries/cache_origin.h"
-#include "entries/entry_operations.h"
 #include "entries/entry_record.h"
-#include "entries/variation_rewrite.h"
 #include "entries/variation_sections.h"
 #include "profile/profile.h"
 

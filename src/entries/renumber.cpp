@@ -1,7 +1,9 @@
 // Renumbering a file's variations from fltsim.0, as a step of one edit.
+#include "entries/renumber.h"
+
 #include "entries/cache_origin.h"
-#include "entries/entry_operations.h"
-#include "entries/variation_rewrite.h"
+#include "entries/write_entries.h"
+#include "entries/load_entries.h"
 
 namespace fltsim {
 

@@ -1,14 +1,15 @@
 // Removing the variation sections of a file and writing the cache back.
+#include "entries/write_entries.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "entries/cache_origin.h"
+#include "entries/load_entries.h"
 #include "entries/entry_fields.h"
 #include "entries/entry_record.h"
-#include "entries/entry_operations.h"
 #include "entries/section_layout.h"
-#include "entries/variation_rewrite.h"
 #include "entries/variation_sections.h"
 #include "profile/profile.h"
 

@@ -95,47 +95,6 @@ std::vector<std::string> Document::SectionNames() const {
   return names;
 }
 
-void Document::Write(const PieceSink& put) const {
-  // Chunks that lie side by side in memory (an untouched stretch of the
-  // original, text kept one after another in the store) become one piece,
-  // and deferred sections are made, headers included, into one buffer of
-  // up to 64 KiB: a rewritten file goes out in a few long pieces, which a
-  // writer takes as they are, not in two short ones per section.
-  constexpr size_t kMadeRun = size_t{64} * 1024;
-  std::string_view run;
-  std::string made;
-  auto flush = [&] {
-    if (!run.empty()) put(run);
-    run = {};
-    if (!made.empty()) put(made);
-    made.clear();
-  };
-  auto add = [&](std::string_view piece) {
-    if (piece.empty()) return;
-    if (!made.empty()) flush();
-    if (run.data() + run.size() == piece.data()) {
-      run = std::string_view(run.data(), run.size() + piece.size());
-      return;
-    }
-    if (!run.empty()) put(run);
-    run = piece;
-  };
-  for (const Section& section : sections_) {
-    if (section.removed) continue;
-    if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
-      add(HeaderView(section));
-      add(BodyView(section));
-      continue;
-    }
-    if (!run.empty()) put(run);
-    run = {};
-    made.append(HeaderView(section));
-    MakeDeferred(deferred_[section.deferred], &made);
-    if (made.size() >= kMadeRun) flush();
-  }
-  flush();
-}
-
 void Document::MakeDeferred(const Deferred& deferred, std::string* out) const {
   deferred.text->AppendTo(deferred.item, line_ending_, out);
   if (!deferred.whole_body) *out += line_ending_;
@@ -193,7 +152,20 @@ void Document::ReleaseOriginalIfMostlyDead() {
 
 std::string Document::Text() const {
   std::string text;
-  Write([&text](std::string_view piece) { text.append(piece); });
+  // Room for twice the file read, so that the string seldom moves while it
+  // is filled (a move holds the old and the new copy at once): a file that
+  // fltsim first lays out grows by a fifth to a third. Room that is not
+  // filled is only address space, never touched memory.
+  text.reserve(2 * parsed_size_ + 4096);
+  for (const Section& section : sections_) {
+    if (section.removed) continue;
+    text.append(HeaderView(section));
+    if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
+      text.append(BodyView(section));
+    } else {
+      MakeDeferred(deferred_[section.deferred], &text);
+    }
+  }
   return text;
 }
 

@@ -32,7 +32,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/byte_source.h"
 #include "base/status.h"
 #include "ini/chunk.h"
 #include "ini/deferred_text.h"
@@ -135,12 +134,8 @@ class Document {
 
   // --- Saving --------------------------------------------------------------
 
-  // Puts the document's bytes into `put`, in order; chunks that lie side by
-  // side in memory go as one piece. Deferred sections not yet made are made
-  // for the call and not kept.
-  void Write(const PieceSink& put) const;
-
-  // The pieces joined; for tests and small files.
+  // The document's bytes, as one string: the file to be written. Deferred
+  // sections not yet made are made into it and not kept.
   std::string Text() const;
 
  private:
@@ -235,6 +230,7 @@ class Document {
   void ReleaseOriginalIfMostlyDead();
 
   std::shared_ptr<const std::string> original_;
+  size_t parsed_size_ = 0;  // of the text parsed, even once original_ is released
   std::string line_ending_ = "\r\n";
   std::vector<Section> sections_;  // sections_[0]: the text before the first header
   SectionIndex index_;  // each name's sections, in file order

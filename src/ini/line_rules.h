@@ -57,11 +57,6 @@ bool IsBlankLine(std::string_view line);
 // True for a line whose first non-blank character is ';'.
 bool IsCommentLine(std::string_view line);
 
-// A line that counts as content: neither blank nor a comment.
-inline bool IsContentLine(std::string_view line) {
-  return !IsBlankLine(line) && !IsCommentLine(line);
-}
-
 // When `line` is a section header, stores its name and returns true: the
 // text between "[" and the last "]", trimmed, then ended at a NUL byte (not
 // trimmed again: "[fltsim.1 \0]" is named "fltsim.1 ", which no lookup
@@ -135,9 +130,6 @@ size_t FoldedNameHash(std::string_view name);
 
 // The position of the first CR or LF in `text`, or npos.
 size_t FindLineBreak(std::string_view text);
-
-// The position of the first `byte` in `text`, or npos.
-size_t FindByte(std::string_view text, char byte);
 
 inline bool HasLineBreak(std::string_view text) {
   return FindLineBreak(text) != std::string_view::npos;

@@ -28,6 +28,7 @@ std::string_view DetectLineEnding(std::string_view text) {
 
 Document Document::Parse(std::string text) {
   Document doc;
+  doc.parsed_size_ = text.size();
   doc.original_ = std::make_shared<const std::string>(std::move(text));
   const std::string& bytes = *doc.original_;
   doc.line_ending_ = std::string(DetectLineEnding(bytes));

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "base/byte_source.h"
 #include "base/status.h"
 
 namespace fltsim::platform {
@@ -32,7 +30,6 @@ inline constexpr std::chrono::milliseconds kLockWait{3000};
 // why: NotFound, Unsupported (not a regular file), AccessDenied, Busy (held),
 // Invalid (a null, empty or too long path), or what else the system said.
 Status CheckOpensExclusively(const char* path);
-inline bool CanOpenExclusively(const char* path) { return CheckOpensExclusively(path).ok(); }
 
 // Makes the file writable for its owner if it is read-only, keeping every
 // other permission or attribute bit and the file's times; true when it was
@@ -59,7 +56,7 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 
-// Replaces the file's contents with the bytes of `source` so that a reader sees either
+// Replaces the file's contents with `bytes` so that a reader sees either
 // the old or the new bytes, never a mix: a flushed temporary file beside the
 // target, renamed over it. Symbolic links are followed; permission bits are
 // kept. Where a rename would change what the file is (several hard links, an
@@ -68,20 +65,15 @@ struct FileState {
 // instead. On failure the original is untouched and no temporary file is
 // left; in place, the old bytes are written back when a step fails after
 // overwriting began (which a failing disk may prevent).
-// The source is read once.
 // With `expected` (what the file was when it was read, FileLock::read_state),
 // the file is checked against it just before it is replaced or overwritten:
 // when another program, which does not take fltsim's hold, changed it
 // meanwhile, nothing is written and the result is Busy, so that nothing the
 // other program wrote is lost.
-Status ReplaceFileContents(const char* path, const ByteSource& source,
+Status ReplaceFileContents(const char* path, std::string_view bytes,
                            const FileState* expected = nullptr);
-inline Status ReplaceFileContents(const char* path, const std::vector<std::string_view>& pieces,
-                                  const FileState* expected = nullptr) {
-  return ReplaceFileContents(path, SourceOf(pieces), expected);
-}
 
-// Writes the bytes of `source` as a new file at `path`, a copy of `original` kept beside
+// Writes `bytes` as a new file at `path`, a copy of `original` kept beside
 // it (a backup), made while `original` is held (FileLock). Never replaces
 // anything: when any name stands at `path` (a file, a hard link of another
 // file, a symbolic link, even one that points nowhere), it fails with
@@ -91,18 +83,13 @@ inline Status ReplaceFileContents(const char* path, const std::vector<std::strin
 // then given the name `path` without replacing (POSIX: link; Windows: a
 // move that does not overwrite). A kill part-way leaves only that temporary
 // file, which the next hold of `original` removes, as a killed save's.
-Status CreateNewFile(const char* path, const ByteSource& source,
-                     const char* original);
-inline Status CreateNewFile(const char* path, const std::vector<std::string_view>& pieces,
-                            const char* original) {
-  return CreateNewFile(path, SourceOf(pieces), original);
-}
+Status CreateNewFile(const char* path, std::string_view bytes, const char* original);
 
 // An exclusive hold on a configuration file for the length of one edit, from
 // before it is read until after it is written, so that two processes editing
 // the same file take turns instead of each writing back what it read and one
 // losing the other's change. Other processes' open check
-// (CanOpenExclusively) fails while it is held.
+// (CheckOpensExclusively) fails while it is held.
 //
 // Windows: a named mutex of the file's index on its volume, held without
 // keeping the file open past the read, since a rename over a file that is

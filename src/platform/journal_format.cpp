@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/content_digest.h"
+
 namespace fltsim::platform {
 namespace {
 
@@ -25,16 +27,12 @@ bool TakeNumber(std::string_view* line, int base, uint64_t* value) {
 }
 
 uint64_t Checksum(std::initializer_list<std::string_view> parts) {
-  uint64_t hash = 14695981039346656037ull;
-  for (std::string_view part : parts) {
-    for (char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
+  uint64_t hash = kFnv1a64Basis;
+  for (std::string_view part : parts) hash = ContentDigest(part, hash);
   return hash;
 }
 
 }  // namespace
-
-uint64_t Fnv1a64(std::string_view bytes) { return Checksum({bytes}); }
 
 std::string JournalHeader(const JournalRecord& record) {
   char numbers[160];

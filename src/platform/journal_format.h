@@ -22,9 +22,6 @@
 
 namespace fltsim::platform {
 
-// FNV-1a, 64 bits: the journal's checksum.
-uint64_t Fnv1a64(std::string_view bytes);
-
 // What a file is, whatever name it is reached by: its device and inode
 // number (POSIX), or its volume's serial number and file index (Windows).
 struct FileIdentity {

@@ -59,12 +59,8 @@ bool StillAsRead(const FileState* expected, const struct stat& now) {
 // full disk is found while the file is still intact; and when a later step
 // fails all the same, the old contents are written back at once (the
 // journal does it if that fails too, at the next call).
-Status WriteInPlace(const std::string& target, const ByteSource& source,
+Status WriteInPlace(const std::string& target, std::string_view replacement,
                     const FileState* expected) {
-  // Made whole before anything changes: making the bytes may run out of
-  // memory, and the journal holds them.
-  std::string replacement;
-  source([&replacement](std::string_view piece) { replacement.append(piece); });
   FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | kOpenFlags, 0));
   if (fd.get() < 0) return ErrnoStatus(target, errno);
   struct stat file {};
@@ -177,15 +173,14 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, const ByteSource& source,
-                           const FileState* expected) {
+Status ReplaceFileContents(const char* path, std::string_view bytes, const FileState* expected) {
   std::string target = ResolveTarget(path);
   struct stat status {};
   bool exists = Calls().stat(target.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return ErrnoStatus(target, errno);
   if (exists && !S_ISREG(status.st_mode)) return Status::Unsupported(target + ": not a regular file");
   // A rename would split the names of a file with several hard links.
-  if (exists && status.st_nlink > 1) return WriteInPlace(target, source, expected);
+  if (exists && status.st_nlink > 1) return WriteInPlace(target, bytes, expected);
 
   std::string temporary = TemporaryPathFor(target);
   std::optional<TemporaryFile> made(std::in_place, temporary, 0600);
@@ -202,7 +197,7 @@ Status ReplaceFileContents(const char* path, const ByteSource& source,
     // A path so near the system's length limit that the temporary file's
     // longer one passes it: the file itself can still be opened.
     if (exists && (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG)) {
-      return WriteInPlace(target, source, expected);
+      return WriteInPlace(target, bytes, expected);
     }
     if (errno == EEXIST) {
       return Status::IoError(target + ": cannot save it: " + temporary +
@@ -219,15 +214,9 @@ Status ReplaceFileContents(const char* path, const ByteSource& source,
   if (!MatchOriginal(target, exists ? &status : nullptr, file.fd(), &in_place)) return fail(errno);
   if (in_place) {
     (void)Calls().unlink(temporary.c_str());
-    return WriteInPlace(target, source, expected);
+    return WriteInPlace(target, bytes, expected);
   }
-  // The source may run out of memory part-way: the temporary file goes.
-  try {
-    if (!WritePieces(file.fd(), source)) return fail(errno);
-  } catch (...) {
-    (void)fail(ENOMEM);
-    throw;
-  }
+  if (!WriteAll(file.fd(), bytes)) return fail(errno);
   if (Calls().fsync(file.fd()) != 0) return fail(errno);
   if (!file.CloseData()) return fail(errno);
   // As late as it can be: a program that does not take fltsim's hold may

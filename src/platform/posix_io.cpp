@@ -5,54 +5,15 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <climits>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/posix_calls.h"
-#include "platform/write_in_runs.h"
 
 namespace fltsim::platform {
-namespace {
-
-// The most pieces one writev takes: the system's limit, or what POSIX
-// guarantees where the headers name none.
-#if defined(IOV_MAX)
-constexpr size_t kMaxWritevPieces = IOV_MAX;
-#else
-constexpr size_t kMaxWritevPieces = 16;
-#endif
-
-// Writes all the bytes of `pieces` (at most kMaxWritevPieces), resuming
-// after a short write.
-bool WriteAllOf(int fd, std::vector<iovec>* pieces) {
-  iovec* next = pieces->data();
-  iovec* end = next + pieces->size();
-  while (next != end) {
-    ssize_t written = Calls().writev(fd, next, static_cast<int>(end - next));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    for (auto left = static_cast<size_t>(written); left > 0;) {
-      size_t taken = left < next->iov_len ? left : next->iov_len;
-      next->iov_base = static_cast<char*>(next->iov_base) + taken;
-      next->iov_len -= taken;
-      left -= taken;
-      if (next->iov_len == 0) ++next;
-    }
-    while (next != end && next->iov_len == 0) ++next;
-  }
-  return true;
-}
-
-}  // namespace
 
 Status ErrnoStatus(const std::string& what, int error) {
   std::string reason = what + ": " + std::strerror(error);
@@ -93,19 +54,23 @@ bool FileDescriptor::Close() {
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
-  std::vector<iovec> one = {{const_cast<char*>(bytes.data()), bytes.size()}};
-  return bytes.empty() || WriteAllOf(fd, &one);
-}
-
-bool WritePieces(int fd, const ByteSource& source) {
-  int error = 0;
-  bool written = WriteInRuns(source, [&](std::string_view bytes) {
-    if (WriteAll(fd, bytes)) return true;
-    error = errno != 0 ? errno : EIO;
-    return false;
-  });
-  errno = error;
-  return written;
+  // At most 1 MiB a call: a large file goes out in steady writes, not one
+  // that the system may cut short anywhere.
+  constexpr size_t kMaxWrite = size_t{1} << 20;
+  while (!bytes.empty()) {
+    iovec piece = {const_cast<char*>(bytes.data()), std::min(bytes.size(), kMaxWrite)};
+    ssize_t written = Calls().writev(fd, &piece, 1);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
 }
 
 int CreateNew(const std::string& path, mode_t mode) {

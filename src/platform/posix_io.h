@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/byte_source.h"
 #include "base/status.h"
 
 namespace fltsim::platform {
@@ -37,10 +36,9 @@ class FileDescriptor {
   int fd_;
 };
 
-// Write all the bytes, resuming after short writes; false with errno set
-// when a write fails.
+// Writes all the bytes, in writes of at most 1 MiB, resuming after short
+// writes; false with errno set when a write fails.
 bool WriteAll(int fd, std::string_view bytes);
-bool WritePieces(int fd, const ByteSource& source);
 
 // Creates a side file (a temporary file or a journal) that must not exist
 // yet, for reading and writing, without following a symbolic link.

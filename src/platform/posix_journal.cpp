@@ -61,8 +61,10 @@ Status WriteJournal(const std::string& target, const struct stat& file, std::str
   };
   JournalRecord record{IdentityOf(file), target, original, replacement};
   const std::string header = JournalHeader(record);
-  const std::vector<std::string_view> pieces = {header, original, replacement};
-  if (!WritePieces(fd.get(), SourceOf(pieces))) return fail(errno);
+  if (!WriteAll(fd.get(), header) || !WriteAll(fd.get(), original) ||
+      !WriteAll(fd.get(), replacement)) {
+    return fail(errno);
+  }
   if (Calls().fsync(fd.get()) != 0) return fail(errno);
   (void)fd.Close();  // flushed: a complaint from close loses nothing
   if (!SyncDirectory(state)) return fail(errno);

@@ -18,14 +18,14 @@ namespace {
 // removed again whatever happens. link() never follows a link at `path` and
 // fails on any name there, so nothing that stands there is touched.
 Status WriteAndLink(const std::string& temporary, const char* path,
-                    const ByteSource& source, mode_t mode) {
+                    std::string_view bytes, mode_t mode) {
   TemporaryFile file(temporary, S_IRUSR | S_IWUSR);
   if (file.fd() < 0) return ErrnoStatus(temporary, errno);
   auto fail = [&](const std::string& what, int error) {
     (void)Calls().unlink(temporary.c_str());
     return ErrnoStatus(what, error);
   };
-  if (!WritePieces(file.fd(), source) || Calls().fchmod(file.fd(), mode) != 0 ||
+  if (!WriteAll(file.fd(), bytes) || Calls().fchmod(file.fd(), mode) != 0 ||
       Calls().fsync(file.fd()) != 0) {
     return fail(temporary, errno);
   }
@@ -44,16 +44,15 @@ Status WriteAndLink(const std::string& temporary, const char* path,
 
 }  // namespace
 
-Status CreateNewFile(const char* path, const ByteSource& source,
-                     const char* original) {
+Status CreateNewFile(const char* path, std::string_view bytes, const char* original) {
   struct stat status {};
   if (Calls().stat(original, &status) != 0) return ErrnoStatus(original, errno);
   const mode_t mode = status.st_mode & 07777;
-  Status created = WriteAndLink(TemporaryPathFor(ResolveTarget(original)), path, source, mode);
+  Status created = WriteAndLink(TemporaryPathFor(ResolveTarget(original)), path, bytes, mode);
   if (!created.ok() && errno == EXDEV) {
     // The original is a link into another file system: the copy is filled
     // beside its own name instead, where its next backup clears a leftover.
-    created = WriteAndLink(TemporaryPathFor(path), path, source, mode);
+    created = WriteAndLink(TemporaryPathFor(path), path, bytes, mode);
   }
   return created;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/content_digest.h"
 #include "platform/posix_calls.h"
 
 namespace fltsim::platform {
@@ -155,7 +156,7 @@ std::string TemporaryRecordPathIn(const std::string& state_directory,
                                   const std::string& temporary) {
   char name[64];
   std::snprintf(name, sizeof name, "/temporary-%016llx",
-                static_cast<unsigned long long>(Fnv1a64(temporary)));
+                static_cast<unsigned long long>(ContentDigest(temporary)));
   return state_directory + name;
 }
 

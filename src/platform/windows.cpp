@@ -225,7 +225,7 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, const ByteSource& source,
+Status ReplaceFileContents(const char* path, std::string_view bytes,
                            const FileState* expected) {
   std::string target = FullPathOf(path);
   DWORD attributes = Calls().get_file_attributes(path);
@@ -279,12 +279,12 @@ Status ReplaceFileContents(const char* path, const ByteSource& source,
   // write those where they are.
   if (exists && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || identity.links != 1 ||
                  identity.rules_hidden)) {
-    return WriteInPlace(path, source);
+    return WriteInPlace(path, bytes);
   }
   // A directory too deep for a side file's name: the file itself may still
   // be written.
   if (temporary_path.empty()) {
-    if (exists) return WriteInPlace(path, source);
+    if (exists) return WriteInPlace(path, bytes);
     return Status::Invalid(std::string(path) + ": the path is too long");
   }
 
@@ -302,7 +302,7 @@ Status ReplaceFileContents(const char* path, const ByteSource& source,
     // A directory that this process cannot write, or a name that is taken:
     // the file itself may be written.
     if (exists && (error == ERROR_ACCESS_DENIED || error == ERROR_FILE_EXISTS)) {
-      return WriteInPlace(path, source);
+      return WriteInPlace(path, bytes);
     }
     return LastErrorStatus(temporary_path, error);
   }
@@ -325,27 +325,18 @@ Status ReplaceFileContents(const char* path, const ByteSource& source,
       keeps_rules = false;
       return ERROR_SUCCESS;
     }
-    if (!WritePieces(file.get(), source) || !Calls().flush_file_buffers(file.get())) {
+    if (!WriteAll(file.get(), bytes) || !Calls().flush_file_buffers(file.get())) {
       return LastErrorOfFailure();
     }
     if (!file.Close()) return LastErrorOfFailure();
     return ERROR_SUCCESS;
   };
-  DWORD write_error = ERROR_SUCCESS;
-  // The source makes its bytes as they are written, and may run out of
-  // memory part-way: the temporary file goes before the failure goes on.
-  try {
-    write_error = write_temporary();
-  } catch (...) {
-    (void)fail(ERROR_NOT_ENOUGH_MEMORY);
-    throw;
-  }
-  if (write_error != ERROR_SUCCESS) return fail(write_error);
+  if (DWORD write_error = write_temporary(); write_error != ERROR_SUCCESS) return fail(write_error);
   if (!keeps_rules) {
     // The new file could not get the old one's access rules: keep the
     // file's identity and write it in place.
     if (Calls().delete_file(temporary)) ForgetTemporary(record);
-    return WriteInPlace(path, source);
+    return WriteInPlace(path, bytes);
   }
 
   if (!exists) {

@@ -1,7 +1,6 @@
 #include "platform/windows_io.h"
 
 #include "platform/journal_format.h"
-#include "platform/write_in_runs.h"
 
 namespace fltsim::platform {
 
@@ -48,17 +47,6 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return true;
-}
-
-bool WritePieces(HANDLE handle, const ByteSource& source) {
-  DWORD error = ERROR_SUCCESS;
-  bool written = WriteInRuns(source, [&](std::string_view bytes) {
-    if (WriteAll(handle, bytes)) return true;
-    error = LastErrorOfFailure();
-    return false;
-  });
-  ::SetLastError(error);
-  return written;
 }
 
 HANDLE OpenForWriting(const char* path) {

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/byte_source.h"
 #include "base/status.h"
 #include "platform/file_system.h"
 #include "platform/journal_format.h"
@@ -54,10 +53,6 @@ DWORD LastErrorOfFailure();
 
 // Writes all of `bytes`, resuming after a short write.
 bool WriteAll(HANDLE handle, std::string_view bytes);
-// Writes the source's pieces in order: short ones gathered in a buffer
-// first, since WriteFile takes one buffer a call and a document has
-// thousands of them.
-bool WritePieces(HANDLE handle, const ByteSource& source);
 
 // CheckOpensExclusively, which also gives the file's identity (its
 // volume's serial number and index), read through the open that checks it
@@ -112,7 +107,7 @@ bool WriteBack(HANDLE file, std::string_view old_bytes);
 // (several names, a link, a directory that cannot be written). Its old bytes
 // are journalled first (windows_journal.cpp), so that a kill part-way is
 // rolled back by the next call.
-Status WriteInPlace(const char* path, const ByteSource& source);
+Status WriteInPlace(const char* path, std::string_view bytes);
 
 }  // namespace fltsim::platform
 

@@ -56,12 +56,8 @@ Status LeftAlone(std::string why, bool for_writing, std::string* warning) {
 
 }  // namespace
 
-Status WriteInPlace(const char* path, const ByteSource& source) {
+Status WriteInPlace(const char* path, std::string_view replacement) {
   const WindowsCalls& calls = Calls();
-  // Made whole first: the journal holds them, and making them may run out
-  // of memory, which must happen before anything changes.
-  std::string replacement;
-  source([&replacement](std::string_view piece) { replacement.append(piece); });
   std::string original;
   if (Status read = ReadWholeFile(path, &original); !read.ok()) return read;
   FileIdentity identity;

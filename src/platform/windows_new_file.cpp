@@ -16,7 +16,7 @@ namespace {
 // MOVEFILE_REPLACE_EXISTING fails on any name there, a link included, so
 // nothing that stands there is touched. The temporary name is gone after.
 Status WriteAndMove(const std::string& temporary, const char* path,
-                    const ByteSource& source, DWORD* move_error) {
+                    std::string_view bytes, DWORD* move_error) {
   *move_error = ERROR_SUCCESS;
   const WindowsCalls& calls = Calls();
   // A killed save's or copy's leftover at this name went when the original
@@ -34,7 +34,7 @@ Status WriteAndMove(const std::string& temporary, const char* path,
   }
   DWORD error = [&]() -> DWORD {
     FileHandle file(created);
-    if (!WritePieces(file.get(), source)) return LastErrorOfFailure();
+    if (!WriteAll(file.get(), bytes)) return LastErrorOfFailure();
     if (!calls.flush_file_buffers(file.get()) || !file.Close()) return LastErrorOfFailure();
     return ERROR_SUCCESS;
   }();
@@ -52,18 +52,17 @@ Status WriteAndMove(const std::string& temporary, const char* path,
 
 }  // namespace
 
-Status CreateNewFile(const char* path, const ByteSource& source,
-                     const char* original) {
+Status CreateNewFile(const char* path, std::string_view bytes, const char* original) {
   std::string temporary = TemporaryPathOf(FullPathOf(original));
   if (temporary.empty()) return Status::IoError(std::string(path) + ": the path is too long");
   DWORD move_error = ERROR_SUCCESS;
-  Status created = WriteAndMove(temporary, path, source, &move_error);
+  Status created = WriteAndMove(temporary, path, bytes, &move_error);
   if (move_error == ERROR_NOT_SAME_DEVICE) {
     // The original's folder is on another volume than the copy's name.
     std::string beside = TemporaryPathOf(FullPathOf(path));
     if (beside.empty()) return created;
     RemoveDeadTemporaryFile(beside);  // no lock covers that name: one look
-    created = WriteAndMove(beside, path, source, &move_error);
+    created = WriteAndMove(beside, path, bytes, &move_error);
   }
   return created;
 }

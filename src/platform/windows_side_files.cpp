@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/content_digest.h"
 #include "platform/windows_calls.h"
 #include "platform/windows_io.h"
 
@@ -54,7 +55,7 @@ std::string TemporaryRecordPathIn(const std::string& state_directory, const std:
   }
   char name[64];
   std::snprintf(name, sizeof name, "\\temporary-%016llx",
-                static_cast<unsigned long long>(Fnv1a64(key)));
+                static_cast<unsigned long long>(ContentDigest(key)));
   return state_directory + name;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "ini/text_encoding.h"
-#include "platform/file_system.h"
 
 namespace fltsim {
 namespace {
@@ -12,10 +11,6 @@ namespace {
 constexpr size_t kSectionNameBuffer = 128;
 
 }  // namespace
-
-bool ConfigFileIsOpenable(const char* path) { return platform::CanOpenExclusively(path); }
-
-Status CheckOpenable(const char* path) { return platform::CheckOpensExclusively(path); }
 
 Status CheckTextEncoding(const char* path, std::string_view bytes) {
   if (ini::DetectTextEncoding(bytes) == ini::TextEncoding::kEightBit) return Status::Ok();

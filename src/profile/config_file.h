@@ -11,15 +11,6 @@
 
 namespace fltsim {
 
-// True when the file exists and this process can open it for reading while no
-// other process holds it (waiting a little while another fltsim call has it).
-// Nothing stays open afterwards.
-bool ConfigFileIsOpenable(const char* path);
-
-// The open check as an edit reports it, with the reason a file cannot be
-// opened (platform::CheckOpensExclusively).
-Status CheckOpenable(const char* path);
-
 // RefusedFile, naming the file and the encoding, when `bytes` (the file's
 // contents) are UTF-16 text, which the engine cannot edit; else Ok. Both
 // profile implementations refuse such a file for every operation.

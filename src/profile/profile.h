@@ -113,7 +113,7 @@ bool MakeSessionFileWritable(Session& session, const char* path);
 // (platform::FileLock::warning); empty as a rule.
 std::string SessionWarning(const Session& session);
 
-// A fingerprint (base/fingerprint.h) of the file's bytes as the edit has
+// The digest (base/content_digest.h) of the file's bytes as the edit has
 // them now: as read, with its changes so far. After a commit, the bytes
 // written.
 uint64_t ContentFingerprint(const Edit& edit);
@@ -151,12 +151,9 @@ std::vector<std::string> ListSectionNames(const Edit& edit);
 // (SectionHasContent); *removed tells whether it did.
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
-// The line ending that a deferred text's lines are separated by: the
-// file's own (CR LF, LF or CR), so that the text is stored as it is made.
-std::string_view LineEnding(const Edit& edit);
-
 // Replaces what the section holds with the text of `text`'s item `item`
-// (ini/deferred_text.h), lines separated by LineEnding(edit); creates the
+// (ini/deferred_text.h), lines separated by the file's own line ending
+// (CR LF, LF or CR; the system's functions take CR LF); creates the
 // section at the end of the file when it is missing. The implementation may
 // make the text only when it writes the file: a rewrite of every variation
 // then never holds the new text whole. `text` is shared for as long as the

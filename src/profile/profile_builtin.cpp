@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
 #include "profile/config_file.h"
@@ -73,24 +73,15 @@ Status CommitSession(Edit& edit) {
   if (edit.has_before_change()) {
     if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
   }
-  // The bytes are digested as they are written: the cache's tie to the
-  // file asks for their fingerprint next, and a second pass would make
-  // every deferred section again.
-  Fingerprint digest;
-  Status written = platform::ReplaceFileContents(
-      session.path.c_str(),
-      [&](const PieceSink& put) {
-        digest = Fingerprint();
-        session.document.Write([&](std::string_view piece) {
-          digest.Add(piece);
-          put(piece);
-        });
-      },
-      &session.lock.read_state());
+  // The whole new file, built once: its digest, which the cache's tie to
+  // the file asks for next, is taken from the same bytes that are written.
+  const std::string bytes = session.document.Text();
+  Status written =
+      platform::ReplaceFileContents(session.path.c_str(), bytes, &session.lock.read_state());
   if (written.ok()) {
     session.dirty = false;
     session.wrote = true;
-    session.fingerprint = digest.Digest();
+    session.fingerprint = ContentDigest(bytes);
   }
   return written;
 }
@@ -106,9 +97,11 @@ std::string SessionWarning(const Session& session) { return session.lock.warning
 uint64_t ContentFingerprint(const Edit& edit) {
   Session& session = edit.session();
   if (!session.fingerprint) {
-    Fingerprint digest;
-    session.document.Write([&digest](std::string_view piece) { digest.Add(piece); });
-    session.fingerprint = digest.Digest();
+    // Unchanged, the document's bytes are the file's as read (the parse
+    // keeps every byte): digested where they are, not copied first.
+    const std::shared_ptr<const std::string>& read = session.document.shared_original();
+    session.fingerprint = !session.dirty ? ContentDigest(read ? std::string_view(*read) : "")
+                                         : ContentDigest(session.document.Text());
   }
   return *session.fingerprint;
 }
@@ -145,8 +138,6 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   if (*removed) session.Changed();
   return Status::Ok();
 }
-
-std::string_view LineEnding(const Edit& edit) { return edit.session().document.line_ending(); }
 
 Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
                                   std::shared_ptr<const ini::DeferredText> text, size_t item) {

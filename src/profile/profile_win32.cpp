@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "profile/config_file.h"
 #include "profile/profile.h"
 #include "ini/document.h"
@@ -171,7 +171,7 @@ std::string SectionItems(std::string_view text) {
 
 Session* OpenSession(const char* path, Checks checks, Status* status) {
   if (checks != Checks::kNone) {
-    *status = CheckOpenable(path);
+    *status = platform::CheckOpensExclusively(path);
     if (!status->ok()) return new Session{ProfileFile(path), false};
   }
   // The system's functions would read UTF-16 text, and write to it, but the
@@ -196,7 +196,7 @@ uint64_t ContentFingerprint(const Edit& edit) {
   // The system keeps no copy: the file is what it holds now.
   std::string text;
   (void)platform::ReadWholeFile(edit.path(), &text);
-  return Fingerprint::Of(text);
+  return ContentDigest(text);
 }
 
 std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
@@ -303,14 +303,11 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
 
 }  // namespace
 
-// The system's profile functions take a section's lines joined by CR LF.
-std::string_view LineEnding(const Edit&) { return "\r\n"; }
-
 Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
                                   std::shared_ptr<const ini::DeferredText> text, size_t item) {
-  // The system takes the text at once.
+  // The system takes the text at once, its lines joined by CR LF.
   std::string made;
-  text->AppendTo(item, LineEnding(edit), &made);
+  text->AppendTo(item, "\r\n", &made);
   return WriteSection(edit, section, made);
 }
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/fingerprint.h"
+#include "base/content_digest.h"
 #include "cli/cli_files.h"
 #include "cli/import_fixtures.h"
 
@@ -312,7 +312,7 @@ const Planted kPlanted[] = {
      [](const fs::path& journal, const fs::path& staging) {
        Staging(staging);
        std::string plan = "plan 0 1 2 0\n";
-       Journal(journal, kHeader + plan + "end " + Hex(Fingerprint::Of(plan)) + "\n", 0600);
+       Journal(journal, kHeader + plan + "end " + Hex(ContentDigest(plan)) + "\n", 0600);
      }},
     {"our own import, cut while staging", "", false,
      [](const fs::path& journal, const fs::path& staging) {

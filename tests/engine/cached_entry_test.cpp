@@ -31,6 +31,13 @@ void ExpectSameRecord(const FltSimEntry& actual, const FltSimEntry& expected) {
   }
 }
 
+// The entry with `line` after its other lines.
+CachedEntry WithOtherLine(const CachedEntry& entry, std::string_view line) {
+  std::vector<std::string_view> lines = entry.other_lines();
+  lines.push_back(line);
+  return CachedEntry(entry.values(), lines);
+}
+
 const std::string kStems[] = {
     "",                           // empty values are items too
     "plain",
@@ -45,8 +52,8 @@ TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
   for (const std::string& stem : kStems) {
     FltSimEntry record = EntryWithEveryField(stem);
     CachedEntry cached(record);
-    cached.add_other_line(stem + "other");
-    cached.add_other_line("");
+    cached = WithOtherLine(cached, stem + "other");
+    cached = WithOtherLine(cached, "");
     ExpectSameRecord(cached.entry(), record);
     EXPECT_EQ(cached.title(), record.title);
     for (size_t i = 0; i < kEntryFields.size(); ++i) {
@@ -59,7 +66,7 @@ TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
 
 TEST(CachedEntryTest, NewValuesKeepTheOtherLines) {
   CachedEntry cached(EntryWithEveryField("old"));
-  cached.add_other_line("visual_damage=1");
+  cached = WithOtherLine(cached, "visual_damage=1");
   FltSimEntry replacement = EntryWithEveryField(std::string(300, 'n'));
   cached.set_entry(replacement);
   ExpectSameRecord(cached.entry(), replacement);
@@ -101,7 +108,7 @@ TEST(CachedEntryTest, SectionTextIsTheLayoutOfItsRecordAndOtherLines) {
     FltSimEntry record = EntryWithEveryField(stem);
     CachedEntry cached(record);
     std::vector<std::string> others = {stem + "other", "", "x"};
-    for (const std::string& line : others) cached.add_other_line(line);
+    for (const std::string& line : others) cached = WithOtherLine(cached, line);
     EXPECT_EQ(SectionText(cached), LaidOut(record, others));
     FltSimEntry replacement = EntryWithEveryField("new" + stem);
     cached.set_entry(replacement);
@@ -111,13 +118,13 @@ TEST(CachedEntryTest, SectionTextIsTheLayoutOfItsRecordAndOtherLines) {
   EXPECT_EQ(CachedEntry().title(), "");
   EXPECT_TRUE(CachedEntry().other_lines().empty());
   CachedEntry only_other_lines;
-  only_other_lines.add_other_line("x=1");
+  only_other_lines = WithOtherLine(only_other_lines, "x=1");
   EXPECT_EQ(SectionText(only_other_lines), LaidOut(FltSimEntry{}, {"x=1"}));
 }
 
 TEST(CachedEntryTest, SectionTextIsLaidOutInTheLineEndingAsked) {
   CachedEntry cached(EntryWithEveryField("v"));
-  cached.add_other_line("visual_damage=1");
+  cached = WithOtherLine(cached, "visual_damage=1");
   for (std::string_view line_break : {"\r\n", "\n", "\r"}) {
     EXPECT_EQ(SectionText(cached, line_break),
               LaidOut(EntryWithEveryField("v"), {"visual_damage=1"}, line_break));
@@ -155,7 +162,7 @@ TEST(CachedEntryTest, AnEntryOfTheFileTextReadsAsItsPackedCopy) {
     EXPECT_EQ(viewed.other_lines(), packed.other_lines());
     EXPECT_EQ(SectionText(viewed, "\n"), SectionText(packed, "\n"));
     CachedEntry changed = viewed;
-    changed.add_other_line("added=1");
+    changed = WithOtherLine(changed, "added=1");
     std::vector<std::string_view> expected = packed.other_lines();
     expected.push_back("added=1");
     EXPECT_EQ(changed.other_lines(), expected);

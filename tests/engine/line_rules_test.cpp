@@ -111,7 +111,7 @@ TEST(LineRulesTest, FindsTheFirstWantedByteAtEveryPosition) {
   };
   const Search searches[] = {
       {"line break", {'\n', '\r'}, [](std::string_view text) { return FindLineBreak(text); }},
-      {"bracket", {'['}, [](std::string_view text) { return FindByte(text, '['); }},
+      {"bracket", {'['}, [](std::string_view text) { return text.find('['); }},
   };
   for (const Search& search : searches) {
     for (char filler : {'x', '\x0B', '\x0C', '\x8A', '\x8D', '\xFF', '\0', 'Z', '\\', '\xDB'}) {
@@ -136,8 +136,8 @@ TEST(LineRulesTest, CommentsAreSemicolonLinesOnly) {
   EXPECT_TRUE(IsCommentLine("  ; note"));
   EXPECT_FALSE(IsCommentLine("// note"));
   EXPECT_FALSE(IsCommentLine("# note"));
-  EXPECT_TRUE(IsContentLine("// note"));
-  EXPECT_FALSE(IsContentLine(" \t "));
+  EXPECT_FALSE(IsBlankLine("// note"));  // content: neither blank nor a comment
+  EXPECT_TRUE(IsBlankLine(" \t "));
 }
 
 TEST(LineRulesTest, NamesThatCompareEqualHashEqual) {

@@ -1,6 +1,6 @@
-// A document's pieces written to a file on POSIX: every byte in order, short
-// pieces gathered and long ones written from where they are, a short write
-// resumed where it stopped, and the first failed write ending the save.
+// A file's bytes written on POSIX: every byte in order, in writes of at
+// most 1 MiB, a short write resumed where it stopped, and the first failed
+// write ending the save.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/uio.h>
@@ -27,7 +27,8 @@ struct Recorder {
 Recorder recorder;
 
 ssize_t RecordingWritev(int, const iovec* pieces, int count) {
-  EXPECT_LE(count, IOV_MAX);
+  EXPECT_EQ(count, 1);
+  EXPECT_LE(pieces[0].iov_len, size_t{1} << 20);
   if (++recorder.writes == recorder.fail_at) {
     errno = ENOSPC;
     return -1;
@@ -54,8 +55,7 @@ class PieceWritersTest : public ::testing::Test {
 };
 
 TEST_F(PieceWritersTest, WritesEveryByteInOrder) {
-  // Documents of no pieces, of a few, of empty ones among them, and of more
-  // than one writev takes.
+  // Files of no bytes, of a few, and of more than one write takes.
   std::mt19937 random(4096);
   for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{IOV_MAX}, size_t{IOV_MAX + 1},
                        size_t{3 * IOV_MAX + 5}}) {
@@ -70,21 +70,19 @@ TEST_F(PieceWritersTest, WritesEveryByteInOrder) {
       for (char& c : text) c = static_cast<char>('a' + random() % 26);
       texts.push_back(std::move(text));
     }
-    std::vector<std::string_view> pieces(texts.begin(), texts.end());
     std::string expected;
-    for (std::string_view piece : pieces) expected.append(piece);
+    for (const std::string& text : texts) expected.append(text);
     recorder = {};
-    ASSERT_TRUE(WritePieces(-1, SourceOf(pieces)));
+    ASSERT_TRUE(WriteAll(-1, expected));
     EXPECT_EQ(recorder.bytes, expected);
   }
 }
 
 TEST_F(PieceWritersTest, StopsAtTheFirstFailedWrite) {
-  std::string piece(100, 'y');
-  std::vector<std::string_view> many(3 * IOV_MAX, piece);
+  std::string many(3 * (size_t{1} << 20), 'y');
   recorder.fail_at = 2;
   errno = 0;
-  EXPECT_FALSE(WritePieces(-1, SourceOf(many)));
+  EXPECT_FALSE(WriteAll(-1, many));
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(recorder.writes, 2);
 }

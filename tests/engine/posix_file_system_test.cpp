@@ -47,8 +47,8 @@ TEST(PosixFileSystemTest, OpenCheckAcceptsOnlyRegularFilesNobodyHolds) {
       {file, true},  {link, true},       {dir.File("missing"), false}, {dir.path().string(), false},
       {fifo, false}, {"/dev/null", false}, {dangling, false},          {"", false},
   };
-  for (const auto& [path, openable] : cases) EXPECT_EQ(CanOpenExclusively(path.c_str()), openable) << path;
-  EXPECT_FALSE(CanOpenExclusively(nullptr));
+  for (const auto& [path, openable] : cases) EXPECT_EQ(CheckOpensExclusively(path.c_str()).ok(), openable) << path;
+  EXPECT_FALSE(CheckOpensExclusively(nullptr).ok());
 
 }
 
@@ -64,7 +64,7 @@ TEST(PosixFileSystemTest, OpenCheckWaitsForAnEditButNotForARecordLock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::close(holder);
   });
-  EXPECT_TRUE(CanOpenExclusively(file.c_str())) << "the hold ended well within the wait";
+  EXPECT_TRUE(CheckOpensExclusively(file.c_str()).ok()) << "the hold ended well within the wait";
   release.join();
 
   int ready[2];
@@ -82,7 +82,7 @@ TEST(PosixFileSystemTest, OpenCheckWaitsForAnEditButNotForARecordLock) {
   char locked = 0;
   ASSERT_EQ(::read(ready[0], &locked, 1), 1);
   EXPECT_EQ(locked, 1);
-  EXPECT_FALSE(CanOpenExclusively(file.c_str()));
+  EXPECT_FALSE(CheckOpensExclusively(file.c_str()).ok());
   ::kill(other_program, SIGKILL);
   ::waitpid(other_program, nullptr, 0);
   ::close(ready[0]);
@@ -111,7 +111,7 @@ TEST(PosixFileSystemTest, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
   std::string file = dir.File("aircraft.cfg");
   WriteBytes(file, "old");
   ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
-  ASSERT_TRUE(ReplaceFileContents(file.c_str(), {"ne", "w"}).ok());
+  ASSERT_TRUE(ReplaceFileContents(file.c_str(), "new").ok());
   EXPECT_EQ(ReadBytes(file), "new");
   EXPECT_EQ(ModeOf(file), 0604u);
   EXPECT_EQ(dir.Listing(), "aircraft.cfg\n");
@@ -176,38 +176,6 @@ TEST(PosixFileSystemTest, ReplaceFailsWithoutTouchingAnythingWhenTheDirectoryIsM
   TempDir dir;
   EXPECT_FALSE(ReplaceFileContents(dir.File("missing/aircraft.cfg").c_str(), {"x"}).ok());
   EXPECT_EQ(dir.Listing(), "");
-}
-
-}  // namespace
-}  // namespace fltsim::platform
-
-namespace fltsim::platform {
-namespace {
-
-// The new bytes are made while they are written, and making them may run
-// out of memory part-way: the failure goes on to the caller, and the file
-// keeps its old bytes, with no temporary file or journal left beside it,
-// whether the save renames a new file (one name) or writes in place
-// (a second name).
-TEST(PosixFileSystemTest, ASourceThatFailsPartWayLeavesTheFileAsItWas) {
-  for (bool hard_linked : {false, true}) {
-    SCOPED_TRACE(hard_linked ? "in place" : "renamed");
-    TempDir dir;
-    std::string file = dir.File("aircraft.cfg");
-    const std::string old_bytes = "[fltsim.0]\ntitle=Old\n" + std::string(200000, 'o');
-    WriteBytes(file, old_bytes);
-    if (hard_linked) {
-      ASSERT_EQ(::link(file.c_str(), dir.File("other-name").c_str()), 0);
-    }
-    ByteSource failing = [](const PieceSink& put) {
-      put(std::string(100000, 'n'));  // more than a run: written already
-      put(std::string(100000, 'n'));
-      throw std::bad_alloc();
-    };
-    EXPECT_THROW((void)ReplaceFileContents(file.c_str(), failing), std::bad_alloc);
-    EXPECT_EQ(ReadBytes(file), old_bytes);
-    EXPECT_EQ(dir.Listing(), hard_linked ? "aircraft.cfg\nother-name\n" : "aircraft.cfg\n");
-  }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(FileLockTest, AnEditHoldsTheFileAgainstOtherProcessesUntilItEnds) {
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 1);
 
-  EXPECT_EQ(RunInChild([&] { return platform::CanOpenExclusively(path.c_str()) ? 1 : 0; }), 0);
+  EXPECT_EQ(RunInChild([&] { return platform::CheckOpensExclusively(path.c_str()).ok() ? 1 : 0; }), 0);
   auto start = std::chrono::steady_clock::now();
   int waited = RunInChild([&] {
     platform::FileLock lock;
@@ -66,7 +66,7 @@ TEST(FileLockTest, AnEditHoldsTheFileAgainstOtherProcessesUntilItEnds) {
   ::waitpid(holder, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
-  EXPECT_EQ(RunInChild([&] { return platform::CanOpenExclusively(path.c_str()) ? 1 : 0; }), 1);
+  EXPECT_EQ(RunInChild([&] { return platform::CheckOpensExclusively(path.c_str()).ok() ? 1 : 0; }), 1);
   EXPECT_EQ(RunInChild([&] { return AddTitle(path, "Another") ? 1 : 0; }), 1);
 }
 

@@ -65,7 +65,7 @@ TEST(WindowsFileLockTest, OneHolderAtATime) {
   EXPECT_EQ(second.Acquire(path.c_str()).code(), Status::Code::kBusy);
   // The holder's own reads and the save's replace still work.
   EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Alpha\r\n");
-  EXPECT_TRUE(platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\r\n", "title=Bravo\r\n"}).ok());
+  EXPECT_TRUE(platform::ReplaceFileContents(path.c_str(), "[fltsim.0]\r\ntitle=Bravo\r\n").ok());
   first.Release();
   EXPECT_TRUE(second.Acquire(path.c_str()).ok());
   EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Bravo\r\n");
@@ -90,14 +90,14 @@ TEST(WindowsFileLockTest, OpenCheckWaitsOnlyForAnotherEdit) {
     ::CloseHandle(reading);
   });
   ::WaitForSingleObject(started, INFINITE);
-  EXPECT_TRUE(platform::CanOpenExclusively(path.c_str())) << "gave up on another edit";
+  EXPECT_TRUE(platform::CheckOpensExclusively(path.c_str()).ok()) << "gave up on another edit";
   other_edit.join();
   ::CloseHandle(started);
 
   HANDLE program = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(program, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(platform::CanOpenExclusively(path.c_str()));
+  EXPECT_FALSE(platform::CheckOpensExclusively(path.c_str()).ok());
   ::CloseHandle(program);
 }
 

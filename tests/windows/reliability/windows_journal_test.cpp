@@ -224,34 +224,6 @@ TEST_F(WindowsJournalTest, FailedRollbackStepLeavesTheJournalForTheNextCall) {
   }
 }
 
-// The new bytes are made while they are written, and making them may run
-// out of memory part-way: the failure goes on, and the file keeps its old
-// bytes with nothing left beside it, renamed over (one name) or written in
-// place (a second name).
-TEST_F(WindowsJournalTest, ASourceThatFailsPartWayLeavesTheFileAsItWas) {
-  for (bool hard_linked : {false, true}) {
-    SCOPED_TRACE(hard_linked ? "in place" : "renamed");
-    TempDir here;
-    std::string file = here.File("aircraft.cfg");
-    const std::string old_bytes = kOld + std::string(200000, 'o');
-    WriteBytes(file, old_bytes);
-    std::string link = here.File("other-name.cfg");
-    if (hard_linked) {
-      ASSERT_TRUE(::CreateHardLinkA(link.c_str(), file.c_str(), nullptr));
-    }
-    ByteSource failing = [](const PieceSink& put) {
-      put(std::string(100000, 'n'));  // more than a run: written already
-      put(std::string(100000, 'n'));
-      throw std::bad_alloc();
-    };
-    EXPECT_THROW((void)platform::ReplaceFileContents(file.c_str(), failing), std::bad_alloc);
-    EXPECT_EQ(ReadBytes(file), old_bytes);
-    EXPECT_FALSE(Exists(here.File(".aircraft.cfg.fltsim-tmp")));
-    FileIdentity written_file;
-    ASSERT_EQ(platform::IdentityOfPath(file.c_str(), true, &written_file), DWORD{ERROR_SUCCESS});
-    EXPECT_FALSE(Exists(platform::JournalPathIn(state_root.File("fltsim"), written_file)));
-  }
-}
 
 }  // namespace
 }  // namespace fltsim::testing

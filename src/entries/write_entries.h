@@ -1,27 +1,31 @@
-// The steps that adding, deleting and removing every variation share, each
-// run inside the calling operation's edit of the file.
-#ifndef FLTSIM_ENTRIES_VARIATION_REWRITE_H
-#define FLTSIM_ENTRIES_VARIATION_REWRITE_H
+// Writing the cache's variations into the file, and removing them all.
+// Each form that takes a path is one edit of the file (profile.h): it reads
+// the file once and writes it at most once, and a call that fails leaves
+// the file as it was and the cache as it was before it. The forms that take
+// an edit are steps inside a caller's edit, which commits it.
+#ifndef FLTSIM_ENTRIES_WRITE_ENTRIES_H
+#define FLTSIM_ENTRIES_WRITE_ENTRIES_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "entries/cache_undo.h"
 #include "base/status.h"
+#include "entries/cache_undo.h"
+#include "entries/entry_cache.h"
+#include "fltsim.h"
 #include "profile/profile.h"
 
 namespace fltsim {
 
-// Refuses a file in which two variation sections share a title: a rewrite
-// from the cache, which holds one entry per title, would drop one of them.
-// The reason names the sections.
-Status RefuseSharedTitles(const profile::Edit& edit);
-
-// Makes the cache stand for the file (cache_origin.h): when it does not,
-// sets its entries aside in `undo` and fills it from the file. Refuses a file
+// Removes every non-empty variation section from the file. Refuses a file
 // whose variation sections share a title.
-Status MakeCacheStandFor(const profile::Edit& edit, CacheUndo* undo);
+Status DeleteAllFltSimEntries(const char* path);
+
+// Writes every cached entry as a whole section, numbered from fltsim.0
+// without a gap (WriteVariationSections). *count is the cache's size.
+Status SaveAllFltSimEntries(const char* path, int32_t* count);
 
 // The title of the file's [fltsim.0] when that section has content: the
 // aircraft's default livery, which keeps that number when the file is
@@ -45,4 +49,4 @@ Status WriteVariationSectionsFrom(profile::Edit& edit, std::string_view zero_tit
 
 }  // namespace fltsim
 
-#endif  // FLTSIM_ENTRIES_VARIATION_REWRITE_H
+#endif  // FLTSIM_ENTRIES_WRITE_ENTRIES_H
