@@ -24,8 +24,8 @@ Unit UnitAt(std::string_view text) {
   return length == 0 ? Unit{1, true} : Unit{length, false};
 }
 
-}  // namespace
-
+// The characters of `utf8` (valid UTF-8) as a JSON string writes them,
+// without the quotes; with `ascii_only`, every one from DEL up as a \u escape.
 std::string JsonEscaped(std::string_view utf8, bool ascii_only) {
   if (utf8.empty()) return "";
   // The replace handler never throws: text that is not UTF-8 (which callers
@@ -34,6 +34,8 @@ std::string JsonEscaped(std::string_view utf8, bool ascii_only) {
       Json(std::string(utf8)).dump(-1, ' ', ascii_only, Json::error_handler_t::replace);
   return quoted.substr(1, quoted.size() - 2);
 }
+
+}  // namespace
 
 std::string JsonQuote(std::string_view text) {
   std::string out = "\"";

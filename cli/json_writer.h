@@ -49,13 +49,9 @@ class JsonWriter {
 
 // `text` as a JSON string literal, quotes included: valid UTF-8 as it is,
 // DEL and each byte that is not part of valid UTF-8 as the \u escape of its
-// number (what AsJsonReadsBack gives, in ASCII).
+// number (what AsJsonReadsBack gives, in ASCII); quotes, backslashes and
+// control characters escaped as nlohmann writes them (\t, \b, \u0001).
 std::string JsonQuote(std::string_view text);
-
-// The characters of `utf8` (valid UTF-8) as a JSON string writes them,
-// without the quotes: quotes, backslashes and control characters escaped;
-// with `ascii_only`, every character from DEL up as well.
-std::string JsonEscaped(std::string_view utf8, bool ascii_only);
 
 }  // namespace fltsim::cli
 
