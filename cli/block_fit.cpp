@@ -3,7 +3,7 @@
 #include <set>
 
 #include "ini/line_rules.h"
-#include "json_writer.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 
 namespace fltsim::cli {

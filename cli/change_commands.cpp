@@ -13,6 +13,7 @@
 #include "file_charset.h"
 #include "json_writer.h"
 #include "profile/profile.h"
+#include "quoted_text.h"
 #include "substitution/value_substitution.h"
 #include "variation_choice.h"
 #include "variations.h"

@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "console.h"
-#include "json_writer.h"
 #include "platform/file_system.h"
+#include "quoted_text.h"
+#include "utf8_text.h"
 
 namespace fltsim::cli {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "base/content_digest.h"
 #include "ini/line_rules.h"
-#include "json_writer.h"
 #include "path_text.h"
 #include "platform/file_system.h"
 #include "private_files.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 
 namespace fltsim::cli {

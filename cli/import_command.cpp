@@ -25,6 +25,7 @@
 #include "path_text.h"
 #include "platform/file_system.h"
 #include "profile/profile.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "variations.h"
 #include "zip_archive.h"

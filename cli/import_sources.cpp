@@ -7,9 +7,9 @@
 #include "entries/entry_fields.h"
 #include "ini/line_rules.h"
 #include "ini/text_encoding.h"
-#include "json_writer.h"
 #include "path_text.h"
 #include "platform/file_system.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "zip_archive.h"
 

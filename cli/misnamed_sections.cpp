@@ -8,7 +8,7 @@
 #include "entries/entry_record.h"
 #include "entries/variation_sections.h"
 #include "ini/line_rules.h"
-#include "json_writer.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "variations.h"
 

@@ -10,6 +10,7 @@
 #include "entries/section_layout.h"
 #include "exit_codes.h"
 #include "json_writer.h"
+#include "utf8_text.h"
 #include "variation_choice.h"
 #include "package_layout.h"
 #include "variations.h"

@@ -21,6 +21,7 @@
 #include "ini/line_rules.h"
 #include "json_writer.h"
 #include "profile/profile.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "user_trash.h"
 #include "variation_choice.h"

@@ -13,6 +13,7 @@
 #include "file_change.h"
 #include "misnamed_sections.h"
 #include "profile/profile.h"
+#include "quoted_text.h"
 #include "variation_choice.h"
 #include "variations.h"
 

@@ -17,6 +17,7 @@
 #include "json_writer.h"
 #include "platform/file_system.h"
 #include "profile/profile.h"
+#include "quoted_text.h"
 #include "variation_choice.h"
 #include "variations.h"
 

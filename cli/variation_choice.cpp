@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "ini/line_rules.h"
-#include "json_writer.h"
+#include "quoted_text.h"
 #include "sim_value.h"
+#include "utf8_text.h"
 
 namespace fltsim::cli {
 namespace {
