@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ini/line_rules.h"
+#include "core_api/reading_rules.h"
 #include "json_writer.h"
 #include "sim_value.h"
 

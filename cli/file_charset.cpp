@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "console.h"
+#include "core_api/file_services.h"
 #include "json_writer.h"
-#include "platform/file_system.h"
 
 namespace fltsim::cli {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.h"
-#include "profile/profile.h"
+#include "core_api/basics.h"
+#include "core_api/file_edit.h"
 
 namespace fltsim::cli {
 

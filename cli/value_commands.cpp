@@ -9,14 +9,13 @@
 #include "arguments.h"
 #include "change_report.h"
 #include "commands.h"
+#include "core_api/file_edit.h"
+#include "core_api/reading_rules.h"
 #include "exit_codes.h"
 #include "file_change.h"
 #include "file_charset.h"
 #include "import_recovery.h"
-#include "ini/line_rules.h"
 #include "json_writer.h"
-#include "platform/file_system.h"
-#include "profile/profile.h"
 #include "variation_choice.h"
 #include "variations.h"
 
@@ -199,13 +198,8 @@ int RunGet(const Words& words) {
   keys.erase(keys.begin());
   VariationChoice choice = ChoiceFrom(arguments, &keys);
 
-  // Read first, so that a missing or unreadable file is named as such.
-  std::string bytes;
-  if (Status read = platform::ReadWholeFile(path.c_str(), &bytes); !read.ok()) {
-    return ReportFailure(path, read);
-  }
   profile::Edit edit(path.c_str(), profile::Checks::kOpenable);
-  if (!edit.status().ok()) return ReportFailure(path, edit.status());
+  if (!edit.status().ok()) return ReportFailure(path, WhyUnopened(path.c_str(), edit.status()));
   WarnOfRecovery(edit);
   (void)SettleImport(edit, ImportAccess::kReading);  // warns of what it leaves alone
   std::vector<Variation> variations;

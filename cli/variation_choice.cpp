@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "ini/line_rules.h"
+#include "core_api/reading_rules.h"
 #include "json_writer.h"
 #include "sim_value.h"
 

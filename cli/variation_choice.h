@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "base/status.h"
+#include "core_api/basics.h"
 #include "variations.h"
 
 namespace fltsim::cli {

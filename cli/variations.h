@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core_api/file_edit.h"
+#include "core_api/variations.h"
 #include "fltsim.h"
-#include "base/status.h"
-#include "profile/profile.h"
 
 namespace fltsim::cli {
 
@@ -17,12 +17,19 @@ struct Variation {
   std::string section;  // "fltsim.N"
   FltSimEntry entry;                    // the 24 fields
   std::vector<std::string> other_lines;  // the section's other lines
+  CachedEntry cached;                    // both, as the core holds a variation
 };
 
 // Every variation section with content, in section order, read exactly as
-// loading the cache reads it. The file is not written; what a killed import
-// of it left is ended first (import_recovery.h).
+// loading the cache reads it: one read of the file, one pass over it. The
+// file is not written; what a killed import of it left is ended first
+// (import_recovery.h).
 Status ReadVariations(const char* path, std::vector<Variation>* variations);
+// The reason to give for an edit of `path` that failed as `failed` before it
+// read the file: the open check says only that the file cannot be opened,
+// and a read of it names why (missing, a directory, no permission).
+Status WhyUnopened(const char* path, const Status& failed);
+
 // Prints why a reading edit reads its file as it is (a journal that
 // recovery left alone), if it does.
 void WarnOfRecovery(const profile::Edit& edit);
