@@ -82,16 +82,15 @@ Status BuildEntry(const profile::Edit& edit, const Arguments& arguments, CachedE
   entry.version = "1";
   if (std::optional<std::string> from = arguments.value("from")) {
     // Matched as every command matches a title.
-    std::vector<Variation> variations;
-    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
-    const Variation* chosen = nullptr;
+    const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+    const core_api::FileVariation* chosen = nullptr;
     if (Status found = ChooseVariation(variations, {*from, std::nullopt}, &chosen); !found.ok()) {
       return Status(found.code() == Status::Code::kNotFound
                         ? Status::NotFound(found.message() + " to copy")
                         : found);
     }
-    *built = chosen->cached;
-    entry = chosen->entry;
+    *built = chosen->entry;
+    entry = built->entry();
   }
   const FileCharset charset = CharsetOf(edit);
   for (const EntryField& field : kEntryFields) {
@@ -107,10 +106,9 @@ Status BuildEntry(const profile::Edit& edit, const Arguments& arguments, CachedE
 
 // The section that holds `title` in the edit's file now, for the report.
 std::string SectionOf(const profile::Edit& edit, const std::string& title) {
-  std::vector<Variation> variations;
-  if (!ReadVariations(edit, &variations).ok()) return "";
-  const Variation* found = FindByTitle(variations, title);
-  return found != nullptr ? found->section : "";
+  const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+  const core_api::FileVariation* found = FindByTitle(variations, title);
+  return found != nullptr ? VariationSectionName(found->number) : "";
 }
 
 bool TitleIsIn(const profile::Edit& edit, const std::string& title) {
@@ -184,22 +182,24 @@ int RunDelete(const Words& words) {
   VariationChoice choice = ChoiceFrom(arguments, &rest);
   if (!rest.empty()) throw UsageError("expects FILE VARIATION");
   ChangeReport report;
-  return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
-    std::vector<Variation> variations;
-    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
-    const Variation* deleted = nullptr;
-    if (Status found = ChooseVariation(variations, choice, &deleted); !found.ok()) return found;
-    const std::string title = deleted->entry.title;
-    const std::string section = deleted->section;
-    if (Status status = core_api::DeleteVariation(edit, title); !status.ok()) return status;
-    report.line = "deleted " + QuotedText(title) + " from [" + section + "]";
-    report.members = [title, section](JsonWriter& json) {
-      json.Member("action", "deleted");
-      json.Member("title", title);
-      json.Member("section", section);
-    };
-    return Status::Ok();
-  }, &report);
+  return RunChange(
+      path, ChangeOptions::From(arguments),
+      [&](profile::Edit& edit) {
+        const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+        const core_api::FileVariation* deleted = nullptr;
+        if (Status found = ChooseVariation(variations, choice, &deleted); !found.ok()) return found;
+        const std::string title(deleted->entry.title());
+        const std::string section = VariationSectionName(deleted->number);
+        if (Status status = core_api::DeleteVariation(edit, title); !status.ok()) return status;
+        report.line = "deleted " + QuotedText(title) + " from [" + section + "]";
+        report.members = [title, section](JsonWriter& json) {
+          json.Member("action", "deleted");
+          json.Member("title", title);
+          json.Member("section", section);
+        };
+        return Status::Ok();
+      },
+      &report);
 }
 
 int RunReplace(const Words& words) {

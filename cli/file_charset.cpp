@@ -48,6 +48,14 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
+Status ToFileText(const profile::Edit& edit, const std::string& text, std::string* converted) {
+  if (IsAscii(text)) {
+    *converted = text;
+    return Status::Ok();
+  }
+  return ToFileText(CharsetOf(edit), text, converted);
+}
+
 FileCharset CharsetOf(std::string_view bytes) {
   return IsValidUtf8(bytes) ? FileCharset::kUtf8 : FileCharset::kEightBit;
 }

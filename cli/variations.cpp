@@ -45,7 +45,6 @@ Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variati
     for (std::string_view line : file_variation.entry.other_lines()) {
       variation.other_lines.emplace_back(line);
     }
-    variation.cached = std::move(file_variation.entry);
     variations->push_back(std::move(variation));
   }
   return Status::Ok();
@@ -64,6 +63,14 @@ std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& va
 const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title) {
   for (const Variation& variation : variations) {
     if (variation.entry.title == title) return &variation;
+  }
+  return nullptr;
+}
+
+const core_api::FileVariation* FindByTitle(const std::vector<core_api::FileVariation>& variations,
+                                           std::string_view title) {
+  for (const core_api::FileVariation& variation : variations) {
+    if (variation.entry.title() == title) return &variation;
   }
   return nullptr;
 }

@@ -17,7 +17,6 @@ struct Variation {
   std::string section;  // "fltsim.N"
   FltSimEntry entry;                    // the 24 fields
   std::vector<std::string> other_lines;  // the section's other lines
-  CachedEntry cached;                    // both, as the core holds a variation
 };
 
 // Every variation section with content, in section order, read exactly as
@@ -34,7 +33,9 @@ Status WhyUnopened(const char* path, const Status& failed);
 // recovery left alone), if it does.
 void WarnOfRecovery(const profile::Edit& edit);
 
-// The same within an edit that has read the file, as it holds it now.
+// The same within an edit that has read the file, as it holds it now. (A
+// command that needs only the titles, to choose one variation, takes
+// core_api::ReadFileVariations, which copies no field of a large file.)
 Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variations);
 
 // The variations the cache keeps, in title order: for a title in several
@@ -43,6 +44,8 @@ std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& va
 
 // The one of `title` that the cache keeps, or null.
 const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title);
+const core_api::FileVariation* FindByTitle(const std::vector<core_api::FileVariation>& variations,
+                                           std::string_view title);
 
 // The first of a title that is the same for the simulator (sim_value.h),
 // or null.
