@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "console.h"
-#include "platform/file_system.h"
+#include "core_api/file_services.h"
+#include "json_writer.h"
 #include "quoted_text.h"
 #include "utf8_text.h"
 
@@ -48,6 +49,14 @@ bool IsAscii(std::string_view text) {
 }
 
 }  // namespace
+
+Status ToFileText(const profile::Edit& edit, const std::string& text, std::string* converted) {
+  if (IsAscii(text)) {
+    *converted = text;
+    return Status::Ok();
+  }
+  return ToFileText(CharsetOf(edit), text, converted);
+}
 
 FileCharset CharsetOf(std::string_view bytes) {
   return IsValidUtf8(bytes) ? FileCharset::kUtf8 : FileCharset::kEightBit;

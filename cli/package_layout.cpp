@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "ini/line_rules.h"
-#include "platform/file_system.h"
+#include "core_api/file_services.h"
+#include "core_api/reading_rules.h"
 
 namespace fltsim::cli {
 namespace {

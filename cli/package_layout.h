@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 #include "file_date.h"
 #include "path_text.h"
 
