@@ -89,9 +89,15 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
 
 }  // namespace
 
-Status CheckOpensExclusively(const char* path) { return CheckOpensExclusively(path, nullptr); }
+Status CheckOpensExclusively(const char* path) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  Status opened = OpenExclusively(path, &file);
+  if (opened.ok()) (void)Calls().close_handle(file);
+  return opened;
+}
 
-Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* identity) {
+Status OpenExclusively(const char* path, HANDLE* opened) {
+  *opened = INVALID_HANDLE_VALUE;
   if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
   auto too_long = [&] { return Status::Invalid(std::string(path) + ": the path is too long"); };
   if (std::strlen(path) > kMaxPathLength) return too_long();
@@ -107,12 +113,7 @@ Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* iden
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
     if (file.valid()) {
       if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
-      FileIdentity read;
-      if (identity != nullptr && Calls().get_file_index(file.get(), &read.index)) {
-        // As IdentityOfPath: a volume that does not tell counts as volume 0.
-        if (!Calls().get_volume_serial(file.get(), &read.volume)) read.volume = 0;
-        *identity = read;
-      }
+      *opened = file.Release();
       return Status::Ok();
     }
     DWORD error = ::GetLastError();

@@ -40,10 +40,9 @@ bool FindStateDirectory(std::string* directory) {
   return StateDirectoryName(directory) && IsDirectory(*directory);
 }
 
-std::string JournalPathIn(const std::string& state_directory, FileIdentity file) {
+std::string JournalPathIn(const std::string& state_directory, uint64_t index) {
   char name[64];
-  std::snprintf(name, sizeof name, "\\journal-%llx-%llx", static_cast<unsigned long long>(file.volume),
-                static_cast<unsigned long long>(file.index));
+  std::snprintf(name, sizeof name, "\\journal-%llx", static_cast<unsigned long long>(index));
   return state_directory + name;
 }
 
