@@ -191,16 +191,18 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
     if (HeldByThisThread(path, index, checked)) {
       return Status::Busy(std::string(path) + ": already being edited");
     }
-    HANDLE mutex = Calls().create_mutex(MutexName(index).c_str());
+    bool owned = false;
+    HANDLE mutex = Calls().create_mutex(MutexName(index).c_str(), &owned);
     if (mutex == nullptr) return Status::IoError(std::string(path) + ": cannot be locked");
     // Free at once: no fltsim edit could rename over the file since it was
     // opened, as that open shares nothing, so the path still names it.
     // Otherwise the open is closed while this one waits: the holder's rename
     // must not meet it.
-    bool same = checked.valid() && Owns(Calls().wait_for_object(mutex, 0));
+    owned = owned || (checked.valid() && Owns(Calls().wait_for_object(mutex, 0)));
+    bool same = checked.valid() && owned;
     if (!same) {
       checked.Reset(INVALID_HANDLE_VALUE);
-      if (!TakeUntil(mutex, deadline)) {
+      if (!owned && !TakeUntil(mutex, deadline)) {
         (void)Calls().close_handle(mutex);
         return Status::Busy(std::string(path) + ": in use by another process");
       }

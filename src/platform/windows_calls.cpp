@@ -90,7 +90,12 @@ const WindowsCalls kRealCalls = {
     .move_file = [](const char* from,
                     const char* to) { return ::MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH); },
     .delete_file = [](const char* path) { return ::DeleteFileA(path); },
-    .create_mutex = [](const char* name) { return ::CreateMutexA(nullptr, FALSE, name); },
+    .create_mutex =
+        [](const char* name, bool* owned) {
+          HANDLE mutex = ::CreateMutexA(nullptr, TRUE, name);
+          *owned = mutex != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
+          return mutex;
+        },
     .open_mutex = [](const char* name) { return ::OpenMutexA(SYNCHRONIZE, FALSE, name); },
     .wait_for_object = [](HANDLE handle,
                           DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); },

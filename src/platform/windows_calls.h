@@ -52,8 +52,10 @@ struct WindowsCalls {
   BOOL (*rename_over)(const char* from, const char* to);
   BOOL (*move_file)(const char* from, const char* to);  // a new file into place
   BOOL (*delete_file)(const char* path);
-  // The edit's lock: a named mutex, created or opened for waiting.
-  HANDLE (*create_mutex)(const char* name);
+  // The edit's lock: a named mutex, created or opened for waiting. One
+  // that the call creates is the calling thread's at once (`*owned`): no
+  // wait needs to ask for it.
+  HANDLE (*create_mutex)(const char* name, bool* owned);
   HANDLE (*open_mutex)(const char* name);
   DWORD (*wait_for_object)(HANDLE handle, DWORD milliseconds);
   BOOL (*release_mutex)(HANDLE mutex);
