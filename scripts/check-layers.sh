@@ -11,6 +11,7 @@ src=${1:-"$(dirname "$0")/../src"}
 layers=(
   "base"
   "ini platform"
+  "package"
   "profile"
   "entries substitution"
   "frame"
