@@ -14,6 +14,7 @@ cli=${2:-"$src/../cli"}
 layers=(
   "base"
   "ini platform"
+  "package"
   "profile"
   "entries substitution"
   "frame core_api"
