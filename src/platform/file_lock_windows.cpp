@@ -23,8 +23,8 @@
 #endif
 #include <windows.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,7 +118,8 @@ void Forget(HANDLE mutex) {
 }
 
 Status IdentityError(const char* path, DWORD error) {
-  if (error == ERROR_BAD_FILE_TYPE) return Status::Unsupported(std::string(path) + ": not a regular file");
+  if (error == ERROR_BAD_FILE_TYPE)
+    return Status::Unsupported(std::string(path) + ": not a regular file");
   return LastErrorStatus(path, error);
 }
 
@@ -212,8 +213,9 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
     // stays on its volume, so the index alone tells. The look goes through
     // the open that the file is then read by; where reading is refused, the
     // read will say why.
-    FileHandle reading(same ? checked.Release()
-                            : contents != nullptr ? OpenForReading(path) : INVALID_HANDLE_VALUE);
+    FileHandle reading(same                  ? checked.Release()
+                       : contents != nullptr ? OpenForReading(path)
+                                             : INVALID_HANDLE_VALUE);
     if (!same) {
       uint64_t now = 0;
       same = IndexOf(path, reading, &now) == ERROR_SUCCESS && now == index;
@@ -223,8 +225,7 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
       Remember(mutex, index, path);
       // The reading handle stays open meanwhile, unless a journal must be
       // acted on: then it reads the file again after.
-      if (Status recovered =
-              RecoverSideFiles(path, index, use == Use::kWrite, &warning_, &reading);
+      if (Status recovered = RecoverSideFiles(path, index, use == Use::kWrite, &warning_, &reading);
           !recovered.ok()) {
         Release();
         return recovered;

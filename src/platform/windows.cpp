@@ -11,8 +11,8 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -112,7 +112,8 @@ Status OpenExclusively(const char* path, HANDLE* opened) {
   for (;;) {
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
     if (file.valid()) {
-      if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
+      if (!IsDiskFile(file.get()))
+        return Status::Unsupported(std::string(path) + ": not a regular file");
       *opened = file.Release();
       return Status::Ok();
     }
@@ -137,7 +138,8 @@ bool SetAttributesKeepingTimes(const char* path, DWORD attributes) {
   bool have_times = false;
   {
     FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        OPEN_EXISTING));
     have_times = file.valid() && Calls().get_file_time(file.get(), &created, &accessed, &written);
   }
   if (!Calls().set_file_attributes(path, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
@@ -180,7 +182,8 @@ Status ReadWholeFile(const char* path, std::string* contents) {
     return LastErrorStatus(path, error);
   }
   // Devices and pipes have no end to read to.
-  if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
+  if (!IsDiskFile(file.get()))
+    return Status::Unsupported(std::string(path) + ": not a regular file");
   LARGE_INTEGER size{};
   std::optional<uint64_t> size_hint;
   if (Calls().get_file_size(file.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
@@ -226,8 +229,7 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, std::string_view bytes,
-                           const FileState* expected) {
+Status ReplaceFileContents(const char* path, std::string_view bytes, const FileState* expected) {
   std::string target = FullPathOf(path);
   DWORD attributes = Calls().get_file_attributes(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -252,12 +254,12 @@ Status ReplaceFileContents(const char* path, std::string_view bytes,
   if (exists) {
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     bool can_read_rules = true;
-    HANDLE opened = Calls().create_file(
-        path, GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
+    HANDLE opened = Calls().create_file(path, GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        kShareAll, OPEN_EXISTING);
     if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
       can_read_rules = false;
-      opened = Calls().create_file(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll,
-                                   OPEN_EXISTING);
+      opened =
+          Calls().create_file(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
     }
     FileHandle writable(opened);
     if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
@@ -318,7 +320,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes,
   bool keeps_rules = true;
   auto write_temporary = [&]() -> DWORD {
     FileHandle file(created);
-    if (identity.have_created && !Calls().set_file_time(file.get(), &identity.created, nullptr, nullptr)) {
+    if (identity.have_created &&
+        !Calls().set_file_time(file.get(), &identity.created, nullptr, nullptr)) {
       return LastErrorOfFailure();
     }
     if (identity.security != nullptr &&

@@ -33,7 +33,8 @@ struct WindowsCalls {
   BOOL (*get_link_count)(HANDLE file, DWORD* links);
   // The serial number of the file's volume (NtQueryVolumeInformationFile,
   // the volume's information): with the index, what the file is. Wine asks
-  // its mount manager for it, so an edit asks once.
+  // its mount manager for it, so the hold asks only where two files of one
+  // index must be told apart.
   BOOL (*get_volume_serial)(HANDLE file, ULONGLONG* serial);
   BOOL (*get_file_time)(HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written);
   BOOL (*set_file_time)(HANDLE file, const FILETIME* created, const FILETIME* accessed,

@@ -35,8 +35,8 @@ DWORD WriteJournal(const std::string& journal, const JournalRecord& record) {
   if (!file.valid()) return LastErrorOfFailure();
   DWORD error = ERROR_SUCCESS;
   if (!WriteAll(file.get(), JournalHeader(record)) || !WriteAll(file.get(), record.old_bytes) ||
-      !WriteAll(file.get(), record.new_bytes) ||
-      !calls.flush_file_buffers(file.get()) || !file.Close()) {
+      !WriteAll(file.get(), record.new_bytes) || !calls.flush_file_buffers(file.get()) ||
+      !file.Close()) {
     error = LastErrorOfFailure();
   }
   if (error != ERROR_SUCCESS) {
@@ -50,7 +50,8 @@ DWORD WriteJournal(const std::string& journal, const JournalRecord& record) {
 // when it is open; as IdentityOfPath, 0 when the volume does not tell.
 uint64_t VolumeOf(const char* path, const FileHandle& open) {
   FileIdentity identity;
-  if (!open.valid()) return IdentityOfPath(path, true, &identity) == ERROR_SUCCESS ? identity.volume : 0;
+  if (!open.valid())
+    return IdentityOfPath(path, true, &identity) == ERROR_SUCCESS ? identity.volume : 0;
   return Calls().get_volume_serial(open.get(), &identity.volume) ? identity.volume : 0;
 }
 
@@ -74,8 +75,8 @@ Status WriteInPlace(const char* path, std::string_view replacement) {
   }
   std::string state;
   if (Status opened = OpenStateDirectory(&state); !opened.ok()) {
-    return Status::IoError(std::string(path) + ": cannot keep a journal for writing it in place: " +
-                           opened.message());
+    return Status::IoError(std::string(path) +
+                           ": cannot keep a journal for writing it in place: " + opened.message());
   }
   const std::string journal = JournalPathIn(state, identity.index);
   if (DWORD error = WriteJournal(journal, JournalRecord{identity, path, original, replacement});
@@ -99,7 +100,8 @@ Status WriteInPlace(const char* path, std::string_view replacement) {
     if (WriteBack(file.get(), original)) (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   };
-  if (!WriteAll(file.get(), replacement) || !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
+  if (!WriteAll(file.get(), replacement) || !calls.set_end_of_file(file.get()) ||
+      !calls.flush_file_buffers(file.get())) {
     return restore(LastErrorOfFailure());
   }
   if (!calls.delete_file(journal.c_str())) {
@@ -132,8 +134,8 @@ Status RecoverSideFiles(const char* path, uint64_t index, bool for_writing, std:
   Status read = ReadWholeFile(journal_path.c_str(), &bytes);
   if (read.code() == Status::Code::kNotFound) return Status::Ok();
   if (!read.ok()) {
-    return LeftAlone(std::string(path) + ": " + journal_path + " cannot be read as fltsim's journal (" +
-                         read.message() + "): left alone",
+    return LeftAlone(std::string(path) + ": " + journal_path +
+                         " cannot be read as fltsim's journal (" + read.message() + "): left alone",
                      for_writing, warning);
   }
   JournalContents journal = InspectJournal(bytes);
@@ -152,8 +154,9 @@ Status RecoverSideFiles(const char* path, uint64_t index, bool for_writing, std:
   // A file of another volume may have the same index, and so the journal's
   // name: only now is the volume asked for.
   if (journal.record.file != FileIdentity{VolumeOf(path, *open), index}) {
-    return LeftAlone(std::string(path) + ": " + journal_path + " is the journal of another file: left alone",
-                     for_writing, warning);
+    return LeftAlone(
+        std::string(path) + ": " + journal_path + " is the journal of another file: left alone",
+        for_writing, warning);
   }
   open->Reset(INVALID_HANDLE_VALUE);  // the file is read and written by name from here
   std::string current;
