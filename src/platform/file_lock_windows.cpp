@@ -1,9 +1,14 @@
 // The edit's hold on a file, on Windows.
 //
-// The hold is a named mutex whose name is the file's volume serial number
-// and index there, so every name of one file (a hard link, a relative path,
-// another spelling) meets the same mutex, and files of two volumes never
-// share one. It keeps no handle of the file open once
+// The hold is a named mutex whose name is the file's index on its volume,
+// so every name of one file (a hard link, a relative path, another
+// spelling) meets the same mutex. Files of two volumes may share an index,
+// and then a mutex: their edits take turns, which costs a wait and nothing
+// else. The volume's serial number is not part of the name because Wine
+// asks another process for it, which would cost more than the rest of the
+// hold; it is read only where two files must be told apart (a thread that
+// holds one and asks for the other, a journal found at the file's name).
+// It keeps no handle of the file open once
 // Acquire returns: a rename over a file that some process has open is
 // refused, and the save's rename must not meet its own lock, nor a waiting
 // writer's. A writer that is killed leaves its mutex abandoned; the next
@@ -18,8 +23,8 @@
 #endif
 #include <windows.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,15 +37,10 @@ namespace fltsim::platform {
 
 namespace {
 
-// The file's identity: its volume's serial number and its index there, so
-// that two files on different volumes never share a mutex. The serial
-// number is read once an edit, through the open that checks or reads the
-// file where it can: Wine asks its mount manager for it.
-std::string MutexName(const FileIdentity& identity) {
-  char name[80];
-  std::snprintf(name, sizeof name, "Local\\fltsim-edit-%08llx-%016llx",
-                static_cast<unsigned long long>(identity.volume),
-                static_cast<unsigned long long>(identity.index));
+std::string MutexName(uint64_t index) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\fltsim-edit-%016llx",
+                static_cast<unsigned long long>(index));
   return name;
 }
 
@@ -49,10 +49,13 @@ DWORD MillisecondsUntil(ULONGLONG deadline) {
   return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
 }
 
+// A wait's result that leaves this thread owning the mutex: an abandoned
+// one was a killed writer's, whose leftovers the hold then clears.
+bool Owns(DWORD waited) { return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED; }
+
 // Waits for the mutex until `deadline`; true once this thread owns it.
 bool TakeUntil(HANDLE mutex, ULONGLONG deadline) {
-  DWORD waited = Calls().wait_for_object(mutex, MillisecondsUntil(deadline));
-  return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  return Owns(Calls().wait_for_object(mutex, MillisecondsUntil(deadline)));
 }
 
 // The files that threads of this process hold. A mutex lets its owning
@@ -62,24 +65,49 @@ bool TakeUntil(HANDLE mutex, ULONGLONG deadline) {
 struct Held {
   DWORD thread;
   HANDLE mutex;
-  FileIdentity identity;
+  uint64_t index;
+  std::string path;  // full: where its volume is asked for, if ever
 };
 SRWLOCK held_lock = SRWLOCK_INIT;
 std::vector<Held> held;
 
-bool HeldByThisThread(const FileIdentity& identity) {
+// The full paths of the files this thread holds that have `index`.
+std::vector<std::string> HeldPathsWithIndex(uint64_t index) {
   ::AcquireSRWLockShared(&held_lock);
   DWORD thread = ::GetCurrentThreadId();
-  bool found = std::any_of(held.begin(), held.end(), [&](const Held& entry) {
-    return entry.thread == thread && entry.identity == identity;
-  });
+  std::vector<std::string> paths;
+  for (const Held& entry : held) {
+    if (entry.thread == thread && entry.index == index) paths.push_back(entry.path);
+  }
   ::ReleaseSRWLockShared(&held_lock);
-  return found;
+  return paths;
 }
 
-void Remember(HANDLE mutex, const FileIdentity& identity) {
+// Whether this thread holds the file at `path` (index `index`, open as
+// `file` or not open) already. Another file with that index, of another
+// volume, shares the mutex, which this thread then owns already and takes
+// again: that hold may go ahead. Only then are the volumes asked for; one
+// that cannot be told counts as the same.
+bool HeldByThisThread(const char* path, uint64_t index, const FileHandle& file) {
+  std::vector<std::string> paths = HeldPathsWithIndex(index);
+  if (paths.empty()) return false;
+  FileIdentity wanted;
+  if (file.valid()) {
+    if (!Calls().get_volume_serial(file.get(), &wanted.volume)) return true;
+  } else if (IdentityOfPath(path, true, &wanted) != ERROR_SUCCESS) {
+    return true;
+  }
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& other) {
+    FileIdentity identity;
+    return IdentityOfPath(other.c_str(), true, &identity) != ERROR_SUCCESS ||
+           identity.volume == wanted.volume;
+  });
+}
+
+void Remember(HANDLE mutex, uint64_t index, const char* path) {
+  std::string full_path = FullPathOf(path);
   ::AcquireSRWLockExclusive(&held_lock);
-  held.push_back({::GetCurrentThreadId(), mutex, identity});
+  held.push_back({::GetCurrentThreadId(), mutex, index, std::move(full_path)});
   ::ReleaseSRWLockExclusive(&held_lock);
 }
 
@@ -90,16 +118,50 @@ void Forget(HANDLE mutex) {
 }
 
 Status IdentityError(const char* path, DWORD error) {
-  if (error == ERROR_BAD_FILE_TYPE) return Status::Unsupported(std::string(path) + ": not a regular file");
+  if (error == ERROR_BAD_FILE_TYPE)
+    return Status::Unsupported(std::string(path) + ": not a regular file");
   return LastErrorStatus(path, error);
+}
+
+// The index of the file at `path`, through the check's open when there is
+// one (`checked`), else through an open of its own. ERROR_SUCCESS or why not.
+DWORD IndexOf(const char* path, const FileHandle& checked, uint64_t* index) {
+  if (checked.valid()) {
+    ULONGLONG read = 0;
+    if (!Calls().get_file_index(checked.get(), &read)) return LastErrorOfFailure();
+    *index = read;
+    return ERROR_SUCCESS;
+  }
+  FileIdentity identity;
+  DWORD error = IdentityOfPath(path, false, &identity);
+  *index = identity.index;
+  return error;
+}
+
+// Reads the held file through `reading`, not read from yet, so at the
+// file's start; `*state` is what a later save checks the file against,
+// taken after the read (left unknown when the queries fail). The volume is
+// not asked for: a rename stays on its volume.
+Status ReadHeldFile(const FileHandle& reading, const char* path, std::string* contents,
+                    FileState* state) {
+  // The size sizes the string only; the read goes to the end.
+  LARGE_INTEGER size{};
+  std::optional<uint64_t> size_hint;
+  if (Calls().get_file_size(reading.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
+  Status read = ReadOpenFile(reading.get(), path, size_hint, contents);
+  if (read.ok()) {
+    FileState now = StateOfOpenFile(reading.get(), 0);
+    if (now.known && now.size == contents->size()) *state = now;
+  }
+  return read;
 }
 
 }  // namespace
 
 bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   FileIdentity identity;
-  if (IdentityOfPath(path, true, &identity) != ERROR_SUCCESS) return false;
-  HANDLE mutex = Calls().open_mutex(MutexName(identity).c_str());
+  if (IdentityOfPath(path, false, &identity) != ERROR_SUCCESS) return false;
+  HANDLE mutex = Calls().open_mutex(MutexName(identity.index).c_str());
   if (mutex == nullptr) return false;  // no fltsim edit of this file
   // Free now: the edit has just ended, or other fltsim calls are waiting
   // while some other program holds the file; either way, look again soon.
@@ -116,63 +178,62 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
   warning_.clear();
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
-    FileIdentity identity;
-    // The open check reads the identity through its own open where it can.
-    std::optional<FileIdentity> checked;
+    // The open check's open, kept: the file is read through it when the
+    // mutex is free at once.
+    HANDLE opened = INVALID_HANDLE_VALUE;
     if (check == Check::kOpensExclusively) {
-      if (Status open = CheckOpensExclusively(path, &checked); !open.ok()) return open;
+      if (Status open = OpenExclusively(path, &opened); !open.ok()) return open;
     }
-    if (checked) {
-      identity = *checked;
-    } else if (DWORD error = IdentityOfPath(path, true, &identity); error != ERROR_SUCCESS) {
+    FileHandle checked(opened);
+    uint64_t index = 0;
+    if (DWORD error = IndexOf(path, checked, &index); error != ERROR_SUCCESS) {
       return IdentityError(path, error);
     }
-    if (HeldByThisThread(identity)) {
+    if (HeldByThisThread(path, index, checked)) {
       return Status::Busy(std::string(path) + ": already being edited");
     }
-    HANDLE mutex = Calls().create_mutex(MutexName(identity).c_str());
+    bool owned = false;
+    HANDLE mutex = Calls().create_mutex(MutexName(index).c_str(), &owned);
     if (mutex == nullptr) return Status::IoError(std::string(path) + ": cannot be locked");
-    if (!TakeUntil(mutex, deadline)) {
-      (void)Calls().close_handle(mutex);
-      return Status::Busy(std::string(path) + ": in use by another process");
+    // Free at once: no fltsim edit could rename over the file since it was
+    // opened, as that open shares nothing, so the path still names it.
+    // Otherwise the open is closed while this one waits: the holder's rename
+    // must not meet it.
+    owned = owned || (checked.valid() && Owns(Calls().wait_for_object(mutex, 0)));
+    bool same = checked.valid() && owned;
+    if (!same) {
+      checked.Reset(INVALID_HANDLE_VALUE);
+      if (!owned && !TakeUntil(mutex, deadline)) {
+        (void)Calls().close_handle(mutex);
+        return Status::Busy(std::string(path) + ": in use by another process");
+      }
     }
     // Another writer may have renamed a new file over the path while this
     // one waited: its mutex is then one nobody else will take. A rename
     // stays on its volume, so the index alone tells. The look goes through
     // the open that the file is then read by; where reading is refused, the
     // read will say why.
-    FileHandle reading(contents != nullptr ? OpenForReading(path) : INVALID_HANDLE_VALUE);
-    FileIdentity now;
-    bool same = false;
-    if (reading.valid()) {
-      same = Calls().get_file_index(reading.get(), &now.index) && now.index == identity.index;
-    } else {
-      same = IdentityOfPath(path, false, &now) == ERROR_SUCCESS && now.index == identity.index;
+    FileHandle reading(same                  ? checked.Release()
+                       : contents != nullptr ? OpenForReading(path)
+                                             : INVALID_HANDLE_VALUE);
+    if (!same) {
+      uint64_t now = 0;
+      same = IndexOf(path, reading, &now) == ERROR_SUCCESS && now == index;
     }
     if (same) {
       handle_ = reinterpret_cast<std::intptr_t>(mutex);
-      Remember(mutex, identity);
-      // The reading handle stays open meanwhile: a journal's old bytes are
-      // written back through a handle that shares everything.
-      if (Status recovered = RecoverSideFiles(path, identity, use == Use::kWrite, &warning_);
+      Remember(mutex, index, path);
+      // The reading handle stays open meanwhile, unless a journal must be
+      // acted on: then it reads the file again after.
+      if (Status recovered = RecoverSideFiles(path, index, use == Use::kWrite, &warning_, &reading);
           !recovered.ok()) {
         Release();
         return recovered;
       }
       if (contents == nullptr) return Status::Ok();
+      if (!reading.valid()) reading.Reset(OpenForReading(path));
       if (!reading.valid()) return ReadWholeFile(path, contents);
-      // Not read from yet: it stands at the file's start. The size sizes
-      // the string only; the read goes to the end.
-      LARGE_INTEGER size{};
-      std::optional<uint64_t> size_hint;
-      if (Calls().get_file_size(reading.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
-      Status read = ReadOpenFile(reading.get(), path, size_hint, contents);
-      // After the read: what a later save checks the file against.
-      if (read.ok()) {
-        FileState state = StateOfOpenFile(reading.get(), identity.volume);
-        if (state.known && state.size == contents->size()) read_state_ = state;
-      }
-      return read;
+      return ReadHeldFile(reading, path, contents, &read_state_);
     }
     (void)Calls().release_mutex(mutex);
     (void)Calls().close_handle(mutex);

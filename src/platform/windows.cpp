@@ -11,8 +11,8 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -89,9 +89,15 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
 
 }  // namespace
 
-Status CheckOpensExclusively(const char* path) { return CheckOpensExclusively(path, nullptr); }
+Status CheckOpensExclusively(const char* path) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  Status opened = OpenExclusively(path, &file);
+  if (opened.ok()) (void)Calls().close_handle(file);
+  return opened;
+}
 
-Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* identity) {
+Status OpenExclusively(const char* path, HANDLE* opened) {
+  *opened = INVALID_HANDLE_VALUE;
   if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
   auto too_long = [&] { return Status::Invalid(std::string(path) + ": the path is too long"); };
   if (std::strlen(path) > kMaxPathLength) return too_long();
@@ -106,13 +112,9 @@ Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* iden
   for (;;) {
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
     if (file.valid()) {
-      if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
-      FileIdentity read;
-      if (identity != nullptr && Calls().get_file_index(file.get(), &read.index)) {
-        // As IdentityOfPath: a volume that does not tell counts as volume 0.
-        if (!Calls().get_volume_serial(file.get(), &read.volume)) read.volume = 0;
-        *identity = read;
-      }
+      if (!IsDiskFile(file.get()))
+        return Status::Unsupported(std::string(path) + ": not a regular file");
+      *opened = file.Release();
       return Status::Ok();
     }
     DWORD error = ::GetLastError();
@@ -136,7 +138,8 @@ bool SetAttributesKeepingTimes(const char* path, DWORD attributes) {
   bool have_times = false;
   {
     FileHandle file(Calls().create_file(path, FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        OPEN_EXISTING));
     have_times = file.valid() && Calls().get_file_time(file.get(), &created, &accessed, &written);
   }
   if (!Calls().set_file_attributes(path, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
@@ -179,7 +182,8 @@ Status ReadWholeFile(const char* path, std::string* contents) {
     return LastErrorStatus(path, error);
   }
   // Devices and pipes have no end to read to.
-  if (!IsDiskFile(file.get())) return Status::Unsupported(std::string(path) + ": not a regular file");
+  if (!IsDiskFile(file.get()))
+    return Status::Unsupported(std::string(path) + ": not a regular file");
   LARGE_INTEGER size{};
   std::optional<uint64_t> size_hint;
   if (Calls().get_file_size(file.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
@@ -225,8 +229,7 @@ Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_
   return Status::Ok();
 }
 
-Status ReplaceFileContents(const char* path, std::string_view bytes,
-                           const FileState* expected) {
+Status ReplaceFileContents(const char* path, std::string_view bytes, const FileState* expected) {
   std::string target = FullPathOf(path);
   DWORD attributes = Calls().get_file_attributes(path);
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -251,12 +254,12 @@ Status ReplaceFileContents(const char* path, std::string_view bytes,
   if (exists) {
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     bool can_read_rules = true;
-    HANDLE opened = Calls().create_file(
-        path, GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
+    HANDLE opened = Calls().create_file(path, GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        kShareAll, OPEN_EXISTING);
     if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
       can_read_rules = false;
-      opened = Calls().create_file(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll,
-                                   OPEN_EXISTING);
+      opened =
+          Calls().create_file(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
     }
     FileHandle writable(opened);
     if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
@@ -317,7 +320,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes,
   bool keeps_rules = true;
   auto write_temporary = [&]() -> DWORD {
     FileHandle file(created);
-    if (identity.have_created && !Calls().set_file_time(file.get(), &identity.created, nullptr, nullptr)) {
+    if (identity.have_created &&
+        !Calls().set_file_time(file.get(), &identity.created, nullptr, nullptr)) {
       return LastErrorOfFailure();
     }
     if (identity.security != nullptr &&

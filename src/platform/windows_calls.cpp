@@ -30,8 +30,8 @@ const WindowsCalls kRealCalls = {
         [](HANDLE file, ULONGLONG* index) {
           IO_STATUS_BLOCK status{};
           FILE_INTERNAL_INFORMATION information{};
-          NTSTATUS result = ::NtQueryInformationFile(file, &status, &information, sizeof information,
-                                                     FileInternalInformation);
+          NTSTATUS result = ::NtQueryInformationFile(file, &status, &information,
+                                                     sizeof information, FileInternalInformation);
           if (result < 0) {  // an error status
             ::SetLastError(::RtlNtStatusToDosError(result));
             return FALSE;
@@ -68,32 +68,47 @@ const WindowsCalls kRealCalls = {
           *serial = static_cast<ULONGLONG>(buffer.information.VolumeSerialNumber);
           return TRUE;
         },
-    .get_file_time = [](HANDLE file, FILETIME* created, FILETIME* accessed,
-                        FILETIME* written) { return ::GetFileTime(file, created, accessed, written); },
-    .set_file_time = [](HANDLE file, const FILETIME* created, const FILETIME* accessed,
-                        const FILETIME* written) { return ::SetFileTime(file, created, accessed, written); },
+    .get_file_time =
+        [](HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written) {
+          return ::GetFileTime(file, created, accessed, written);
+        },
+    .set_file_time =
+        [](HANDLE file, const FILETIME* created, const FILETIME* accessed,
+           const FILETIME* written) { return ::SetFileTime(file, created, accessed, written); },
     .get_file_attributes = [](const char* path) { return ::GetFileAttributesA(path); },
     .set_file_attributes = [](const char* path,
                               DWORD attributes) { return ::SetFileAttributesA(path, attributes); },
     .get_security =
         [](HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
-           DWORD* needed) { return ::GetKernelObjectSecurity(file, what, descriptor, size, needed); },
-    .set_security = [](HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
-      return ::SetKernelObjectSecurity(file, what, descriptor);
-    },
-    .get_full_path_name = [](const char* path, DWORD size, char* full_path) {
-      return ::GetFullPathNameA(path, size, full_path, nullptr);
-    },
-    .rename_over = [](const char* from, const char* to) {
-      return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    },
+           DWORD* needed) {
+          return ::GetKernelObjectSecurity(file, what, descriptor, size, needed);
+        },
+    .set_security =
+        [](HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+          return ::SetKernelObjectSecurity(file, what, descriptor);
+        },
+    .get_full_path_name =
+        [](const char* path, DWORD size, char* full_path) {
+          return ::GetFullPathNameA(path, size, full_path, nullptr);
+        },
+    .rename_over =
+        [](const char* from, const char* to) {
+          return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        },
     .move_file = [](const char* from,
                     const char* to) { return ::MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH); },
     .delete_file = [](const char* path) { return ::DeleteFileA(path); },
-    .create_mutex = [](const char* name) { return ::CreateMutexA(nullptr, FALSE, name); },
+    .create_mutex =
+        [](const char* name, bool* owned) {
+          HANDLE mutex = ::CreateMutexA(nullptr, TRUE, name);
+          *owned = mutex != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
+          return mutex;
+        },
     .open_mutex = [](const char* name) { return ::OpenMutexA(SYNCHRONIZE, FALSE, name); },
-    .wait_for_object = [](HANDLE handle,
-                          DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); },
+    .wait_for_object =
+        [](HANDLE handle, DWORD milliseconds) {
+          return ::WaitForSingleObject(handle, milliseconds);
+        },
     .release_mutex = [](HANDLE mutex) { return ::ReleaseMutex(mutex); },
 };
 

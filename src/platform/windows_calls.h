@@ -33,7 +33,8 @@ struct WindowsCalls {
   BOOL (*get_link_count)(HANDLE file, DWORD* links);
   // The serial number of the file's volume (NtQueryVolumeInformationFile,
   // the volume's information): with the index, what the file is. Wine asks
-  // its mount manager for it, so an edit asks once.
+  // its mount manager for it, so the hold asks only where two files of one
+  // index must be told apart.
   BOOL (*get_volume_serial)(HANDLE file, ULONGLONG* serial);
   BOOL (*get_file_time)(HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written);
   BOOL (*set_file_time)(HANDLE file, const FILETIME* created, const FILETIME* accessed,
@@ -52,8 +53,10 @@ struct WindowsCalls {
   BOOL (*rename_over)(const char* from, const char* to);
   BOOL (*move_file)(const char* from, const char* to);  // a new file into place
   BOOL (*delete_file)(const char* path);
-  // The edit's lock: a named mutex, created or opened for waiting.
-  HANDLE (*create_mutex)(const char* name);
+  // The edit's lock: a named mutex, created or opened for waiting. One
+  // that the call creates is the calling thread's at once (`*owned`): no
+  // wait needs to ask for it.
+  HANDLE (*create_mutex)(const char* name, bool* owned);
   HANDLE (*open_mutex)(const char* name);
   DWORD (*wait_for_object)(HANDLE handle, DWORD milliseconds);
   BOOL (*release_mutex)(HANDLE mutex);

@@ -34,6 +34,17 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
+  // Closes the handle held, if any, and holds `handle` instead.
+  void Reset(HANDLE handle) {
+    if (valid()) (void)Calls().close_handle(handle_);
+    handle_ = handle;
+  }
+  // Gives the handle up, open, to the caller.
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
   // Closes now and reports the result: a failed close can mean lost data.
   bool Close() {
     HANDLE handle = handle_;
@@ -54,10 +65,9 @@ DWORD LastErrorOfFailure();
 // Writes all of `bytes`, resuming after a short write.
 bool WriteAll(HANDLE handle, std::string_view bytes);
 
-// CheckOpensExclusively, which also gives the file's identity (its
-// volume's serial number and index), read through the open that checks it
-// when it can: the hold names its mutex by it.
-Status CheckOpensExclusively(const char* path, std::optional<FileIdentity>* identity);
+// CheckOpensExclusively's open, left open in `*file` on success (for
+// reading, sharing nothing): the hold reads the file through it when it can.
+Status OpenExclusively(const char* path, HANDLE* file);
 
 // Opens `path` for reading through the fault seam, as every read of the
 // file does: other programs may go on reading and writing it.
@@ -86,13 +96,16 @@ std::string FullPathOf(const char* path);
 // within the path length limit.
 std::string TemporaryPathOf(const std::string& full_path);
 
-// Under the file's lock (the file at `path`, whose identity is `file`):
+// Under the file's lock (the file at `path`, whose index is `index`):
 // removes the temporary file a killed save left and rolls back an in-place
 // save that was killed part-way. A journal that must be left alone fails the
 // call with RefusedFile, naming it; for a reader (`for_writing` false) it
 // only sets `*warning`. An error when the old bytes are due but cannot be
-// written back: the file must then not be used.
-Status RecoverSideFiles(const char* path, FileIdentity file, bool for_writing, std::string* warning);
+// written back: the file must then not be used. `*open`, the caller's open
+// of the file (or none), is closed before a journal is acted on: the file is
+// then read and written by its name, which an open sharing nothing refuses.
+Status RecoverSideFiles(const char* path, uint64_t index, bool for_writing, std::string* warning,
+                        FileHandle* open);
 
 // While another fltsim call's edit holds the file at `path`, waits for it
 // to end, until `deadline` (of GetTickCount64). False at once when no

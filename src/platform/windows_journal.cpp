@@ -35,8 +35,8 @@ DWORD WriteJournal(const std::string& journal, const JournalRecord& record) {
   if (!file.valid()) return LastErrorOfFailure();
   DWORD error = ERROR_SUCCESS;
   if (!WriteAll(file.get(), JournalHeader(record)) || !WriteAll(file.get(), record.old_bytes) ||
-      !WriteAll(file.get(), record.new_bytes) ||
-      !calls.flush_file_buffers(file.get()) || !file.Close()) {
+      !WriteAll(file.get(), record.new_bytes) || !calls.flush_file_buffers(file.get()) ||
+      !file.Close()) {
     error = LastErrorOfFailure();
   }
   if (error != ERROR_SUCCESS) {
@@ -44,6 +44,15 @@ DWORD WriteJournal(const std::string& journal, const JournalRecord& record) {
     (void)calls.delete_file(journal.c_str());
   }
   return error;
+}
+
+// The serial number of the volume of the file at `path`, through `open`
+// when it is open; as IdentityOfPath, 0 when the volume does not tell.
+uint64_t VolumeOf(const char* path, const FileHandle& open) {
+  FileIdentity identity;
+  if (!open.valid())
+    return IdentityOfPath(path, true, &identity) == ERROR_SUCCESS ? identity.volume : 0;
+  return Calls().get_volume_serial(open.get(), &identity.volume) ? identity.volume : 0;
 }
 
 // A journal that recovery leaves alone: the failure of a writing call, a
@@ -66,10 +75,10 @@ Status WriteInPlace(const char* path, std::string_view replacement) {
   }
   std::string state;
   if (Status opened = OpenStateDirectory(&state); !opened.ok()) {
-    return Status::IoError(std::string(path) + ": cannot keep a journal for writing it in place: " +
-                           opened.message());
+    return Status::IoError(std::string(path) +
+                           ": cannot keep a journal for writing it in place: " + opened.message());
   }
-  const std::string journal = JournalPathIn(state, identity);
+  const std::string journal = JournalPathIn(state, identity.index);
   if (DWORD error = WriteJournal(journal, JournalRecord{identity, path, original, replacement});
       error != ERROR_SUCCESS) {
     if (error == ERROR_FILE_EXISTS) {
@@ -91,7 +100,8 @@ Status WriteInPlace(const char* path, std::string_view replacement) {
     if (WriteBack(file.get(), original)) (void)calls.delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   };
-  if (!WriteAll(file.get(), replacement) || !calls.set_end_of_file(file.get()) || !calls.flush_file_buffers(file.get())) {
+  if (!WriteAll(file.get(), replacement) || !calls.set_end_of_file(file.get()) ||
+      !calls.flush_file_buffers(file.get())) {
     return restore(LastErrorOfFailure());
   }
   if (!calls.delete_file(journal.c_str())) {
@@ -104,7 +114,8 @@ Status WriteInPlace(const char* path, std::string_view replacement) {
   return Status::Ok();
 }
 
-Status RecoverSideFiles(const char* path, FileIdentity file, bool for_writing, std::string* warning) {
+Status RecoverSideFiles(const char* path, uint64_t index, bool for_writing, std::string* warning,
+                        FileHandle* open) {
   const WindowsCalls& calls = Calls();
   if (std::string temporary = TemporaryPathOf(FullPathOf(path)); !temporary.empty()) {
     RemoveDeadTemporaryFile(temporary);
@@ -113,7 +124,7 @@ Status RecoverSideFiles(const char* path, FileIdentity file, bool for_writing, s
   std::string state;
   // No state folder: no journal of this user's can be there.
   if (!FindStateDirectory(&state)) return Status::Ok();
-  const std::string journal_path = JournalPathIn(state, file);
+  const std::string journal_path = JournalPathIn(state, index);
   // Mostly there is none: one look at its name settles it.
   if (calls.get_file_attributes(journal_path.c_str()) == INVALID_FILE_ATTRIBUTES &&
       ::GetLastError() == ERROR_FILE_NOT_FOUND) {
@@ -123,8 +134,8 @@ Status RecoverSideFiles(const char* path, FileIdentity file, bool for_writing, s
   Status read = ReadWholeFile(journal_path.c_str(), &bytes);
   if (read.code() == Status::Code::kNotFound) return Status::Ok();
   if (!read.ok()) {
-    return LeftAlone(std::string(path) + ": " + journal_path + " cannot be read as fltsim's journal (" +
-                         read.message() + "): left alone",
+    return LeftAlone(std::string(path) + ": " + journal_path +
+                         " cannot be read as fltsim's journal (" + read.message() + "): left alone",
                      for_writing, warning);
   }
   JournalContents journal = InspectJournal(bytes);
@@ -140,10 +151,14 @@ Status RecoverSideFiles(const char* path, FileIdentity file, bool for_writing, s
     case JournalState::kComplete:
       break;
   }
-  if (journal.record.file != file) {
-    return LeftAlone(std::string(path) + ": " + journal_path + " is the journal of another file: left alone",
-                     for_writing, warning);
+  // A file of another volume may have the same index, and so the journal's
+  // name: only now is the volume asked for.
+  if (journal.record.file != FileIdentity{VolumeOf(path, *open), index}) {
+    return LeftAlone(
+        std::string(path) + ": " + journal_path + " is the journal of another file: left alone",
+        for_writing, warning);
   }
+  open->Reset(INVALID_HANDLE_VALUE);  // the file is read and written by name from here
   std::string current;
   if (Status now = ReadWholeFile(path, &current); !now.ok()) return now;
   switch (JudgeRollback(journal.record, current)) {

@@ -29,7 +29,8 @@ Status OpenStateDirectory(std::string* directory) {
     return Status::IoError("no folder for fltsim's journals: LOCALAPPDATA is not set");
   }
   if (IsDirectory(*directory)) return Status::Ok();
-  if (!::CreateDirectoryA(directory->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+  if (!::CreateDirectoryA(directory->c_str(), nullptr) &&
+      ::GetLastError() != ERROR_ALREADY_EXISTS) {
     return LastErrorStatus(*directory, ::GetLastError());
   }
   if (!IsDirectory(*directory)) return Status::IoError(*directory + ": not a folder");
@@ -40,14 +41,14 @@ bool FindStateDirectory(std::string* directory) {
   return StateDirectoryName(directory) && IsDirectory(*directory);
 }
 
-std::string JournalPathIn(const std::string& state_directory, FileIdentity file) {
+std::string JournalPathIn(const std::string& state_directory, uint64_t index) {
   char name[64];
-  std::snprintf(name, sizeof name, "\\journal-%llx-%llx", static_cast<unsigned long long>(file.volume),
-                static_cast<unsigned long long>(file.index));
+  std::snprintf(name, sizeof name, "\\journal-%llx", static_cast<unsigned long long>(index));
   return state_directory + name;
 }
 
-std::string TemporaryRecordPathIn(const std::string& state_directory, const std::string& temporary) {
+std::string TemporaryRecordPathIn(const std::string& state_directory,
+                                  const std::string& temporary) {
   // Names ignore case: one spelling for every spelling of the path.
   std::string key = temporary;
   for (char& c : key) {
@@ -69,7 +70,8 @@ DWORD IdentityOfPath(const char* path, bool with_volume, FileIdentity* identity)
   // A volume that does not tell its serial number (Wine on a file system
   // its mount manager does not know) counts as volume 0: its files then
   // share mutexes with other such volumes' by index, which costs a wait.
-  if (with_volume && !Calls().get_volume_serial(file.get(), &identity->volume)) identity->volume = 0;
+  if (with_volume && !Calls().get_volume_serial(file.get(), &identity->volume))
+    identity->volume = 0;
   return ERROR_SUCCESS;
 }
 

@@ -4,10 +4,12 @@
 // `.<name>.fltsim-tmp`, renamed over the target. Everything else lives in
 // the user's own folder %LOCALAPPDATA%\fltsim, which other users cannot
 // write, so nobody else can plant a file there:
-//   journal-<volume>-<index>  the rollback journal of a file written in
-//                             place, named after the file itself (its
-//                             volume's serial number and its index), so that
-//                             every name of it finds the journal
+//   journal-<index>           the rollback journal of a file written in
+//                             place, named after the file's index, so that
+//                             every name of it finds the journal; the
+//                             journal records the volume's serial number
+//                             too, which recovery reads only when it finds
+//                             one (Wine asks another process for it)
 //   temporary-<hash>          an empty record, named after a temporary
 //                             file's full path, made before that file and
 //                             removed after it: the proof that a leftover at
@@ -17,6 +19,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "base/status.h"
@@ -31,7 +34,7 @@ Status OpenStateDirectory(std::string* directory);
 // fltsim left can be in it).
 bool FindStateDirectory(std::string* directory);
 
-std::string JournalPathIn(const std::string& state_directory, FileIdentity file);
+std::string JournalPathIn(const std::string& state_directory, uint64_t index);
 std::string TemporaryRecordPathIn(const std::string& state_directory, const std::string& temporary);
 
 // The identity of the file at `path`, opened only to read its attributes,

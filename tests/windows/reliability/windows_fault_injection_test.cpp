@@ -211,8 +211,9 @@ const WindowsCalls kFaultyCalls = {
     .delete_file = [](const char* path) {
       return Faulty(kDelete, BOOL{FALSE}, [&] { return RealCalls().delete_file(path); });
     },
-    .create_mutex = [](const char* name) {
-      return Faulty(kCreateMutex, HANDLE{nullptr}, [&] { return RealCalls().create_mutex(name); });
+    .create_mutex = [](const char* name, bool* owned) {
+      return Faulty(kCreateMutex, HANDLE{nullptr},
+                    [&] { return RealCalls().create_mutex(name, owned); });
     },
     .open_mutex = [](const char* name) {
       return Faulty(kOpenMutex, HANDLE{nullptr}, [&] { return RealCalls().open_mutex(name); });

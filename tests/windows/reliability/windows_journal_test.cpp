@@ -46,7 +46,7 @@ class WindowsJournalTest : public ::testing::Test {
     ::SetEnvironmentVariableA("LOCALAPPDATA", state_root.path().string().c_str());
     WriteBytes(path, kOld);
     EXPECT_EQ(platform::IdentityOfPath(path.c_str(), true, &identity), DWORD{ERROR_SUCCESS});
-    journal = platform::JournalPathIn(state_root.File("fltsim"), identity);
+    journal = platform::JournalPathIn(state_root.File("fltsim"), identity.index);
     ::CreateDirectoryA(state_root.File("fltsim").c_str(), nullptr);
   }
   ~WindowsJournalTest() override {
