@@ -26,36 +26,33 @@ bool TitleThenPositionLess(const SortKey& a, const SortKey& b) {
 
 FltSimEntryCache& TheEntryCache() { return the_cache; }
 
-FltSimEntryCache::Entries& FltSimEntryCache::Writable() {
-  if (entries_.use_count() > 1) entries_ = std::make_shared<Entries>(*entries_);
-  return *entries_;
-}
-
 FltSimEntryCache::Entries::iterator FltSimEntryCache::LowerBound(std::string_view title) {
-  Entries& entries = Writable();
-  return std::lower_bound(entries.begin(), entries.end(), title,
-                          [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
+  return std::lower_bound(
+      entries_.begin(), entries_.end(), title,
+      [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
 }
 
-FltSimEntryCache::Entries::const_iterator FltSimEntryCache::LowerBound(std::string_view title) const {
-  return std::lower_bound(entries_->begin(), entries_->end(), title,
-                          [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
+FltSimEntryCache::Entries::const_iterator FltSimEntryCache::LowerBound(
+    std::string_view title) const {
+  return std::lower_bound(
+      entries_.begin(), entries_.end(), title,
+      [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
 }
 
 CachedEntry* FltSimEntryCache::find(std::string_view title) {
   auto it = LowerBound(title);
-  return it != entries_->end() && it->title() == title ? &*it : nullptr;
+  return it != entries_.end() && it->title() == title ? &*it : nullptr;
 }
 
 const CachedEntry* FltSimEntryCache::find(std::string_view title) const {
   auto it = LowerBound(title);
-  return it != entries_->end() && it->title() == title ? &*it : nullptr;
+  return it != entries_.end() && it->title() == title ? &*it : nullptr;
 }
 
 void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
   auto it = LowerBound(entry.title());
-  if (it != entries_->end() && it->title() == entry.title()) return;
-  entries_->insert(it, std::move(entry));
+  if (it != entries_.end() && it->title() == entry.title()) return;
+  entries_.insert(it, std::move(entry));
 }
 
 bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
@@ -79,7 +76,7 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // Each new entry is compared before it moves, and moves once.
   // One spare place: an add usually follows, and a full vector would
   // double for its one entry, the old and the new array both held.
-  Entries& present = Writable();
+  Entries& present = entries_;
   Entries merged;
   merged.reserve(present.size() + firsts.size() + 1);
   auto cached = present.begin();
@@ -98,22 +95,22 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
 }
 
 FltSimEntryCache::Entries FltSimEntryCache::TakeEntries() {
-  Entries taken = std::move(Writable());
-  entries_ = std::make_shared<Entries>();
+  Entries taken = std::move(entries_);
+  entries_ = Entries();
   return taken;
 }
 
 void FltSimEntryCache::erase(std::string_view title) {
   auto it = LowerBound(title);
-  if (it != entries_->end() && it->title() == title) entries_->erase(it);
+  if (it != entries_.end() && it->title() == title) entries_.erase(it);
 }
 
 void FltSimEntryCache::put(CachedEntry entry) {
   auto it = LowerBound(entry.title());
-  if (it != entries_->end() && it->title() == entry.title()) {
+  if (it != entries_.end() && it->title() == entry.title()) {
     *it = std::move(entry);
   } else {
-    entries_->insert(it, std::move(entry));
+    entries_.insert(it, std::move(entry));
   }
 }
 

@@ -95,77 +95,60 @@ std::vector<std::string> Document::SectionNames() const {
   return names;
 }
 
-void Document::MakeDeferred(const Deferred& deferred, std::string* out) const {
-  deferred.text->AppendTo(deferred.item, line_ending_, out);
-  if (!deferred.whole_body) *out += line_ending_;
-}
-
-std::string_view Document::DeferredBody(const Deferred& deferred) const {
-  if (!deferred.made) {
-    auto made = std::make_unique<std::string>();
-    MakeDeferred(deferred, made.get());
-    deferred.made = std::move(made);
+std::string_view Document::Whole(const Section& s) const {
+  std::string_view text = *text_;
+  if (s.own.empty() && s.cut == s.end && s.resume == s.end) {
+    return text.substr(s.begin, s.end - s.begin);
   }
-  return *deferred.made;
-}
-
-void Document::SetBody(Section* s, std::initializer_list<std::string_view> parts) {
-  SetOwned(&s->body, parts);
-  s->deferred = kNotDeferred;
-}
-
-void Document::SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts) {
-  std::string_view kept = store_.Keep(parts);
-  Discard(*chunk);
-  *chunk = Chunk::Owned(kept);
-}
-
-void Document::Discard(const Chunk& chunk) {
-  if (chunk.is_original()) dead_original_bytes_ += chunk.size();
-}
-
-void Document::ReleaseOriginalIfMostlyDead() {
-  // Small files are not worth the copy; a large one is copied only when at
-  // most a quarter of it is still shown, so the copy stays small.
-  // Shared, the text stays in memory whatever this document does.
-  constexpr size_t kWorthReleasing = 1024 * 1024;
-  if (!original_ || original_.use_count() > 1 || original_->size() < kWorthReleasing ||
-      dead_original_bytes_ * 4 < original_->size() * 3) {
-    return;
+  if (s.cut != s.begin || s.resume != s.end) {
+    // Split by a line edit: made whole for the read, as a later edit would.
+    Section& made = sections_[static_cast<size_t>(&s - sections_.data())];
+    std::string whole;
+    whole.reserve(s.cut - s.begin + s.own.size() + s.end - s.resume);
+    AppendSection(s, &whole);
+    made.own = std::move(whole);
+    made.cut = s.begin;
+    made.resume = s.end;
   }
-  Invalidate();
-  for (Section& section : sections_) {
-    if (section.removed) {  // never shown again; nothing may point into the released text
-      section.header = Chunk();
-      section.body = Chunk();
-      continue;
-    }
-    for (Chunk* chunk : {&section.header, &section.body}) {
-      if (chunk->is_original() && !chunk->empty()) {
-        *chunk = Chunk::Owned(store_.Keep(chunk->View(Original())));
-      }
-    }
-  }
-  original_.reset();
-  dead_original_bytes_ = 0;
+  return s.own;
 }
 
-std::string Document::Text() const {
+void Document::AppendSection(const Section& s, std::string* out) const {
+  std::string_view text = *text_;
+  out->append(text.substr(s.begin, s.cut - s.begin));
+  out->append(s.own);
+  out->append(text.substr(s.resume, s.end - s.resume));
+}
+
+std::string Document::Text(size_t room) const {
+  // Sized first, so that the one string of the file never moves while it
+  // is filled (a move would hold the old and the new copy at once).
+  size_t size = room;
+  for (const Section& s : sections_) {
+    if (!s.removed) size += (s.cut - s.begin) + s.own.size() + (s.end - s.resume);
+  }
   std::string text;
-  // Room for twice the file read, so that the string seldom moves while it
-  // is filled (a move holds the old and the new copy at once): a file that
-  // fltsim first lays out grows by a fifth to a third. Room that is not
-  // filled is only address space, never touched memory.
-  text.reserve(2 * parsed_size_ + 4096);
-  for (const Section& section : sections_) {
-    if (section.removed) continue;
-    text.append(HeaderView(section));
-    if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
-      text.append(BodyView(section));
-    } else {
-      MakeDeferred(deferred_[section.deferred], &text);
-    }
+  text.reserve(size);
+  for (const Section& s : sections_) {
+    if (!s.removed) AppendSection(s, &text);
   }
+  return text;
+}
+
+std::string Document::TextForNewSections(size_t room) const {
+  std::string text = Text(room + 2 * line_ending_.size());
+  // An empty file needs no separator, nor does one that holds only a
+  // byte-order mark.
+  if (text.empty() || text == kUtf8Bom) return text;
+  if (text.back() != '\n' && text.back() != '\r') text += line_ending_;
+  std::string_view without_break(text);
+  without_break.remove_suffix(without_break.ends_with("\r\n") ? 2 : 1);
+  // The last line is blank when only blanks lie between its start and its
+  // end. (A byte-order mark is no blank, so a line holding one is not blank.)
+  size_t pos = without_break.size();
+  while (pos > 0 && IsBlankInLine(without_break[pos - 1])) --pos;
+  bool blank = pos == 0 || without_break[pos - 1] == '\n' || without_break[pos - 1] == '\r';
+  if (!blank) text += line_ending_;
   return text;
 }
 

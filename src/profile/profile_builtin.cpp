@@ -47,7 +47,8 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
       path,
       check_open ? platform::FileLock::Check::kOpensExclusively : platform::FileLock::Check::kNone,
       &text,
-      checks == Checks::kWritable ? platform::FileLock::Use::kWrite : platform::FileLock::Use::kRead);
+      checks == Checks::kWritable ? platform::FileLock::Use::kWrite
+                                  : platform::FileLock::Use::kRead);
   if (check_open && !locked.ok()) {
     *status = locked;
     return session.release();
@@ -75,7 +76,11 @@ Status CommitSession(Edit& edit) {
   }
   // The whole new file, built once: its digest, which the cache's tie to
   // the file asks for next, is taken from the same bytes that are written.
-  const std::string bytes = session.document.Text();
+  // Unedited since it was parsed (a rewrite gave it the new file whole),
+  // the document's text is the file to write, as it is.
+  std::string built;
+  if (session.document.edited()) built = session.document.Text();
+  std::string_view bytes = session.document.edited() ? built : *session.document.text();
   Status written =
       platform::ReplaceFileContents(session.path.c_str(), bytes, &session.lock.read_state());
   if (written.ok()) {
@@ -99,9 +104,9 @@ uint64_t ContentFingerprint(const Edit& edit) {
   if (!session.fingerprint) {
     // Unchanged, the document's bytes are the file's as read (the parse
     // keeps every byte): digested where they are, not copied first.
-    const std::shared_ptr<const std::string>& read = session.document.shared_original();
-    session.fingerprint = !session.dirty ? ContentDigest(read ? std::string_view(*read) : "")
-                                         : ContentDigest(session.document.Text());
+    const ini::Document& document = session.document;
+    session.fingerprint =
+        !document.edited() ? ContentDigest(*document.text()) : ContentDigest(document.Text());
   }
   return *session.fingerprint;
 }
@@ -125,7 +130,7 @@ void VisitSections(const Edit& edit,
 }
 
 std::shared_ptr<const std::string> SharedFileText(const Edit& edit) {
-  return edit.session().document.shared_original();
+  return edit.session().document.text();
 }
 
 std::vector<std::string> ListSectionNames(const Edit& edit) {
@@ -139,13 +144,29 @@ Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* remo
   return Status::Ok();
 }
 
-Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
-                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
+std::string NewLineEnding(const Edit& edit) {
+  return std::string(edit.session().document.line_ending());
+}
+
+Status WriteSectionText(Edit& edit, std::string_view section, std::string_view text) {
   Session& session = edit.session();
-  Status replaced =
-      session.document.ReplaceSectionWithDeferredText(section, std::move(text), item);
+  Status replaced = session.document.ReplaceSectionTextOfCheckedLines(section, text);
   if (replaced.ok()) session.Changed();
   return replaced;
+}
+
+std::string TextForNewSections(const Edit& edit, size_t room) {
+  return edit.session().document.TextForNewSections(room);
+}
+
+Status ReplaceText(Edit& edit, std::shared_ptr<const std::string> text, size_t) {
+  Session& session = edit.session();
+  // The old document goes first: its text, which the new one replaces,
+  // is let go before the new one is indexed.
+  session.document = ini::Document();
+  session.document = ini::Document::Parse(std::move(text));
+  session.Changed();
+  return Status::Ok();
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

@@ -1,0 +1,43 @@
+// Where the keys of one section lie: the reading of a section as a record.
+//
+// A caller that reads a section for a fixed set of keys (a variation's 24
+// fields) asks for all of them at once: one pass over the body's lines, by
+// the rules of line_rules.h, gives the place of each key's value and of
+// every other line, as offsets into the text the body lies in. Places are
+// 32-bit, so that a record of them stays small; the text must be shorter
+// than 4 GiB.
+#ifndef FLTSIM_INI_KEY_PLACES_H
+#define FLTSIM_INI_KEY_PLACES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace fltsim::ini {
+
+// A run of bytes of a text: [offset, offset + size).
+struct Place {
+  uint32_t offset = kNowhere;
+  uint32_t size = 0;
+
+  static constexpr uint32_t kNowhere = UINT32_MAX;
+  bool found() const { return offset != kNowhere; }
+  std::string_view In(std::string_view text) const { return text.substr(offset, size); }
+};
+
+// Reads `body`, which starts at offset `at` of its text. values[i] becomes
+// the place of the value of the first line of key keys[i] (ASCII case
+// ignored): trimmed, ended at a NUL, one pair of quotes removed, as
+// GetValue reads it; not found() when no line names the key. Each line that
+// is neither blank nor a line of one of the keys is added to *others, as
+// written, without its line ending (comments among them). False when the
+// body holds no line that is neither blank nor a comment: no content. At
+// most 64 keys.
+bool ReadKeyPlaces(std::string_view body, size_t at, std::span<const std::string_view> keys,
+                   Place* values, std::vector<Place>* others);
+
+}  // namespace fltsim::ini
+
+#endif  // FLTSIM_INI_KEY_PLACES_H
