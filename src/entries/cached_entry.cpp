@@ -21,6 +21,7 @@ constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
 struct Layout {
   std::string line_break;
   std::array<std::string, kEntryFieldCount + 1> pieces;
+  size_t size = 0;  // of the pieces together
 };
 
 Layout BuildLayout(std::string_view line_break) {
@@ -37,6 +38,7 @@ Layout BuildLayout(std::string_view line_break) {
     piece += '=';
   }
   built.pieces[kEntryFieldCount] = std::string(line_break) + std::string(kAddedVariablesEnd);
+  for (const std::string& piece : built.pieces) built.size += piece.size();
   return built;
 }
 
@@ -64,47 +66,53 @@ CachedEntry::CachedEntry() : CachedEntry(Values{}, {}) {}
 
 CachedEntry::CachedEntry(const FltSimEntry& entry) : CachedEntry(ValuesOf(entry), {}) {}
 
-CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines)
-    : places_(std::make_unique<ini::Place[]>(kEntryFieldCount + other_lines.size())),
-      other_count_(static_cast<uint32_t>(other_lines.size())) {
-  // One string of the entry's own: the values, then the lines.
+void CachedEntry::Allocate(uint32_t present, size_t other_count) {
+  present_ = present;
+  other_count_ = static_cast<uint32_t>(other_count);
+  places_ = std::make_unique_for_overwrite<ini::Place[]>(value_count() + other_count);
+}
+
+CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines) {
+  // One string of the entry's own: the values, then the lines. Every value
+  // has a place, an empty one too (it is written empty, not as the default).
+  Allocate((uint32_t{1} << kEntryFieldCount) - 1, other_lines.size());
   size_t size = 0;
   for (std::string_view value : values) size += value.size();
   for (std::string_view line : other_lines) size += line.size();
   auto text = std::make_shared<std::string>();
   text->reserve(size);
-  auto keep = [&text](std::string_view part) {
-    ini::Place place{static_cast<uint32_t>(text->size()), static_cast<uint32_t>(part.size())};
+  ini::Place* place = places_.get();
+  auto keep = [&](std::string_view part) {
+    *place++ = {static_cast<uint32_t>(text->size()), static_cast<uint32_t>(part.size())};
     text->append(part);
-    return place;
   };
-  for (size_t i = 0; i < kEntryFieldCount; ++i) places_[i] = keep(values[i]);
-  for (size_t i = 0; i < other_lines.size(); ++i) {
-    places_[kEntryFieldCount + i] = keep(other_lines[i]);
-  }
+  for (std::string_view value : values) keep(value);
+  for (std::string_view line : other_lines) keep(line);
   text_ = std::move(text);
   is_default_ = IsDefaultVariationValue(value(kVariation));
 }
 
 CachedEntry::CachedEntry(std::shared_ptr<const std::string> text, const ini::Place* values,
                          const std::vector<ini::Place>& others)
-    : text_(std::move(text)),
-      places_(std::make_unique_for_overwrite<ini::Place[]>(kEntryFieldCount + others.size())),
-      other_count_(static_cast<uint32_t>(others.size())) {
+    : text_(std::move(text)) {
+  // An empty value reads as the field's default, as a missing one does.
+  uint32_t present = 0;
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    // An empty value reads as the field's default, as a missing one does.
-    places_[i] = values[i].size != 0 ? values[i] : ini::Place{};
+    if (values[i].size != 0) present |= uint32_t{1} << i;
   }
-  std::copy(others.begin(), others.end(), places_.get() + kEntryFieldCount);
+  Allocate(present, others.size());
+  ini::Place* place = places_.get();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    if (values[i].size != 0) *place++ = values[i];
+  }
+  std::copy(others.begin(), others.end(), place);
   is_default_ = IsDefaultVariationValue(value(kVariation));
 }
 
 CachedEntry::CachedEntry(const CachedEntry& other)
-    : text_(other.text_),
-      places_(std::make_unique_for_overwrite<ini::Place[]>(kEntryFieldCount + other.other_count_)),
-      other_count_(other.other_count_),
-      is_default_(other.is_default_) {
-  std::copy_n(other.places_.get(), kEntryFieldCount + other_count_, places_.get());
+    : text_(other.text_), is_default_(other.is_default_) {
+  Allocate(other.present_, other.other_count_);
+  std::copy_n(other.places_.get(), value_count() + other_count_, places_.get());
 }
 
 CachedEntry& CachedEntry::operator=(const CachedEntry& other) {
@@ -113,14 +121,18 @@ CachedEntry& CachedEntry::operator=(const CachedEntry& other) {
 }
 
 std::string_view CachedEntry::value(size_t field) const {
-  const ini::Place& place = places_[field];
-  return place.found() ? std::string_view(text_->data() + place.offset, place.size)
-                       : kEntryDefaults[field];
+  uint32_t bit = uint32_t{1} << field;
+  if ((present_ & bit) == 0) return kEntryDefaults[field];
+  const ini::Place& place = places_[static_cast<size_t>(std::popcount(present_ & (bit - 1)))];
+  return std::string_view(text_->data() + place.offset, place.size);
 }
 
 CachedEntry::Values CachedEntry::values() const {
   Values values;
-  for (size_t i = 0; i < kEntryFieldCount; ++i) values[i] = value(i);
+  const ini::Place* place = places_.get();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    values[i] = (present_ >> i & 1) != 0 ? (place++)->In(*text_) : kEntryDefaults[i];
+  }
   return values;
 }
 
@@ -133,40 +145,59 @@ std::vector<std::string_view> CachedEntry::other_lines() const {
 
 size_t CachedEntry::SectionTextSize(std::string_view line_break) const {
   const Layout& layout = TheLayout(line_break);
-  size_t size = layout.pieces[kEntryFieldCount].size();
-  for (size_t i = 0; i < kEntryFieldCount; ++i) size += layout.pieces[i].size() + value(i).size();
-  for (size_t i = 0; i < other_count_; ++i) size += layout.line_break.size() + others()[i].size;
+  size_t size = layout.size + other_count_ * layout.line_break.size();
+  const ini::Place* place = places_.get();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    size += (present_ >> i & 1) != 0 ? (place++)->size : kEntryDefaults[i].size();
+  }
+  for (size_t i = 0; i < other_count_; ++i) size += (place++)->size;
   return size;
 }
 
 void CachedEntry::AppendSectionText(std::string* text, std::string_view line_break) const {
+  size_t at = text->size();
+  text->resize(at + SectionTextSize(line_break));
   CachedEntry copy(*this);
-  copy.LayOutAndMove(text, line_break);
+  copy.LayOutAndMove(text->data() + at, text->data(), line_break);
 }
 
-void CachedEntry::LayOutAndMove(std::string* text, std::string_view line_break) {
+char* CachedEntry::LayOutAndMove(char* out, const char* text, std::string_view line_break) {
   const Layout& layout = TheLayout(line_break);
-  // Each place is read before it is moved: value i is only read at step i.
-  auto put = [text](std::string_view part, ini::Place* place) {
-    if (place->found()) *place = {static_cast<uint32_t>(text->size()), place->size};
-    text->append(part);
+  // Written through a pointer: a rewrite lays out thousands of entries,
+  // each some sixty short pieces.
+  auto put = [&out](std::string_view part) {
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
+  const char* from = text_->data();
+  ini::Place* place = places_.get();
+  // Each place is read before it is moved.
+  auto move = [&](ini::Place* moved) {
+    std::string_view part(from + moved->offset, moved->size);
+    moved->offset = static_cast<uint32_t>(out - text);
+    put(part);
   };
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    text->append(layout.pieces[i]);
-    put(value(i), &places_[i]);
+    put(layout.pieces[i]);
+    if ((present_ >> i & 1) != 0) {
+      move(place++);
+    } else {
+      put(kEntryDefaults[i]);
+    }
   }
-  text->append(layout.pieces[kEntryFieldCount]);
-  ini::Place* lines = places_.get() + kEntryFieldCount;
+  put(layout.pieces[kEntryFieldCount]);
   for (size_t i = 0; i < other_count_; ++i) {
-    text->append(layout.line_break);
-    put(lines[i].In(*text_), &lines[i]);
+    put(layout.line_break);
+    move(place++);
   }
+  return out;
 }
 
 FltSimEntry CachedEntry::entry() const {
   FltSimEntry entry;
+  Values unpacked = values();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    entry.*kEntryFields[i].member = std::string(value(i));
+    entry.*kEntryFields[i].member = std::string(unpacked[i]);
   }
   return entry;
 }

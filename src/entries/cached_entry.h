@@ -11,6 +11,7 @@
 #define FLTSIM_ENTRIES_CACHED_ENTRY_H
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +47,10 @@ class CachedEntry {
   FltSimEntry entry() const;
   // Views of the 24 values in record order, valid until the entry changes.
   Values values() const;
-  std::string_view title() const { return value(0); }
+  std::string_view title() const {
+    // (Inline, without a count of bits: sorting asks for titles over and over.)
+    return (present_ & 1) != 0 ? places_[0].In(*text_) : std::string_view();
+  }
   // Whether the entry is marked as the aircraft's default variation
   // (IsDefaultVariation).
   bool is_default() const { return is_default_; }
@@ -64,20 +68,28 @@ class CachedEntry {
   // break, which the library never stores.
   void AppendSectionText(std::string* text, std::string_view line_break) const;
   size_t SectionTextSize(std::string_view line_break) const;
-  // AppendSectionText that also moves the entry's places to where its
-  // values and lines now lie in *text (at most 4 GiB long), which must then
-  // become the entry's text (set_text) before it is read again.
-  void LayOutAndMove(std::string* text, std::string_view line_break);
+  // The section's text written at `out` (room for SectionTextSize bytes),
+  // the entry's places moved to where its values and lines now lie in
+  // `text` (at most 4 GiB from `out`), which must then become the entry's
+  // text (set_text) before it is read again. Returns the end of what it
+  // wrote.
+  char* LayOutAndMove(char* out, const char* text, std::string_view line_break);
   void set_text(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
 
   // Replaces the 24 values; the other lines stay.
   void set_entry(const FltSimEntry& entry);
 
  private:
-  const ini::Place* others() const { return places_.get() + kEntryFieldCount; }
+  size_t value_count() const { return static_cast<size_t>(std::popcount(present_)); }
+  ini::Place* others() const { return places_.get() + value_count(); }
+  // Fills places_ for the values `present` marks, then `other_count` lines.
+  void Allocate(uint32_t present, size_t other_count);
 
   std::shared_ptr<const std::string> text_;
-  std::unique_ptr<ini::Place[]> places_;  // the 24 values, then the other lines
+  // The places of the values that have one (a value without reads as its
+  // field's default), in field order, then those of the other lines.
+  std::unique_ptr<ini::Place[]> places_;
+  uint32_t present_ = 0;  // bit i: value i has a place
   uint32_t other_count_ = 0;
   bool is_default_ = false;
 };

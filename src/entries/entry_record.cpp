@@ -13,6 +13,9 @@ namespace fltsim {
 
 namespace {
 
+// Built when the library is loaded (no guard of a local static on a first call).
+const ini::KeySet kEntryKeySet(kEntryKeys);
+
 // Whether `key` (as long as field `index`'s key) names that field.
 bool MatchesFieldKey(std::string_view key, size_t index) {
   return ini::NamesEqual(key, kEntryKeys[index]);
@@ -67,31 +70,36 @@ std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit,
   return others;
 }
 
-bool ReadVariation(const std::shared_ptr<const std::string>& text, std::string_view body,
-                   CachedEntry* entry) {
+std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string>& text,
+                                         std::string_view body) {
   auto begin = reinterpret_cast<uintptr_t>(text ? text->data() : nullptr);
   auto at = reinterpret_cast<uintptr_t>(body.data());
   bool in_text = text && text->size() <= UINT32_MAX && at >= begin && at - begin <= text->size() &&
                  body.size() <= text->size() - (at - begin);
-  if (!in_text) return ReadVariation(body, entry);
+  if (!in_text) {
+    // A section of 4 GiB or more cannot be held by 32-bit places (nor come
+    // from a file this library reads whole).
+    if (body.size() > UINT32_MAX) return std::nullopt;
+    auto copy = std::make_shared<const std::string>(body);
+    return ReadVariation(copy, *copy);
+  }
   std::array<ini::Place, kEntryFieldCount> values;
   std::vector<ini::Place> others;
-  if (!ini::ReadKeyPlaces(body, at - begin, kEntryKeys, values.data(), &others)) return false;
+  if (!ini::ReadKeyPlaces(body, at - begin, kEntryKeySet, values.data(), &others)) {
+    return std::nullopt;
+  }
   // The layout's own comment lines are no part of the variation.
   std::erase_if(others, [&text](ini::Place line) {
     std::string_view trimmed = ini::TrimBlanks(line.In(*text));
     return !trimmed.empty() && trimmed.front() == '/' && IsLayoutCommentLine(trimmed);
   });
-  *entry = CachedEntry(text, values.data(), others);
-  return true;
+  return CachedEntry(text, values.data(), others);
 }
 
 bool ReadVariation(std::string_view body, CachedEntry* entry) {
-  // A section of 4 GiB or more cannot be held by 32-bit places (nor come
-  // from a file this library reads whole).
-  if (body.size() > UINT32_MAX) return false;
-  auto copy = std::make_shared<const std::string>(body);
-  return ReadVariation(copy, *copy, entry);
+  std::optional<CachedEntry> read = ReadVariation(nullptr, body);
+  if (read) *entry = std::move(*read);
+  return read.has_value();
 }
 
 }  // namespace fltsim

@@ -3,6 +3,7 @@
 #define FLTSIM_ENTRIES_ENTRY_RECORD_H
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,11 +35,11 @@ std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit, std::s
 // Reads a variation section's body by the engine's reading of records
 // (ini/key_places.h): the 24 fields as LoadFltSimEntry reads them and the
 // other lines as LoadOtherSectionLines does. False, with *entry untouched,
-// when the body holds no line that is neither blank nor a comment. The
-// entry's text is *text when the body lies in it (and it is shorter than
-// 4 GiB), else a copy of the body.
-bool ReadVariation(const std::shared_ptr<const std::string>& text, std::string_view body,
-                   CachedEntry* entry);
+// when the body holds no line that is neither blank nor a comment (the
+// first form: nullopt). The entry's text is *text when the body lies in it
+// (and it is shorter than 4 GiB), else a copy of the body.
+std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string>& text,
+                                         std::string_view body);
 bool ReadVariation(std::string_view body, CachedEntry* entry);
 
 }  // namespace fltsim

@@ -28,9 +28,9 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
     if (!number) return;
-    CachedEntry entry;
-    if (!ReadVariation(file_text, body, &entry)) return;
-    entries.push_back(std::move(entry));
+    std::optional<CachedEntry> entry = ReadVariation(file_text, body);
+    if (!entry) return;
+    entries.push_back(std::move(*entry));
     found.push_back(*number);
   });
   // Each name is visited once, so no number comes twice. Files are nearly

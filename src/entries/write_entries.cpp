@@ -2,6 +2,7 @@
 #include "entries/write_entries.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,32 +96,42 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
     }
     in_place[static_cast<size_t>(number)] = true;
   }
+  // Each section: "[name]", a line ending, its text, a line ending; one
+  // line ending between two. Sized exactly, then written in place.
   size_t room = 0;
   for (size_t number = 0; number < entries.size(); ++number) {
     if (in_place[number]) continue;
-    room += entry_of(number).SectionTextSize(line_ending) + VariationSectionName(0).size() + 12 +
-            3 * line_ending.size();
+    room += (room == 0 ? 0 : line_ending.size()) +
+            VariationSectionName(static_cast<int>(number)).size() + 2 +
+            entry_of(number).SectionTextSize(line_ending) + 2 * line_ending.size();
   }
+  if (room == 0) return Status::Ok();
   std::string text = profile::TextForNewSections(edit, room);
   const size_t sections_at = text.size();
+  text.resize(sections_at + room);
   // Places are 32-bit: a text of 4 GiB or more leaves the entries where they are.
-  const bool move = sections_at + room <= UINT32_MAX;
-  bool first = true;
+  const bool move = text.size() <= UINT32_MAX;
+  char* out = text.data() + sections_at;
+  auto put = [&out](std::string_view part) {
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
   for (size_t number = 0; number < entries.size(); ++number) {
     if (in_place[number]) continue;
-    if (!first) text += line_ending;
-    first = false;
-    text.append("[").append(VariationSectionName(static_cast<int>(number))).append("]");
-    text += line_ending;
+    if (out != text.data() + sections_at) put(line_ending);
+    put("[");
+    put(VariationSectionName(static_cast<int>(number)));
+    put("]");
+    put(line_ending);
     CachedEntry& entry = entry_of(number);
     if (move) {
-      entry.LayOutAndMove(&text, line_ending);
+      out = entry.LayOutAndMove(out, text.data(), line_ending);
     } else {
-      entry.AppendSectionText(&text, line_ending);
+      CachedEntry copy(entry);
+      out = copy.LayOutAndMove(out, text.data(), line_ending);
     }
-    text += line_ending;
+    put(line_ending);
   }
-  if (first) return Status::Ok();
   auto shared = std::make_shared<const std::string>(std::move(text));
   if (move) {
     for (size_t number = 0; number < entries.size(); ++number) {

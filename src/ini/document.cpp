@@ -96,28 +96,33 @@ std::vector<std::string> Document::SectionNames() const {
 }
 
 std::string_view Document::Whole(const Section& s) const {
-  std::string_view text = *text_;
-  if (s.own.empty() && s.cut == s.end && s.resume == s.end) {
-    return text.substr(s.begin, s.end - s.begin);
-  }
-  if (s.cut != s.begin || s.resume != s.end) {
-    // Split by a line edit: made whole for the read, as a later edit would.
-    Section& made = sections_[static_cast<size_t>(&s - sections_.data())];
+  if (!s.change) return std::string_view(*text_).substr(s.begin, s.end - s.begin);
+  Change& change = *s.change;
+  if (change.cut != s.begin || change.resume != s.end) {
+    // Split by a value set in place: made whole for the read, as a later
+    // edit would make it.
     std::string whole;
-    whole.reserve(s.cut - s.begin + s.own.size() + s.end - s.resume);
+    whole.reserve(SizeOf(s));
     AppendSection(s, &whole);
-    made.own = std::move(whole);
-    made.cut = s.begin;
-    made.resume = s.end;
+    change = Change{s.begin, s.end, std::move(whole)};
   }
-  return s.own;
+  return change.own;
+}
+
+size_t Document::SizeOf(const Section& s) const {
+  if (!s.change) return s.end - s.begin;
+  return (s.change->cut - s.begin) + s.change->own.size() + (s.end - s.change->resume);
 }
 
 void Document::AppendSection(const Section& s, std::string* out) const {
   std::string_view text = *text_;
-  out->append(text.substr(s.begin, s.cut - s.begin));
-  out->append(s.own);
-  out->append(text.substr(s.resume, s.end - s.resume));
+  if (!s.change) {
+    out->append(text.substr(s.begin, s.end - s.begin));
+    return;
+  }
+  out->append(text.substr(s.begin, s.change->cut - s.begin));
+  out->append(s.change->own);
+  out->append(text.substr(s.change->resume, s.end - s.change->resume));
 }
 
 std::string Document::Text(size_t room) const {
@@ -125,7 +130,7 @@ std::string Document::Text(size_t room) const {
   // is filled (a move would hold the old and the new copy at once).
   size_t size = room;
   for (const Section& s : sections_) {
-    if (!s.removed) size += (s.cut - s.begin) + s.own.size() + (s.end - s.resume);
+    if (!s.removed) size += SizeOf(s);
   }
   std::string text;
   text.reserve(size);

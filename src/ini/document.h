@@ -18,6 +18,7 @@
 #define FLTSIM_INI_DOCUMENT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,19 +132,22 @@ class Document {
   std::string TextForNewSections(size_t room) const;
 
  private:
-  // A section's bytes: the text's [begin, end) with its part [cut, resume)
-  // replaced by `own`, the first `header_size` bytes of which are the
-  // header line. Untouched, cut == resume == end and `own` is empty; made
-  // whole (every byte its own), cut == begin and resume == end.
+  // A section's bytes: the text's [begin, end), the first `header_size` of
+  // which are its header line, unless an edit changed them: then its
+  // part [cut, resume) is replaced by `own` (made whole, every byte its own:
+  // cut == begin and resume == end; a value set in place: the line).
+  struct Change {
+    size_t cut = 0;
+    size_t resume = 0;
+    std::string own;
+  };
   struct Section {
     std::string name;  // as written, trimmed; empty for the text before any header
     size_t begin = 0;
     size_t end = 0;
-    size_t cut = 0;
-    size_t resume = 0;
     size_t header_size = 0;
-    std::string own;
-    size_t name_chain = 0;  // its name's chain in the index
+    std::unique_ptr<Change> change;  // none while untouched: most sections
+    uint32_t name_chain = 0;         // its name's chain in the index
     bool removed = false;
   };
 
@@ -158,6 +162,7 @@ class Document {
   std::string_view Whole(const Section& s) const;
   std::string_view HeaderView(const Section& s) const { return Whole(s).substr(0, s.header_size); }
   std::string_view BodyView(const Section& s) const { return Whole(s).substr(s.header_size); }
+  size_t SizeOf(const Section& s) const;
   // Appends the section's bytes to *out.
   void AppendSection(const Section& s, std::string* out) const;
   // The section's bytes with its body's [from, to) replaced by `text`.

@@ -4,6 +4,7 @@
 // add keys or whole sections that it never asked for.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ini/document.h"
@@ -88,12 +89,10 @@ size_t TrailingLineBreakSize(std::string_view text) {
 
 void Document::ReplaceInBody(Section* s, size_t from, size_t to, std::string_view text) {
   Invalidate();
-  if (s->cut == s->end && s->own.empty()) {
+  if (!s->change) {
     // Untouched: only the new text is kept, between the text's parts.
     size_t body = s->begin + s->header_size;
-    s->cut = body + from;
-    s->resume = body + to;
-    s->own.assign(text);
+    s->change = std::make_unique<Change>(Change{body + from, body + to, std::string(text)});
     return;
   }
   std::string_view whole = Whole(*s);
@@ -101,7 +100,7 @@ void Document::ReplaceInBody(Section* s, size_t from, size_t to, std::string_vie
   std::string made;
   made.reserve(whole.size() - (to - from) + text.size());
   made.append(whole.substr(0, at + from)).append(text).append(whole.substr(at + to));
-  s->own = std::move(made);
+  s->change = std::make_unique<Change>(Change{s->begin, s->end, std::move(made)});
 }
 
 void Document::SetWhole(Section* s, std::string_view header, std::string_view body) {
@@ -109,10 +108,8 @@ void Document::SetWhole(Section* s, std::string_view header, std::string_view bo
   std::string made;
   made.reserve(header.size() + body.size());
   made.append(header).append(body);
-  s->own = std::move(made);
+  s->change = std::make_unique<Change>(Change{s->begin, s->end, std::move(made)});
   s->header_size = header.size();
-  s->cut = s->begin;
-  s->resume = s->end;
 }
 
 bool Document::EndLastLine() {
@@ -146,15 +143,18 @@ void Document::AppendNewSection(std::string_view name, size_t hash, std::string_
   Invalidate();
   Section section;
   section.name = std::string(name);
-  section.begin = section.end = section.cut = section.resume = text_->size();
-  section.own.reserve(separator.size() + name.size() + 2 + line_ending_.size() + body.size() +
-                      body_ending.size());
-  section.own.append(separator).append("[").append(name).append("]").append(line_ending_);
-  section.header_size = section.own.size();
-  section.own.append(body).append(body_ending);
+  section.begin = section.end = text_->size();
+  std::string own;
+  own.reserve(separator.size() + name.size() + 2 + line_ending_.size() + body.size() +
+              body_ending.size());
+  own.append(separator).append("[").append(name).append("]").append(line_ending_);
+  section.header_size = own.size();
+  own.append(body).append(body_ending);
+  section.change = std::make_unique<Change>(Change{section.begin, section.end, std::move(own)});
   sections_.push_back(std::move(section));
   size_t index = sections_.size() - 1;
-  sections_[index].name_chain = index_.Add(index, sections_[index].name, hash, NameOf());
+  sections_[index].name_chain =
+      static_cast<uint32_t>(index_.Add(index, sections_[index].name, hash, NameOf()));
 }
 
 Status Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -220,7 +220,7 @@ bool Document::RemoveSectionWithContent(std::string_view section) {
 void Document::MarkRemoved(size_t index) {
   Invalidate();
   sections_[index].removed = true;
-  sections_[index].own = std::string();
+  sections_[index].change.reset();
 }
 
 Status Document::ReplaceSection(std::string_view section,

@@ -1,27 +1,45 @@
 #include "ini/key_places.h"
 
+#include <cstring>
+
 #include "ini/line_rules.h"
-#include "ini/line_scan.h"
 
 namespace fltsim::ini {
 namespace {
 
-// The index of the key `key` names, or -1. A section is mostly in the keys'
-// order (every one this library writes is), so `expected` is tried first.
-int KeyIndex(std::string_view key, std::span<const std::string_view> keys, size_t expected) {
-  if (expected < keys.size() && NamesEqual(key, keys[expected])) return static_cast<int>(expected);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (NamesEqual(key, keys[i])) return static_cast<int>(i);
-  }
-  return -1;
+// The position of the first `c` in text[from, to), or `to`.
+size_t Find(const char* text, size_t from, size_t to, char c) {
+  const void* found = std::memchr(text + from, c, to - from);
+  return found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) : to;
 }
 
 }  // namespace
 
-bool ReadKeyPlaces(std::string_view body, size_t at, std::span<const std::string_view> keys,
-                   Place* values, std::vector<Place>* others) {
+KeySet::KeySet(std::span<const std::string_view> keys) : keys_(keys) {
+  first_.fill(kEnd);
+  next_.fill(kEnd);
+  // Each list in key order, so that the first key of a name is found.
+  for (size_t i = keys.size(); i-- > 0;) {
+    size_t length = keys[i].size() < kLengths ? keys[i].size() : kLengths - 1;
+    next_[i] = first_[length];
+    first_[length] = static_cast<uint8_t>(i);
+  }
+}
+
+int KeySet::Find(std::string_view key, size_t expected) const {
+  if (expected < keys_.size() && NamesEqual(key, keys_[expected]))
+    return static_cast<int>(expected);
+  size_t length = key.size() < kLengths ? key.size() : kLengths - 1;
+  for (uint8_t i = first_[length]; i != kEnd; i = next_[i]) {
+    if (NamesEqual(key, keys_[i])) return i;
+  }
+  return -1;
+}
+
+bool ReadKeyPlaces(std::string_view body, size_t at, const KeySet& keys, Place* values,
+                   std::vector<Place>* others) {
   for (size_t i = 0; i < keys.size(); ++i) values[i] = Place{};
-  const char* base = body.data();
+  const char* const base = body.data();
   auto place_of = [base, at](std::string_view part) {
     return Place{static_cast<uint32_t>(at + static_cast<size_t>(part.data() - base)),
                  static_cast<uint32_t>(part.size())};
@@ -29,18 +47,30 @@ bool ReadKeyPlaces(std::string_view body, size_t at, std::span<const std::string
   uint64_t seen = 0;  // bit i: key i's line was found
   bool has_content = false;
   size_t expected = 0;  // the key the next key line most likely names
-  std::string_view rest = body;
-  while (!rest.empty()) {
-    // The line's end, its first "=" and whether it holds a NUL, in one pass.
-    size_t equals = 0;
-    bool holds_nul = false;
-    std::string_view line = NextLineWithEquals(&rest, &equals, &holds_nul);
+  const size_t size = body.size();
+  // Most bodies hold no CR that ends a line alone and no NUL; one search of
+  // the whole body for each spares a search of every line.
+  const bool any_cr = Find(base, 0, size, '\r') != size;
+  const bool any_nul = Find(base, 0, size, '\0') != size;
+  for (size_t start = 0; start < size;) {
+    // Lines split as NextLine splits them: at CR LF, LF or a lone CR.
+    size_t end = Find(base, start, size, '\n');
+    size_t next = end + 1;
+    if (any_cr) {
+      if (size_t cr = Find(base, start, end, '\r'); cr != end) {
+        end = cr;
+        next = cr + 1 < size && base[cr + 1] == '\n' ? cr + 2 : cr + 1;
+      }
+    }
+    std::string_view line(base + start, end - start);
+    const bool holds_nul = any_nul && Find(base, start, end, '\0') != end;
+    start = next;
     std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty()) continue;
     char first = trimmed.front();
     // Empty as a C string: a blank line, unless it holds "=" (IsBlankLine);
     // then it is content, and names no key.
-    if (first == '\0' && equals == std::string_view::npos) continue;
+    if (first == '\0' && line.find('=') == std::string_view::npos) continue;
     if (first != ';') has_content = true;
     int index = -1;
     std::string_view value;
@@ -49,19 +79,16 @@ bool ReadKeyPlaces(std::string_view body, size_t at, std::span<const std::string
       // the rules' own reading.
       std::string_view key;
       bool has_equals = false;
-      if (ReadKeyLine(trimmed, &key, &value, &has_equals)) index = KeyIndex(key, keys, expected);
+      if (ReadKeyLine(trimmed, &key, &value, &has_equals)) index = keys.Find(key, expected);
       if (!has_equals) value = trimmed.substr(trimmed.size());
     } else if (first != ';') {
       // Split at the first "=" (never a blank, so inside `trimmed`), or the
       // whole line a key without a value, as ReadKeyLine splits it.
-      size_t begin = static_cast<size_t>(trimmed.data() - line.data());
-      size_t key_size = equals != std::string_view::npos ? equals - begin : trimmed.size();
-      index = KeyIndex(TrimBlanks(trimmed.substr(0, key_size)), keys, expected);
-      if (index >= 0 && key_size < trimmed.size()) {
-        value = TrimBlanks(trimmed.substr(key_size + 1));
-      } else {
-        value = trimmed.substr(trimmed.size());
-      }
+      size_t key_size = trimmed.find('=');
+      if (key_size == std::string_view::npos) key_size = trimmed.size();
+      index = keys.Find(TrimBlanks(trimmed.substr(0, key_size)), expected);
+      value = key_size < trimmed.size() ? TrimBlanks(trimmed.substr(key_size + 1))
+                                        : trimmed.substr(trimmed.size());
     }
     if (index < 0) {
       others->push_back(place_of(line));

@@ -9,6 +9,7 @@
 #ifndef FLTSIM_INI_KEY_PLACES_H
 #define FLTSIM_INI_KEY_PLACES_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,25 @@ struct Place {
   std::string_view In(std::string_view text) const { return text.substr(offset, size); }
 };
 
+// A fixed set of key names, found by length first: a record's reading asks
+// for the key of every line.
+class KeySet {
+ public:
+  static constexpr size_t kMaxKeys = 64;
+  explicit KeySet(std::span<const std::string_view> keys);
+  size_t size() const { return keys_.size(); }
+  // The index of the key `key` names (ASCII case ignored), or -1; `expected`
+  // is tried first (a section is mostly in the keys' order).
+  int Find(std::string_view key, size_t expected) const;
+
+ private:
+  static constexpr size_t kLengths = 32;  // longer names share the last list
+  static constexpr uint8_t kEnd = 0xFF;
+  std::span<const std::string_view> keys_;
+  std::array<uint8_t, kLengths> first_{};  // per length: the first key, or kEnd
+  std::array<uint8_t, kMaxKeys> next_{};   // the next key of the same list
+};
+
 // Reads `body`, which starts at offset `at` of its text. values[i] becomes
 // the place of the value of the first line of key keys[i] (ASCII case
 // ignored): trimmed, ended at a NUL, one pair of quotes removed, as
@@ -34,9 +54,9 @@ struct Place {
 // is neither blank nor a line of one of the keys is added to *others, as
 // written, without its line ending (comments among them). False when the
 // body holds no line that is neither blank nor a comment: no content. At
-// most 64 keys.
-bool ReadKeyPlaces(std::string_view body, size_t at, std::span<const std::string_view> keys,
-                   Place* values, std::vector<Place>* others);
+// most kMaxKeys keys.
+bool ReadKeyPlaces(std::string_view body, size_t at, const KeySet& keys, Place* values,
+                   std::vector<Place>* others);
 
 }  // namespace fltsim::ini
 

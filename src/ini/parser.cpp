@@ -55,7 +55,7 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
     if (!ParseHeader(line, &name)) continue;
     size_t next = all.size() - after.size();
     Section& previous = doc.sections_.back();
-    previous.end = previous.cut = previous.resume = pos;
+    previous.end = pos;
     Section section;
     section.name = std::string(name);
     section.begin = pos;
@@ -64,12 +64,13 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
     doc.AddToIndex(doc.sections_.size() - 1);
   }
   Section& last = doc.sections_.back();
-  last.end = last.cut = last.resume = all.size();
+  last.end = all.size();
   return doc;
 }
 
 void Document::AddToIndex(size_t index) {
-  sections_[index].name_chain = index_.Add(index, sections_[index].name, NameOf());
+  sections_[index].name_chain =
+      static_cast<uint32_t>(index_.Add(index, sections_[index].name, NameOf()));
 }
 
 }  // namespace fltsim::ini

@@ -169,8 +169,9 @@ Status WriteSectionText(Edit& edit, std::string_view section, std::string_view t
 // ending, its lines as WriteSectionText takes them and a line ending, one
 // line ending between two sections; ReplaceText then makes `text` the
 // edit's file, the sections starting at `sections_at`. The edit shares the
-// text.
-std::string TextForNewSections(const Edit& edit, size_t room);
+// text. In between, the edit holds nothing of the file (its old sections
+// are let go before the new text is laid out) and may not be used.
+std::string TextForNewSections(Edit& edit, size_t room);
 Status ReplaceText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at);
 
 // Sets section/key to `value`, creating the key or the section when missing.

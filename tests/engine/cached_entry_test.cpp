@@ -166,10 +166,10 @@ TEST(CachedEntryTest, AVariationReadInPlaceReadsAsTheEngineLooksItUp) {
     auto text = std::make_shared<const std::string>("[fltsim.0]\r\n" + body);
     ini::Document doc = ini::Document::Parse(*text);
     std::string_view in_text = std::string_view(*text).substr(12);
-    CachedEntry read;
-    bool has_content = ReadVariation(text, in_text, &read);
-    ASSERT_EQ(has_content, doc.HasContent("fltsim.0"));
-    if (!has_content) continue;
+    std::optional<CachedEntry> read_in_place = ReadVariation(text, in_text);
+    ASSERT_EQ(read_in_place.has_value(), doc.HasContent("fltsim.0"));
+    if (!read_in_place) continue;
+    const CachedEntry& read = *read_in_place;
     text.reset();  // the entry alone holds the text now
     for (size_t i = 0; i < kEntryFields.size(); ++i) {
       std::string expected = doc.GetValue("fltsim.0", kEntryKeys[i]).value_or("");
