@@ -145,15 +145,8 @@ std::string Document::TextForNewSections(size_t room) const {
   // An empty file needs no separator, nor does one that holds only a
   // byte-order mark.
   if (text.empty() || text == kUtf8Bom) return text;
-  if (text.back() != '\n' && text.back() != '\r') text += line_ending_;
-  std::string_view without_break(text);
-  without_break.remove_suffix(without_break.ends_with("\r\n") ? 2 : 1);
-  // The last line is blank when only blanks lie between its start and its
-  // end. (A byte-order mark is no blank, so a line holding one is not blank.)
-  size_t pos = without_break.size();
-  while (pos > 0 && IsBlankInLine(without_break[pos - 1])) --pos;
-  bool blank = pos == 0 || without_break[pos - 1] == '\n' || without_break[pos - 1] == '\r';
-  if (!blank) text += line_ending_;
+  if (!EndsWithLineBreak(text)) text += line_ending_;
+  if (!LastLineIsBlank(text)) text += line_ending_;
   return text;
 }
 

@@ -16,10 +16,6 @@ namespace {
 constexpr size_t kNone = static_cast<size_t>(-1);
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool EndsWithLineBreak(std::string_view text) {
-  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
-}
-
 Status CheckSectionName(std::string_view name) {
   // The empty name reads the text before the first header (document.cpp),
   // which no write gives a header of its own: refused, as "[]" would be
@@ -79,12 +75,6 @@ std::string RewriteKeyLine(std::string_view line, std::string_view value) {
   return rewritten;
 }
 
-// The byte length of the line ending at the end of `text` (0, 1 or 2).
-size_t TrailingLineBreakSize(std::string_view text) {
-  if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") return 2;
-  return EndsWithLineBreak(text) ? 1 : 0;
-}
-
 }  // namespace
 
 void Document::ReplaceInBody(Section* s, size_t from, size_t to, std::string_view text) {
@@ -127,12 +117,7 @@ bool Document::EndLastLine() {
       whole = Whole(s);
     }
     // Sections start at line starts, so the whole last line is inside this one.
-    std::string_view without_break = whole.substr(0, whole.size() - TrailingLineBreakSize(whole));
-    // The last line is blank when only blanks lie between its start and its
-    // end. (A byte-order mark is no blank, so a line holding one is not blank.)
-    size_t pos = without_break.size();
-    while (pos > 0 && IsBlankInLine(without_break[pos - 1])) --pos;
-    return pos == 0 || without_break[pos - 1] == '\n' || without_break[pos - 1] == '\r';
+    return LastLineIsBlank(whole);
   }
   return true;
 }

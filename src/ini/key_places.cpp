@@ -26,16 +26,6 @@ KeySet::KeySet(std::span<const std::string_view> keys) : keys_(keys) {
   }
 }
 
-int KeySet::Find(std::string_view key, size_t expected) const {
-  if (expected < keys_.size() && NamesEqual(key, keys_[expected]))
-    return static_cast<int>(expected);
-  size_t length = key.size() < kLengths ? key.size() : kLengths - 1;
-  for (uint8_t i = first_[length]; i != kEnd; i = next_[i]) {
-    if (NamesEqual(key, keys_[i])) return i;
-  }
-  return -1;
-}
-
 bool ReadKeyPlaces(std::string_view body, size_t at, const KeySet& keys, Place* values,
                    std::vector<Place>* others) {
   for (size_t i = 0; i < keys.size(); ++i) values[i] = Place{};

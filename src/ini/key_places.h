@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ini/line_rules.h"
+
 namespace fltsim::ini {
 
 // A run of bytes of a text: [offset, offset + size).
@@ -37,11 +39,24 @@ class KeySet {
   size_t size() const { return keys_.size(); }
   // The index of the key `key` names (ASCII case ignored), or -1; `expected`
   // is tried first (a section is mostly in the keys' order).
-  int Find(std::string_view key, size_t expected) const;
+  // Inline: asked for every line of every variation.
+  int Find(std::string_view key, size_t expected) const {
+    if (expected < keys_.size() && Is(key, expected)) return static_cast<int>(expected);
+    size_t length = key.size() < kLengths ? key.size() : kLengths - 1;
+    for (uint8_t i = first_[length]; i != kEnd; i = next_[i]) {
+      if (Is(key, i)) return i;
+    }
+    return -1;
+  }
 
  private:
   static constexpr size_t kLengths = 32;  // longer names share the last list
   static constexpr uint8_t kEnd = 0xFF;
+  // Whether `key` names key `i`: most files spell keys as the set does, so
+  // the bytes are compared as they are before ASCII case is ignored.
+  bool Is(std::string_view key, size_t i) const {
+    return key == keys_[i] || NamesEqual(key, keys_[i]);
+  }
   std::span<const std::string_view> keys_;
   std::array<uint8_t, kLengths> first_{};  // per length: the first key, or kEnd
   std::array<uint8_t, kMaxKeys> next_{};   // the next key of the same list
