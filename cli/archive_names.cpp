@@ -1,7 +1,7 @@
 #include "archive_names.h"
 
 #include "archive_limits.h"
-#include "ini/line_rules.h"
+#include "core_api/reading_rules.h"
 
 namespace fltsim::cli {
 

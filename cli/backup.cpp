@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core_api/file_services.h"
 #include "path_text.h"
-#include "platform/file_system.h"
 
 namespace fltsim::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 
 namespace fltsim::cli {
 

@@ -2,8 +2,9 @@
 
 #include <set>
 
-#include "ini/line_rules.h"
+#include "core_api/reading_rules.h"
 #include "json_writer.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 
 namespace fltsim::cli {

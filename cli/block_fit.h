@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 #include "snippet_blocks.h"
 #include "variations.h"
 

@@ -5,15 +5,13 @@
 
 #include "arguments.h"
 #include "commands.h"
-#include "entries/entry_cache.h"
-#include "entries/entry_fields.h"
-#include "entries/entry_operations.h"
+#include "core_api/file_edit.h"
+#include "core_api/variations.h"
 #include "exit_codes.h"
 #include "file_change.h"
 #include "file_charset.h"
 #include "json_writer.h"
-#include "profile/profile.h"
-#include "substitution/value_substitution.h"
+#include "quoted_text.h"
 #include "variation_choice.h"
 #include "variations.h"
 
@@ -78,28 +76,22 @@ const char kReplaceAllHelp[] =
     "the first gap). Sections whose KEY is missing or empty are skipped.\n"
     "\n";
 
-// The record an add writes: --from's fields (or empty ones, version 1), then
-// each field option over it. Loads the cache from the edit's file when --from is
-// given, as the add itself would.
+// The record an add writes: --from's fields and other lines (or empty
+// fields, version 1), then each field option over it.
 Status BuildEntry(const profile::Edit& edit, const Arguments& arguments, CachedEntry* built) {
   FltSimEntry entry;
   entry.version = "1";
   if (std::optional<std::string> from = arguments.value("from")) {
-    int32_t count = 0;
-    if (Status loaded = LoadAllFltSimEntries(edit, &count); !loaded.ok()) return loaded;
     // Matched as every command matches a title.
-    std::vector<Variation> variations;
-    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
-    const Variation* chosen = nullptr;
+    const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+    const core_api::FileVariation* chosen = nullptr;
     if (Status found = ChooseVariation(variations, {*from, std::nullopt}, &chosen); !found.ok()) {
       return Status(found.code() == Status::Code::kNotFound
                         ? Status::NotFound(found.message() + " to copy")
                         : found);
     }
-    const CachedEntry* source = TheEntryCache().find(chosen->entry.title);
-    if (source == nullptr) return Status::NotFound("no variation titled \"" + *from + "\" to copy");
-    *built = *source;
-    entry = source->entry();
+    *built = chosen->entry;
+    entry = built->entry();
   }
   const FileCharset charset = CharsetOf(edit);
   for (const EntryField& field : kEntryFields) {
@@ -115,10 +107,9 @@ Status BuildEntry(const profile::Edit& edit, const Arguments& arguments, CachedE
 
 // The section that holds `title` in the edit's file now, for the report.
 std::string SectionOf(const profile::Edit& edit, const std::string& title) {
-  std::vector<Variation> variations;
-  if (!ReadVariations(edit, &variations).ok()) return "";
-  const Variation* found = FindByTitle(variations, title);
-  return found != nullptr ? found->section : "";
+  const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+  const core_api::FileVariation* found = FindByTitle(variations, title);
+  return found != nullptr ? VariationSectionName(found->number) : "";
 }
 
 bool TitleIsIn(const profile::Edit& edit, const std::string& title) {
@@ -161,15 +152,12 @@ int RunAdd(const Words& words) {
     const std::string title(built.title());  // as the file will hold it
     bool existed = TitleIsIn(edit, title);
     // A new title copied --from another variation also takes that
-    // section's other lines; the add itself knows only the 24 fields.
-    FltSimEntryCache& cache = TheEntryCache();
-    if (arguments.value("from") && cache.find(std::string(built.title())) == nullptr) {
-      cache.insertIfAbsent(built);
-    }
-    CacheUndo undo(cache, std::string(built.title()));
-    if (Status added = AddFltSimEntry(edit, built.entry(), &undo); !added.ok()) return added;
+    // section's other lines; a title that exists keeps its own.
+    Status added = arguments.value("from") && !existed
+                       ? core_api::AddWholeVariation(edit, built)
+                       : core_api::AddVariation(edit, built.entry());
+    if (!added.ok()) return added;
     if (Status committed = edit.Commit(); !committed.ok()) return committed;
-    undo.Keep();
     std::string section = SectionOf(edit, title);
     report.line = std::string(existed ? "replaced " : "added ") + QuotedText(title) +
                   (existed ? " in [" : " as [") + section + "]";
@@ -195,24 +183,24 @@ int RunDelete(const Words& words) {
   VariationChoice choice = ChoiceFrom(arguments, &rest);
   if (!rest.empty()) throw UsageError("expects FILE VARIATION");
   ChangeReport report;
-  return RunChange(path, ChangeOptions::From(arguments), [&](profile::Edit& edit) {
-    std::vector<Variation> variations;
-    if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
-    const Variation* deleted = nullptr;
-    if (Status found = ChooseVariation(variations, choice, &deleted); !found.ok()) return found;
-    const std::string title = deleted->entry.title;
-    const std::string section = deleted->section;
-    CacheUndo undo(TheEntryCache(), title);
-    if (Status status = DeleteFltSimEntry(edit, title, &undo); !status.ok()) return status;
-    undo.Keep();  // the program ends after this one change
-    report.line = "deleted " + QuotedText(title) + " from [" + section + "]";
-    report.members = [title, section](JsonWriter& json) {
-      json.Member("action", "deleted");
-      json.Member("title", title);
-      json.Member("section", section);
-    };
-    return Status::Ok();
-  }, &report);
+  return RunChange(
+      path, ChangeOptions::From(arguments),
+      [&](profile::Edit& edit) {
+        const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+        const core_api::FileVariation* deleted = nullptr;
+        if (Status found = ChooseVariation(variations, choice, &deleted); !found.ok()) return found;
+        const std::string title(deleted->entry.title());
+        const std::string section = VariationSectionName(deleted->number);
+        if (Status status = core_api::DeleteVariation(edit, title); !status.ok()) return status;
+        report.line = "deleted " + QuotedText(title) + " from [" + section + "]";
+        report.members = [title, section](JsonWriter& json) {
+          json.Member("action", "deleted");
+          json.Member("title", title);
+          json.Member("section", section);
+        };
+        return Status::Ok();
+      },
+      &report);
 }
 
 int RunReplace(const Words& words) {

@@ -7,10 +7,10 @@
 #include "check_findings.h"
 #include "commands.h"
 #include "config_tree.h"
+#include "core_api/file_services.h"
 #include "exit_codes.h"
 #include "json_writer.h"
 #include "package_findings.h"
-#include "platform/file_system.h"
 #include "progress_line.h"
 
 namespace fltsim::cli {

@@ -7,12 +7,12 @@
 #include <set>
 #include <system_error>
 
-#include "entries/variation_sections.h"
-#include "ini/line_rules.h"
+#include "core_api/file_services.h"
+#include "core_api/reading_rules.h"
+#include "core_api/variations.h"
+#include "misnamed_sections.h"
 #include "package_findings.h"
 #include "path_text.h"
-#include "misnamed_sections.h"
-#include "platform/file_system.h"
 #include "sim_value.h"
 #include "variations.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 
 namespace fltsim::cli {
 

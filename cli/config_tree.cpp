@@ -5,8 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include "core_api/reading_rules.h"
 #include "folder_handle.h"
-#include "ini/line_rules.h"
 #include "path_text.h"
 
 namespace fltsim::cli {

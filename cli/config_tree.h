@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 
 namespace fltsim::cli {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "backup.h"
+#include "core_api/file_services.h"
 #include "exit_codes.h"
 #include "import_recovery.h"
 #include "package_write.h"
 #include "path_text.h"
-#include "platform/file_system.h"
 #include "scratch_copy.h"
 #include "unified_diff.h"
 
@@ -54,10 +54,12 @@ std::string RenamePath(std::string message, const std::string& from, const std::
 
 // The change in one edit of `file`, committed. `users_file`: the file is
 // the user's (not a dry run's copy), whose interrupted import is ended first.
+// *opened tells whether the edit read the file.
 Status ChangeInOneEdit(const char* file, bool users_file, const Change& change,
-                       std::function<Status()> before_change) {
+                       std::function<Status()> before_change, bool* opened) {
   profile::Edit edit(file, profile::Checks::kWritable);
-  if (!edit.status().ok()) return edit.status();
+  *opened = edit.status().ok();
+  if (!*opened) return edit.status();
   if (users_file) {
     if (Status settled = SettleImport(edit, ImportAccess::kWriting); !settled.ok()) return settled;
   }
@@ -72,7 +74,8 @@ int DryRun(const std::string& path, const std::string& before, const std::string
   if (Status created = copy.Create(before, TextPath(scratch_folder)); !created.ok()) {
     return ReportFailure(path, created);
   }
-  if (Status changed = ChangeInOneEdit(copy.path().c_str(), false, change, nullptr);
+  bool opened = false;
+  if (Status changed = ChangeInOneEdit(copy.path().c_str(), false, change, nullptr, &opened);
       !changed.ok()) {
     return ReportFailure(path, RenamePath(changed.message(), copy.path(), path));
   }
@@ -91,13 +94,15 @@ int DryRun(const std::string& path, const std::string& before, const std::string
 
 int RunChange(const std::string& path, const ChangeOptions& options, const Change& change,
               const ChangeReport* report) {
-  // Read first: a missing or unreadable file is reported as such, and a
-  // backup or a dry run needs the bytes anyway.
-  std::string before;
-  if (Status read = platform::ReadWholeFile(path.c_str(), &before); !read.ok()) {
-    return ReportUnreadable(path, read);
+  if (options.dry_run) {
+    // Read first: a missing or unreadable file is reported as such, and the
+    // copy needs the bytes.
+    std::string before;
+    if (Status read = platform::ReadWholeFile(path.c_str(), &before); !read.ok()) {
+      return ReportUnreadable(path, read);
+    }
+    return DryRun(path, before, options.scratch_folder, change);
   }
-  if (options.dry_run) return DryRun(path, before, options.scratch_folder, change);
   std::function<Status()> keep_backup;
   if (options.backup) {
     keep_backup = [&path]() {
@@ -108,8 +113,17 @@ int RunChange(const std::string& path, const ChangeOptions& options, const Chang
     };
   }
   PackageWriteWatch package(path);  // the package's files as they were
-  if (Status changed = ChangeInOneEdit(path.c_str(), true, change, std::move(keep_backup));
+  // The edit reads the file once; only when it cannot is the file read
+  // again, to name why (a missing or unreadable file is reported as such).
+  bool opened = false;
+  if (Status changed = ChangeInOneEdit(path.c_str(), true, change, std::move(keep_backup), &opened);
       !changed.ok()) {
+    if (!opened) {
+      std::string bytes;
+      if (Status read = platform::ReadWholeFile(path.c_str(), &bytes); !read.ok()) {
+        return ReportUnreadable(path, read);
+      }
+    }
     return ReportFailure(path, changed);
   }
   // The layout first: a report that cannot be written changes nothing there.

@@ -11,8 +11,8 @@
 
 #include "arguments.h"
 #include "change_report.h"
-#include "base/status.h"
-#include "profile/profile.h"
+#include "core_api/basics.h"
+#include "core_api/file_edit.h"
 
 namespace fltsim::cli {
 

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "console.h"
+#include "core_api/file_services.h"
 #include "json_writer.h"
-#include "platform/file_system.h"
+#include "quoted_text.h"
+#include "utf8_text.h"
 
 namespace fltsim::cli {
 namespace {
@@ -47,6 +49,14 @@ bool IsAscii(std::string_view text) {
 }
 
 }  // namespace
+
+Status ToFileText(const profile::Edit& edit, const std::string& text, std::string* converted) {
+  if (IsAscii(text)) {
+    *converted = text;
+    return Status::Ok();
+  }
+  return ToFileText(CharsetOf(edit), text, converted);
+}
 
 FileCharset CharsetOf(std::string_view bytes) {
   return IsValidUtf8(bytes) ? FileCharset::kUtf8 : FileCharset::kEightBit;

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.h"
-#include "profile/profile.h"
+#include "core_api/basics.h"
+#include "core_api/file_edit.h"
 
 namespace fltsim::cli {
 
@@ -31,6 +31,9 @@ FileCharset CharsetOf(const profile::Edit& edit);
 // character as its CP1252 byte (Latin-1's for U+00A0 to U+00FF). Invalid,
 // naming the first character that has no byte there.
 Status ToFileText(FileCharset charset, const std::string& text, std::string* converted);
+// The same for the file the edit holds, whose charset is looked at only for
+// text that is not ASCII (a whole large file takes a while to look at).
+Status ToFileText(const profile::Edit& edit, const std::string& text, std::string* converted);
 
 }  // namespace fltsim::cli
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 
 namespace fltsim::cli {
 

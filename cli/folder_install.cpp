@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/content_digest.h"
-#include "ini/line_rules.h"
+#include "core_api/basics.h"
+#include "core_api/file_services.h"
+#include "core_api/reading_rules.h"
 #include "json_writer.h"
 #include "path_text.h"
-#include "platform/file_system.h"
 #include "private_files.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 
 namespace fltsim::cli {

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 #include "import_completion.h"
 #include "import_sources.h"
 #include "variations.h"

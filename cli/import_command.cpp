@@ -11,20 +11,18 @@
 
 #include "arguments.h"
 #include "block_fit.h"
-#include "exit_codes.h"
-#include "import_recovery.h"
 #include "change_report.h"
 #include "commands.h"
-#include "entries/cache_undo.h"
-#include "entries/entry_cache.h"
-#include "entries/entry_operations.h"
+#include "core_api/file_edit.h"
+#include "core_api/file_services.h"
+#include "exit_codes.h"
 #include "file_change.h"
 #include "folder_install.h"
+#include "import_recovery.h"
 #include "import_sources.h"
 #include "json_writer.h"
 #include "path_text.h"
-#include "platform/file_system.h"
-#include "profile/profile.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "variations.h"
 #include "zip_archive.h"
@@ -83,19 +81,15 @@ Status AddBlocks(profile::Edit& edit, const ImportSources& sources, bool replace
     if (existing != nullptr && existing->entry.title != title) {
       // The same title for the simulator, spelt otherwise: the library
       // would keep both.
-      CacheUndo removal(TheEntryCache(), existing->entry.title);
-      if (Status removed = DeleteFltSimEntry(edit, existing->entry.title, &removal); !removed.ok()) {
+      if (Status removed = core_api::DeleteVariation(edit, existing->entry.title); !removed.ok()) {
         return removed;
       }
-      removal.Keep();
     }
-    CacheUndo undo(TheEntryCache(), title);
-    if (Status added = AddWholeFltSimEntry(edit, block.entry, &undo); !added.ok()) {
+    if (Status added = core_api::AddWholeVariation(edit, block.entry); !added.ok()) {
       return Status(added.code() == Status::Code::kInvalid
                         ? Status::Invalid(block.where() + ": " + added.message())
                         : added);
     }
-    undo.Keep();
   }
   return Status::Ok();
 }

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 #include "import_journal.h"
 #include "path_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "base/content_digest.h"
-#include "ini/line_rules.h"
+#include "core_api/basics.h"
+#include "core_api/reading_rules.h"
 
 namespace fltsim::cli {
 namespace {

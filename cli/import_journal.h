@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 #include "private_files.h"
 
 namespace fltsim::cli {

@@ -18,8 +18,8 @@
 #ifndef FLTSIM_CLI_IMPORT_RECOVERY_H
 #define FLTSIM_CLI_IMPORT_RECOVERY_H
 
-#include "base/status.h"
-#include "profile/profile.h"
+#include "core_api/basics.h"
+#include "core_api/file_edit.h"
 
 namespace fltsim::cli {
 

@@ -4,12 +4,12 @@
 #include <map>
 #include <system_error>
 
-#include "entries/entry_fields.h"
-#include "ini/line_rules.h"
-#include "ini/text_encoding.h"
+#include "core_api/file_services.h"
+#include "core_api/reading_rules.h"
+#include "core_api/variations.h"
 #include "json_writer.h"
 #include "path_text.h"
-#include "platform/file_system.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "zip_archive.h"
 

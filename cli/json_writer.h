@@ -1,5 +1,6 @@
-// Just enough JSON output for the command's reports: objects, arrays,
-// strings, booleans and integers, written in order.
+// The command's JSON reports: objects, arrays, strings, booleans and
+// integers, written in order on one line. nlohmann-json writes every value;
+// this class only puts them in their object or array.
 //
 // The file's text is 8-bit bytes in no declared encoding. Valid UTF-8 is
 // passed through; any other byte above 0x7F is written as the character of
@@ -46,24 +47,11 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
-// `text` as a JSON string literal, quotes included.
+// `text` as a JSON string literal, quotes included: valid UTF-8 as it is,
+// DEL and each byte that is not part of valid UTF-8 as the \u escape of its
+// number (what AsJsonReadsBack gives, in ASCII); quotes, backslashes and
+// control characters escaped as nlohmann writes them (\t, \b, \u0001).
 std::string JsonQuote(std::string_view text);
-
-// The text a JSON reader gets back from JsonQuote(text), as UTF-8: `text`
-// with each byte that is not part of valid UTF-8 turned into the character
-// of that number. A title copied from JSON output is matched through it.
-std::string AsJsonReadsBack(std::string_view text);
-
-// `text` in quotes for a plain message: each byte that is not part of valid
-// UTF-8 shown as the character of that number, not as a JSON escape (a
-// Latin-1 title reads "F-GÉTÉ", as the user typed it); quotes, backslashes
-// and control characters escaped as in JSON, so that it reads unambiguously.
-// Where the program's words are the system's 8-bit code page (Windows), its
-// bytes are shown as they are: they are that text already.
-std::string QuotedText(std::string_view text);
-
-// True when `text` is valid UTF-8 throughout, as a UTF-8 terminal shows it.
-bool IsValidUtf8(std::string_view text);
 
 }  // namespace fltsim::cli
 

@@ -2,13 +2,11 @@
 
 #include <memory>
 
-#include "entries/cache_undo.h"
-#include "entries/entry_cache.h"
-#include "entries/entry_operations.h"
-#include "entries/entry_record.h"
-#include "entries/variation_sections.h"
-#include "ini/line_rules.h"
+#include "core_api/file_edit.h"
+#include "core_api/reading_rules.h"
+#include "core_api/variations.h"
 #include "json_writer.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "variations.h"
 
@@ -55,13 +53,11 @@ Status AdoptMisnamedSections(profile::Edit& edit, std::vector<AdoptedSection>* a
     if (Status gone = profile::RemoveSectionWithContent(edit, section.name, &removed); !gone.ok()) {
       return gone;
     }
-    CacheUndo undo(TheEntryCache(), title);
-    if (Status added = AddWholeFltSimEntry(edit, section.entry, &undo); !added.ok()) {
+    if (Status added = core_api::AddWholeVariation(edit, section.entry); !added.ok()) {
       return added.code() == Status::Code::kInvalid
                  ? Status::Invalid("[" + section.name + "]: " + added.message())
                  : added;
     }
-    undo.Keep();
     adopted->push_back({section.name, title});
   }
   return Status::Ok();

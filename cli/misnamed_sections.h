@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.h"
-#include "profile/profile.h"
+#include "core_api/file_edit.h"
 
 namespace fltsim::cli {
 

@@ -3,10 +3,10 @@
 #include <set>
 #include <system_error>
 
-#include "ini/line_rules.h"
+#include "core_api/file_services.h"
+#include "core_api/reading_rules.h"
 #include "package_layout.h"
 #include "package_write.h"
-#include "platform/file_system.h"
 #include "variations.h"
 
 namespace fltsim::cli {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core_api/packages.h"
 #include "exit_codes.h"
 
 namespace fltsim::cli {
@@ -29,13 +30,15 @@ std::string LayoutFix(const std::filesystem::path& root) {
 }
 
 int FinishPackageWrite(const std::string& path, PackageWriteWatch& watch) {
-  if (!watch.in_package()) return kExitOk;
+  // The edited file's entry is the core's; a failure there is taken first,
+  // and what fails it (layout.json as it is) would fail the rest too.
+  Status updated = profile::TakePackageFailure();
   LayoutChanges changes;
-  Status updated = watch.Finish(&changes);
+  if (updated.ok() && watch.in_package()) updated = watch.Finish(&changes);
   if (updated.ok()) return kExitOk;
+  std::string fix = watch.in_package() ? " (" + LayoutFix(watch.root()) + " rebuilds it)" : "";
   return ReportFailure(
-      path, "changed, but the package's layout.json was not updated: " + updated.message() + " (" +
-                LayoutFix(watch.root()) + " rebuilds it)");
+      path, "changed, but the package's layout.json was not updated: " + updated.message() + fix);
 }
 
 void PrintPackageDryRun(const std::string& path, uint64_t new_size) {

@@ -1,7 +1,7 @@
 // What a changing command does about the package its file lies in: after
 // the change, layout.json and total_package_size are made true for what it
-// wrote, added or removed (package_layout.h); a dry run says what would
-// change there.
+// added or removed beside the file, whose own entry the core keeps
+// (package_layout.h); a dry run says what would change there.
 #ifndef FLTSIM_CLI_PACKAGE_WRITE_H
 #define FLTSIM_CLI_PACKAGE_WRITE_H
 
@@ -12,10 +12,12 @@
 
 namespace fltsim::cli {
 
-// After a successful change of `path`: the layout updated. The change
-// stands whatever happens here; a layout that cannot be updated is
-// reported on stderr, naming `fltsim layout PKG` as the fix, and gives
-// kExitFailed, else kExitOk.
+// After a successful change of `path`: the layout updated for the files the
+// change added, removed or changed beside it (the core updated the file's
+// own entry when it wrote it). The change stands whatever happens here; a
+// layout that could not be updated, by the core or here, is reported on
+// stderr, naming `fltsim layout PKG` as the fix, and gives kExitFailed,
+// else kExitOk.
 int FinishPackageWrite(const std::string& path, PackageWriteWatch& watch);
 
 // For a dry run that would leave `path` with `new_size` bytes: the lines

@@ -1,7 +1,6 @@
 // POSIX: a path is its bytes, and the core takes them as they are.
+#include "core_api/file_services.h"
 #include "path_text.h"
-
-#include "platform/file_system.h"
 
 namespace fltsim::cli {
 

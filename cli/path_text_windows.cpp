@@ -7,8 +7,8 @@
 #include <string>
 
 #include "code_page_windows.h"
+#include "core_api/windows_files.h"
 #include "path_text.h"
-#include "platform/windows_io.h"
 
 namespace fltsim::cli {
 

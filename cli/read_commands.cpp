@@ -6,12 +6,13 @@
 #include "arguments.h"
 #include "commands.h"
 #include "config_tree.h"
-#include "entries/entry_fields.h"
-#include "entries/section_layout.h"
+#include "core_api/variations.h"
 #include "exit_codes.h"
 #include "json_writer.h"
+#include "utf8_text.h"
 #include "variation_choice.h"
 #include "package_layout.h"
+#include "variation_choice.h"
 #include "variations.h"
 
 namespace fltsim::cli {

@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "path_text.h"
 #include "arguments.h"
 #include "change_report.h"
 #include "commands.h"
-#include "entries/cache_undo.h"
-#include "entries/entry_cache.h"
-#include "entries/entry_operations.h"
+#include "core_api/file_edit.h"
+#include "core_api/reading_rules.h"
 #include "exit_codes.h"
 #include "file_change.h"
 #include "folder_install.h"
-#include "ini/line_rules.h"
 #include "json_writer.h"
-#include "profile/profile.h"
+#include "path_text.h"
+#include "quoted_text.h"
 #include "sim_value.h"
 #include "user_trash.h"
 #include "variation_choice.h"
@@ -168,8 +166,7 @@ int RunRemove(const Words& words) {
           if (Status begun = install.Begin(); !begun.ok()) return begun;
         }
         uint64_t old_digest = profile::ContentFingerprint(edit);
-        CacheUndo undo(TheEntryCache(), title);
-        if (Status deleted = DeleteFltSimEntry(edit, title, &undo); !deleted.ok()) return deleted;
+        if (Status deleted = core_api::DeleteVariation(edit, title); !deleted.ok()) return deleted;
         std::vector<KeptFolder> kept;
         if (options.dry_run) {
           dry_fate = fate;
@@ -190,7 +187,6 @@ int RunRemove(const Words& words) {
           }
           kept = install.kept();
         }
-        undo.Keep();  // the program ends after this one change
         report.line = "removed " + QuotedText(title) + " from [" + section + "]" +
                       FolderNote(fate, purge, kept);
         const char* fate_name = FateName(fate, purge, !kept.empty());

@@ -6,13 +6,11 @@
 #include "arguments.h"
 #include "change_report.h"
 #include "commands.h"
-#include "entries/cache_undo.h"
-#include "entries/entry_cache.h"
-#include "entries/entry_operations.h"
+#include "core_api/file_edit.h"
 #include "exit_codes.h"
 #include "file_change.h"
 #include "misnamed_sections.h"
-#include "profile/profile.h"
+#include "quoted_text.h"
 #include "variation_choice.h"
 #include "variations.h"
 
@@ -61,12 +59,10 @@ int RunRenumber(const Words& words) {
       if (Status found = ChooseVariation(variations, *zero, &chosen); !found.ok()) return found;
       zero_title = chosen->entry.title;
     }
-    CacheUndo undo(TheEntryCache(), zero_title.value_or(std::string()));
-    if (Status renumbered = RenumberFltSimEntries(edit, zero_title, &undo); !renumbered.ok()) {
+    if (Status renumbered = core_api::RenumberVariations(edit, zero_title); !renumbered.ok()) {
       return renumbered;
     }
     if (Status committed = edit.Commit(); !committed.ok()) return committed;
-    undo.Keep();
     std::vector<Variation> after;
     if (Status read = ReadVariations(edit, &after); !read.ok()) return read;
     std::string first = after.empty() ? "" : after.front().entry.title;

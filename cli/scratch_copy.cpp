@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core_api/file_services.h"
 #include "path_text.h"
-#include "platform/file_system.h"
 
 namespace fltsim::cli {
 

@@ -1,6 +1,6 @@
 #include "sim_value.h"
 
-#include "ini/line_rules.h"
+#include "core_api/reading_rules.h"
 
 namespace fltsim::cli {
 

@@ -1,7 +1,7 @@
 #include "snippet_blocks.h"
 
-#include "entries/entry_record.h"
-#include "ini/line_rules.h"
+#include "core_api/reading_rules.h"
+#include "core_api/variations.h"
 
 namespace fltsim::cli {
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.h"
-#include "entries/cached_entry.h"
+#include "core_api/basics.h"
+#include "core_api/variations.h"
 
 namespace fltsim::cli {
 

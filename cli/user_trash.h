@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-#include "base/status.h"
+#include "core_api/basics.h"
 
 namespace fltsim::cli {
 

@@ -9,14 +9,15 @@
 #include "arguments.h"
 #include "change_report.h"
 #include "commands.h"
+#include "core_api/file_edit.h"
+#include "core_api/reading_rules.h"
+#include "core_api/variations.h"
 #include "exit_codes.h"
 #include "file_change.h"
 #include "file_charset.h"
 #include "import_recovery.h"
-#include "ini/line_rules.h"
 #include "json_writer.h"
-#include "platform/file_system.h"
-#include "profile/profile.h"
+#include "quoted_text.h"
 #include "variation_choice.h"
 #include "variations.h"
 
@@ -80,44 +81,42 @@ std::vector<KeyValue> ParseAssignments(const std::vector<std::string>& words) {
 
 // A title that the file could hold and nobody else has: reading trims and
 // unquotes a title, so one that is not would never be found by itself.
-Status CheckNewTitle(const std::vector<Variation>& variations, const Variation& renamed,
-                     const std::string& title) {
+Status CheckNewTitle(const std::vector<core_api::FileVariation>& variations,
+                     const core_api::FileVariation& renamed, const std::string& title) {
   if (title.empty()) return Status::Invalid("the new title is empty");
   if (ini::TrimBlanks(title) != title || ini::Unquote(title) != title) {
     return Status::Invalid("the title " + QuotedText(title) +
                            " begins or ends with a blank or is enclosed in quotes, which reading "
                            "drops: give it without them");
   }
-  for (const Variation& variation : variations) {
-    if (&variation != &renamed && variation.entry.title == title) {
-      return Status::Invalid("[" + variation.section + "] already has the title " +
-                             QuotedText(title));
+  for (const core_api::FileVariation& variation : variations) {
+    if (&variation != &renamed && variation.entry.title() == title) {
+      return Status::Invalid("[" + VariationSectionName(variation.number) +
+                             "] already has the title " + QuotedText(title));
     }
   }
   return Status::Ok();
 }
 
 // Sets `pairs` in the chosen variation, inside the edit; *section tells
-// which it was.
+// which it was. The variations are read as the core reads them: their
+// titles are all a choice needs, and their fields are never copied.
 Status SetValues(profile::Edit& edit, const VariationChoice& choice,
                  const std::vector<KeyValue>& pairs, std::string* section, std::string* old_title) {
-  std::vector<Variation> variations;
-  if (Status read = ReadVariations(edit, &variations); !read.ok()) return read;
-  const Variation* chosen = nullptr;
+  const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+  const core_api::FileVariation* chosen = nullptr;
   if (Status found = ChooseVariation(variations, choice, &chosen); !found.ok()) return found;
-  *section = chosen->section;
-  *old_title = chosen->entry.title;
-  const FileCharset charset = CharsetOf(edit);
+  *section = VariationSectionName(chosen->number);
+  *old_title = chosen->entry.title();
   for (const KeyValue& pair : pairs) {
     std::string value;
-    if (Status fits = ToFileText(charset, pair.value, &value); !fits.ok()) {
+    if (Status fits = ToFileText(edit, pair.value, &value); !fits.ok()) {
       return Status::Invalid("cannot set " + pair.key + ": " + fits.message());
     }
     if (ini::NamesEqual(pair.key, "title")) {
       if (Status ok = CheckNewTitle(variations, *chosen, value); !ok.ok()) return ok;
     }
-    if (Status written = profile::WriteString(edit, chosen->section, pair.key, value);
-        !written.ok()) {
+    if (Status written = profile::WriteString(edit, *section, pair.key, value); !written.ok()) {
       return Status::Invalid("cannot set " + pair.key + ": " + written.message());
     }
   }
@@ -199,24 +198,19 @@ int RunGet(const Words& words) {
   keys.erase(keys.begin());
   VariationChoice choice = ChoiceFrom(arguments, &keys);
 
-  // Read first, so that a missing or unreadable file is named as such.
-  std::string bytes;
-  if (Status read = platform::ReadWholeFile(path.c_str(), &bytes); !read.ok()) {
-    return ReportFailure(path, read);
-  }
   profile::Edit edit(path.c_str(), profile::Checks::kOpenable);
-  if (!edit.status().ok()) return ReportFailure(path, edit.status());
+  if (!edit.status().ok()) return ReportFailure(path, WhyUnopened(path.c_str(), edit.status()));
   WarnOfRecovery(edit);
   (void)SettleImport(edit, ImportAccess::kReading);  // warns of what it leaves alone
-  std::vector<Variation> variations;
-  if (Status read = ReadVariations(edit, &variations); !read.ok()) return ReportFailure(path, read);
-  const Variation* chosen = nullptr;
+  const std::vector<core_api::FileVariation> variations = core_api::ReadFileVariations(edit);
+  const core_api::FileVariation* chosen = nullptr;
   if (Status found = ChooseVariation(variations, choice, &chosen); !found.ok()) {
     return ReportFailure(path, found);
   }
+  const std::string section = VariationSectionName(chosen->number);
   std::vector<std::pair<std::string, std::string>> values;
   if (keys.empty()) {
-    for (const std::string& line : profile::ReadSectionLines(edit, chosen->section)) {
+    for (const std::string& line : profile::ReadSectionLines(edit, section)) {
       std::string_view key;
       std::string_view value;
       if (ini::ParseKeyLine(line, &key, &value) && !key.empty()) {
@@ -225,8 +219,8 @@ int RunGet(const Words& words) {
     }
   }
   for (const std::string& key : keys) {
-    std::optional<std::string> value = profile::ReadString(edit, chosen->section, key);
-    if (!value) return ReportFailure(path, "[" + chosen->section + "] has no key " + key);
+    std::optional<std::string> value = profile::ReadString(edit, section, key);
+    if (!value) return ReportFailure(path, "[" + section + "] has no key " + key);
     values.emplace_back(key, *value);
   }
   std::string out;
@@ -234,7 +228,7 @@ int RunGet(const Words& words) {
     JsonWriter json;
     json.BeginObject();
     json.Member("file", path);
-    json.Member("section", chosen->section);
+    json.Member("section", section);
     json.Key("values");
     json.BeginObject();
     for (const auto& [key, value] : values) json.Member(key, value);

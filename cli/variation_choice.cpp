@@ -4,12 +4,25 @@
 #include <set>
 #include <string_view>
 
-#include "ini/line_rules.h"
+#include "core_api/reading_rules.h"
+#include "core_api/variations.h"
 #include "json_writer.h"
+#include "quoted_text.h"
 #include "sim_value.h"
+#include "utf8_text.h"
 
 namespace fltsim::cli {
 namespace {
+
+// Choosing works alike on both forms of a variation: what it looks at.
+std::string_view TitleOf(const Variation& variation) { return variation.entry.title; }
+std::string_view TitleOf(const core_api::FileVariation& variation) {
+  return variation.entry.title();
+}
+std::string SectionOf(const Variation& variation) { return variation.section; }
+std::string SectionOf(const core_api::FileVariation& variation) {
+  return VariationSectionName(variation.number);
+}
 
 // Letters folded, so that the nearest titles are found whatever the case.
 std::string Folded(const std::string& text) { return ini::FoldName(text); }
@@ -30,13 +43,14 @@ size_t Distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-std::string NearestTitles(const std::vector<Variation>& variations, const std::string& title) {
+template <typename V>
+std::string NearestTitles(const std::vector<V>& variations, const std::string& title) {
   constexpr size_t kShown = 3;
   std::string wanted = Folded(LenientTitle(title));
   std::vector<std::pair<size_t, std::string>> ranked;
   std::set<std::string> seen;
-  for (const Variation& variation : variations) {
-    const std::string& candidate = variation.entry.title;
+  for (const V& variation : variations) {
+    std::string candidate(TitleOf(variation));
     if (!seen.insert(candidate).second) continue;
     ranked.emplace_back(Distance(wanted, Folded(LenientTitle(candidate))), candidate);
   }
@@ -49,29 +63,63 @@ std::string NearestTitles(const std::vector<Variation>& variations, const std::s
 }
 
 // The variations for which `same(file's title)` holds, each title once.
-template <typename Same>
-std::vector<const Variation*> Matching(const std::vector<Variation>& variations, Same same) {
-  std::vector<const Variation*> found;
-  std::set<std::string> titles;
-  for (const Variation& variation : variations) {
-    const std::string& title = variation.entry.title;
+template <typename V, typename Same>
+std::vector<const V*> Matching(const std::vector<V>& variations, Same same) {
+  std::vector<const V*> found;
+  std::set<std::string_view> titles;
+  for (const V& variation : variations) {
+    std::string_view title = TitleOf(variation);
     if (same(title) && titles.insert(title).second) found.push_back(&variation);
   }
   return found;
 }
 
-Status ChooseBySection(const std::vector<Variation>& variations, std::string section,
-                       const Variation** chosen) {
+template <typename V>
+Status ChooseBySection(const std::vector<V>& variations, std::string section, const V** chosen) {
   if (section.size() >= 2 && section.front() == '[' && section.back() == ']') {
     section = section.substr(1, section.size() - 2);
   }
-  for (const Variation& variation : variations) {
-    if (ini::NamesEqual(variation.section, section)) {
+  for (const V& variation : variations) {
+    if (ini::NamesEqual(SectionOf(variation), section)) {
       *chosen = &variation;
       return Status::Ok();
     }
   }
   return Status::NotFound("no variation in a section [" + section + "]");
+}
+
+template <typename V>
+Status Choose(const std::vector<V>& variations, const VariationChoice& choice, const V** chosen) {
+  *chosen = nullptr;
+  if (choice.section) return ChooseBySection(variations, *choice.section, chosen);
+  const std::string& wanted = *choice.title;
+  // Variations come in section order, so of two sections with one title the
+  // lower-numbered one, which the library reads, is found first.
+  std::vector<const V*> found = Matching(variations, [&](std::string_view title) {
+    return title == wanted || AsJsonReadsBack(title) == wanted;
+  });
+  if (found.empty()) {
+    std::string lenient = LenientTitle(wanted);
+    found = Matching(variations, [&](std::string_view title) {
+      std::string whole(title);
+      return LenientTitle(whole) == lenient || LenientTitle(AsJsonReadsBack(whole)) == lenient;
+    });
+  }
+  if (found.size() == 1) {
+    *chosen = found.front();
+    return Status::Ok();
+  }
+  if (found.empty()) {
+    std::string message = "no variation titled " + QuotedText(wanted);
+    if (!variations.empty()) message += "; nearest: " + NearestTitles(variations, wanted);
+    return Status::NotFound(message);
+  }
+  std::string sections;
+  for (const V* variation : found) {
+    sections += (sections.empty() ? "[" : ", [") + SectionOf(*variation) + "]";
+  }
+  return Status::Invalid("the title " + QuotedText(wanted) + " matches several variations (" +
+                         sections + "): give the exact title or --section");
 }
 
 }  // namespace
@@ -94,35 +142,12 @@ VariationChoice ChoiceFrom(const Arguments& arguments, std::vector<std::string>*
 
 Status ChooseVariation(const std::vector<Variation>& variations, const VariationChoice& choice,
                        const Variation** chosen) {
-  *chosen = nullptr;
-  if (choice.section) return ChooseBySection(variations, *choice.section, chosen);
-  const std::string& wanted = *choice.title;
-  // Variations come in section order, so of two sections with one title the
-  // lower-numbered one, which the library reads, is found first.
-  std::vector<const Variation*> found = Matching(variations, [&](const std::string& title) {
-    return title == wanted || AsJsonReadsBack(title) == wanted;
-  });
-  if (found.empty()) {
-    std::string lenient = LenientTitle(wanted);
-    found = Matching(variations, [&](const std::string& title) {
-      return LenientTitle(title) == lenient || LenientTitle(AsJsonReadsBack(title)) == lenient;
-    });
-  }
-  if (found.size() == 1) {
-    *chosen = found.front();
-    return Status::Ok();
-  }
-  if (found.empty()) {
-    std::string message = "no variation titled " + QuotedText(wanted);
-    if (!variations.empty()) message += "; nearest: " + NearestTitles(variations, wanted);
-    return Status::NotFound(message);
-  }
-  std::string sections;
-  for (const Variation* variation : found) {
-    sections += (sections.empty() ? "[" : ", [") + variation->section + "]";
-  }
-  return Status::Invalid("the title " + QuotedText(wanted) + " matches several variations (" +
-                         sections + "): give the exact title or --section");
+  return Choose(variations, choice, chosen);
+}
+
+Status ChooseVariation(const std::vector<core_api::FileVariation>& variations,
+                       const VariationChoice& choice, const core_api::FileVariation** chosen) {
+  return Choose(variations, choice, chosen);
 }
 
 }  // namespace fltsim::cli

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "base/status.h"
+#include "core_api/basics.h"
 #include "variations.h"
 
 namespace fltsim::cli {
@@ -33,9 +33,12 @@ struct VariationChoice {
 VariationChoice ChoiceFrom(const Arguments& arguments, std::vector<std::string>* rest);
 
 // The variation chosen, or NotFound / Invalid (a lenient title that several
-// variations match) with a message for the user.
+// variations match) with a message for the user. The same from the
+// variations as the core reads them, for a command that needs no more.
 Status ChooseVariation(const std::vector<Variation>& variations, const VariationChoice& choice,
                        const Variation** chosen);
+Status ChooseVariation(const std::vector<core_api::FileVariation>& variations,
+                       const VariationChoice& choice, const core_api::FileVariation** chosen);
 
 // The title without a trailing "; comment" and one pair of quotes, trimmed.
 std::string LenientTitle(const std::string& title);

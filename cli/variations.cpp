@@ -4,28 +4,27 @@
 #include <map>
 #include <string>
 
-#include "entries/entry_record.h"
-#include "entries/variation_sections.h"
+#include "core_api/file_services.h"
 #include "import_recovery.h"
-#include "profile/profile.h"
-#include "platform/file_system.h"
 #include "sim_value.h"
 
 namespace fltsim::cli {
 
 Status ReadVariations(const char* path, std::vector<Variation>* variations) {
   variations->clear();
-  // The open check says only that the file cannot be opened; reading it
-  // first names the reason (missing, a directory, no permission).
-  std::string bytes;
-  if (Status read = platform::ReadWholeFile(path, &bytes); !read.ok()) return read;
-  // One edit for all reads, never committed: the file is parsed once and
+  // One edit for all reads, never committed: the file is read once and
   // left alone.
   profile::Edit edit(path, profile::Checks::kOpenable);
-  if (!edit.status().ok()) return edit.status();
+  if (!edit.status().ok()) return WhyUnopened(path, edit.status());
   WarnOfRecovery(edit);
   (void)SettleImport(edit, ImportAccess::kReading);  // warns of what it leaves alone
   return ReadVariations(edit, variations);
+}
+
+Status WhyUnopened(const char* path, const Status& failed) {
+  std::string bytes;
+  if (Status read = platform::ReadWholeFile(path, &bytes); !read.ok()) return read;
+  return failed;
 }
 
 void WarnOfRecovery(const profile::Edit& edit) {
@@ -36,14 +35,16 @@ void WarnOfRecovery(const profile::Edit& edit) {
 
 Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variations) {
   variations->clear();
-  for (int number : ListVariationNumbers(edit)) {
+  std::vector<core_api::FileVariation> read = core_api::ReadFileVariations(edit);
+  variations->reserve(read.size());
+  for (core_api::FileVariation& file_variation : read) {
     Variation variation;
-    variation.number = number;
-    variation.section = VariationSectionName(number);
-    if (!profile::SectionHasContent(edit, variation.section)) continue;
-    Status read = LoadFltSimEntry(edit, variation.section, &variation.entry);
-    if (!read.ok()) return read;
-    variation.other_lines = LoadOtherSectionLines(edit, variation.section);
+    variation.number = file_variation.number;
+    variation.section = VariationSectionName(file_variation.number);
+    variation.entry = file_variation.entry.entry();
+    for (std::string_view line : file_variation.entry.other_lines()) {
+      variation.other_lines.emplace_back(line);
+    }
     variations->push_back(std::move(variation));
   }
   return Status::Ok();
@@ -62,6 +63,14 @@ std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& va
 const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title) {
   for (const Variation& variation : variations) {
     if (variation.entry.title == title) return &variation;
+  }
+  return nullptr;
+}
+
+const core_api::FileVariation* FindByTitle(const std::vector<core_api::FileVariation>& variations,
+                                           std::string_view title) {
+  for (const core_api::FileVariation& variation : variations) {
+    if (variation.entry.title() == title) return &variation;
   }
   return nullptr;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core_api/file_edit.h"
+#include "core_api/variations.h"
 #include "fltsim.h"
-#include "base/status.h"
-#include "profile/profile.h"
 
 namespace fltsim::cli {
 
@@ -20,14 +20,22 @@ struct Variation {
 };
 
 // Every variation section with content, in section order, read exactly as
-// loading the cache reads it. The file is not written; what a killed import
-// of it left is ended first (import_recovery.h).
+// loading the cache reads it: one read of the file, one pass over it. The
+// file is not written; what a killed import of it left is ended first
+// (import_recovery.h).
 Status ReadVariations(const char* path, std::vector<Variation>* variations);
+// The reason to give for an edit of `path` that failed as `failed` before it
+// read the file: the open check says only that the file cannot be opened,
+// and a read of it names why (missing, a directory, no permission).
+Status WhyUnopened(const char* path, const Status& failed);
+
 // Prints why a reading edit reads its file as it is (a journal that
 // recovery left alone), if it does.
 void WarnOfRecovery(const profile::Edit& edit);
 
-// The same within an edit that has read the file, as it holds it now.
+// The same within an edit that has read the file, as it holds it now. (A
+// command that needs only the titles, to choose one variation, takes
+// core_api::ReadFileVariations, which copies no field of a large file.)
 Status ReadVariations(const profile::Edit& edit, std::vector<Variation>* variations);
 
 // The variations the cache keeps, in title order: for a title in several
@@ -36,6 +44,8 @@ std::vector<const Variation*> VariationsByTitle(const std::vector<Variation>& va
 
 // The one of `title` that the cache keeps, or null.
 const Variation* FindByTitle(const std::vector<Variation>& variations, const std::string& title);
+const core_api::FileVariation* FindByTitle(const std::vector<core_api::FileVariation>& variations,
+                                           std::string_view title);
 
 // The first of a title that is the same for the simulator (sim_value.h),
 // or null.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "archive_limits.h"
-#include "base/status.h"
+#include "core_api/basics.h"
 
 namespace fltsim::cli {
 

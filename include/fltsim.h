@@ -17,6 +17,11 @@
  *    (GetLastError() on Windows, errno elsewhere; the table is in the
  *    README). No exception leaves an export; a null pointer where text is
  *    required gives the failure result and the invalid-parameter code.
+ *  - A file in a livery package (a folder above it holds manifest.json and
+ *    layout.json) gets its layout.json entry and the manifest's
+ *    total_package_size updated after each write. When that fails, the
+ *    write stands: the call returns its success result and the code names
+ *    why the layout was not updated (the README says more).
  *  - A call that fails leaves the file exactly as it was.
  *  - Not thread-safe: the library keeps one process-wide cache of variations,
  *    so a host must not run two calls at the same time.

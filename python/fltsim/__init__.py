@@ -23,6 +23,11 @@ GetLastError on Windows), so that the usual subclasses' tests work on its
 code. A call that fails leaves the file as it was. A library that cannot be
 loaded raises OSError saying how to name it in FLTSIM_LIBRARY.
 
+Livery packages: a call that wrote a file in a package whose layout.json the
+library could not update (one that cannot be parsed, say) succeeds, as the
+file is written, and issues a PackageLayoutWarning carrying the code that
+says why; ``fltsim layout PKG`` rebuilds the layout.
+
 The cache: the library keeps one process-wide cache of variations, ordered by
 title, which every Library object of the process shares (they load the same
 library). add() and delete() refill it from the target file when it stands for
@@ -41,11 +46,12 @@ import os
 import subprocess
 import sys
 import threading
+import warnings
 
 from . import _causes
 from ._snapshot import FIELDS  # the 24 fields of a variation, in AddFltSimEntry's order
 
-__all__ = ["FIELDS", "FltSimError", "Library", "find_library"]
+__all__ = ["FIELDS", "FltSimError", "Library", "PackageLayoutWarning", "find_library"]
 
 _WINDOWS = sys.platform == "win32"
 _LOCK = threading.RLock()  # the library's calls must not overlap
@@ -86,6 +92,20 @@ class FltSimError(OSError):
             super().__init__(None, f"{function}: {reason}", path, code)
         else:
             super().__init__(code, f"{function}: {reason}", path)
+
+
+class PackageLayoutWarning(UserWarning):
+    """A call wrote its file, but the layout.json of the livery package the
+    file lies in was not updated. ``code`` is the library's code for why
+    (the README's cause is in the message), ``function`` the export's name
+    and ``path`` the file's."""
+
+    def __init__(self, function, code, path):
+        self.function = function
+        self.code = code
+        self.path = path
+        super().__init__(f"{function}: {path} was written, but its package's layout.json was not "
+                         f"updated: {_causes.cause(code)}")
 
 
 class Library:
@@ -209,6 +229,11 @@ class Library:
             code = ctypes.get_last_error() if _WINDOWS else ctypes.get_errno()
         # A count of 0 is an empty cache when the code is 0, a failure otherwise.
         if code == 0 and (counts or result != 0):
+            return result
+        # A success result with a code: written, the package's layout not.
+        if result != 0:
+            warnings.warn(PackageLayoutWarning(name, code, os.fsdecode(arguments[0])),
+                          stacklevel=3)
             return result
         raise FltSimError(name, code, os.fsdecode(arguments[0]))
 

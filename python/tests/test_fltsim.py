@@ -87,6 +87,22 @@ def test_substitutions_say_whether_the_file_changed(lib, tmp_path, what, call, c
     assert (path.read_bytes() != before) is changed, what
 
 
+def test_a_write_whose_package_layout_fails_warns_and_stands(lib, tmp_path):
+    # A livery package whose layout.json cannot be parsed: the file is
+    # written, so the call returns as a success, with a warning saying why
+    # the layout was not updated.
+    (tmp_path / "manifest.json").write_bytes(b'{"total_package_size": "00000000000000000000"}')
+    (tmp_path / "layout.json").write_bytes(b'{"content": [')
+    path = tmp_path / "aircraft.cfg"
+    path.write_bytes(b"[fltsim.0]\ntitle=A\n")
+    with pytest.warns(fltsim.PackageLayoutWarning) as warned:
+        lib.add(path, "Python Livery", sim="python", texture="py")
+    assert warned[0].message.code == (13 if sys.platform == "win32" else errno.EBADMSG)
+    assert warned[0].message.function == "AddFltSimEntry"
+    assert b"title=Python Livery" in path.read_bytes()
+    assert (tmp_path / "layout.json").read_bytes() == b'{"content": ['
+
+
 def test_a_missing_file_is_a_file_not_found_error(lib, tmp_path):
     # OSError's own subclass tests look at errno: a host may catch the
     # standard exceptions.

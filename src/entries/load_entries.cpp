@@ -15,9 +15,7 @@
 #include "profile/profile.h"
 
 namespace fltsim {
-namespace {
 
-// Every non-empty variation section of the file, in number order.
 std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
                                                 std::vector<int>* numbers) {
   std::vector<CachedEntry> entries;
@@ -48,6 +46,8 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   if (numbers != nullptr) *numbers = std::move(found);
   return entries;
 }
+
+namespace {
 
 // Adds the file's variations to the cache; true when two of them shared a
 // title (the lower number's is kept).

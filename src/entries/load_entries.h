@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "entries/cache_undo.h"
@@ -19,6 +20,13 @@
 #include "profile/profile.h"
 
 namespace fltsim {
+
+// Every non-empty variation section of the file, in number order, read in
+// one pass as loading reads them (nothing enters the cache); *numbers, when
+// given, their section numbers. A name the file holds twice counts once, for
+// its first section, as every lookup finds it.
+std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
+                                                std::vector<int>* numbers);
 
 // Reads every non-empty variation section into the cache; a title seen twice
 // keeps its lowest-numbered section, and titles already cached keep their

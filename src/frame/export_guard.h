@@ -1,7 +1,10 @@
 // The boundary between the host and the core: every export runs its body
 // through Guarded, so that no exception (memory exhaustion included) ever
 // reaches the host, and every export leaves the thread's last-error code
-// (frame/last_error.h) saying how it ended, 0 on success.
+// (frame/last_error.h) saying how it ended, 0 on success, unless the file
+// it wrote lies in a livery package whose layout.json could not be updated:
+// then the call still gives its success result, the file being written,
+// and the code names why the layout was not (profile/package_failure.h).
 #ifndef FLTSIM_FRAME_EXPORT_GUARD_H
 #define FLTSIM_FRAME_EXPORT_GUARD_H
 
@@ -10,6 +13,7 @@
 
 #include "base/status.h"
 #include "frame/last_error.h"
+#include "profile/package_failure.h"
 
 namespace fltsim {
 
@@ -26,6 +30,7 @@ Result Guarded(Result success, Result failure, Body&& body) noexcept {
   Result result = success;
   Status::Code code = Status::Code::kOk;
   Fault fault = Fault::kNone;
+  (void)profile::TakePackageFailure();  // an earlier call's is not this one's
   try {
     code = body(&result).code();
   } catch (const std::bad_alloc&) {
@@ -35,7 +40,12 @@ Result Guarded(Result success, Result failure, Body&& body) noexcept {
   } catch (...) {
     fault = Fault::kInternalError;
   }
-  if (code != Status::Code::kOk || fault != Fault::kNone) result = failure;
+  Status package = profile::TakePackageFailure();
+  if (code != Status::Code::kOk || fault != Fault::kNone) {
+    result = failure;
+  } else if (!package.ok()) {
+    code = package.code();
+  }
   SetThreadLastError(LastErrorCode(code, fault));
   return result;
 }

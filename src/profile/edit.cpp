@@ -2,8 +2,10 @@
 // before it is read and the read-only attribute around it.
 #include <utility>
 
+#include "package/written_file.h"
 #include "platform/file_system.h"
 #include "profile/config_file.h"
+#include "profile/package_failure.h"
 #include "profile/profile.h"
 
 namespace fltsim::profile {
@@ -28,7 +30,25 @@ Edit::~Edit() {
 
 Status Edit::Commit() {
   if (!status_.ok()) return status_;
-  return CommitSession(*this);
+  Status committed = CommitSession(*this);
+  if (committed.ok() && wrote()) UpdatePackage();
+  return committed;
+}
+
+void Edit::UpdatePackage() noexcept {
+  // The file is written: nothing here may make the edit fail, or its host
+  // would take the file for unchanged.
+  try {
+    NotePackageUpdate(package::UpdatePackageOfWrittenFile(path_));
+  } catch (...) {
+    try {
+      NotePackageUpdate(Status::IoError(std::string(path_) +
+                                        ": its package's layout.json was not updated: out of "
+                                        "memory or an internal fault"));
+    } catch (...) {
+      NotePackageUpdate(Status::IoError({}));  // a failure all the same, with no words
+    }
+  }
 }
 
 void Edit::set_before_change(std::function<Status()> hook) {

@@ -57,7 +57,10 @@ class Edit {
   // one of UTF-16 text (RefusedFile), which the engine cannot edit.
   const Status& status() const { return status_; }
 
-  // Writes the file when something changed.
+  // Writes the file when something changed. After a write, when the file
+  // lies in a livery package, its layout.json entry and the package's total
+  // size are made true (package/written_file.h); a failure there leaves the
+  // commit a success and is noted for the host (profile/package_failure.h).
   Status Commit();
 
   // Set when the edit reads a file whose interrupted save's journal had to
@@ -87,6 +90,8 @@ class Edit {
   Session& session() const { return *session_; }
 
  private:
+  void UpdatePackage() noexcept;
+
   struct CloseSession {
     void operator()(Session* session) const;
   };

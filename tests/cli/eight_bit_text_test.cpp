@@ -79,6 +79,37 @@ TEST(EightBitText, CommandsFindWriteAndShowTheFilesText) {
   }
 }
 
+// The JSON's exact bytes, which scripts may compare: valid UTF-8 as it is,
+// any other byte (and DEL) as the \u escape of its number, in ASCII.
+TEST(EightBitText, JsonSpellsEachByteOneWay) {
+  struct Case {
+    const char* name;
+    std::string value;  // description= in the file
+    std::string json;   // its JSON string, without the quotes
+  };
+  const std::vector<Case> cases = {
+      {"Latin-1", "Caf\xE9", "Caf\\u00e9"},
+      {"UTF-8, up to four bytes", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"both in one value", "\xC3\xA9t\xE9", "\xC3\xA9t\\u00e9"},
+      {"CP1252", "\x80 5 \x96", "\\u0080 5 \\u0096"},
+      {"a cut or overlong sequence", "\xE2\x82 \xC0\x80", "\\u00e2\\u0082 \\u00c0\\u0080"},
+      {"quotes, backslashes, tab", "a \"b\" \\ \tc", "a \\\"b\\\" \\\\ \\tc"},
+      {"control characters and DEL", "a\x01\x08\x0C\x1F\x7Fz", "a\\u0001\\b\\f\\u001f\\u007fz"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    std::string file = dir.File("aircraft.cfg");
+    WriteBytes(file, "[fltsim.0]\ntitle=T\ndescription=" + test.value + "\n");
+    CliResult result = RunCli({"get", file, "T", "description", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"file\":\"" + file + "\",\"section\":\"fltsim.0\",\"values\":{" +
+                              "\"description\":\"" + test.json + "\"}}\n");
+    ParsedOutput(result);
+  }
+}
+
 // Columns line up by characters, not bytes.
 TEST(EightBitText, ListColumnsCountCharacters) {
   TempDir dir;

@@ -1,0 +1,10 @@
+// What every part of the command line uses of the core: Status, the outcome
+// of each call, and ContentDigest, the digest by which the core tells
+// whether a file is still what it read or wrote.
+#ifndef FLTSIM_CORE_API_BASICS_H
+#define FLTSIM_CORE_API_BASICS_H
+
+#include "base/content_digest.h"
+#include "base/status.h"
+
+#endif  // FLTSIM_CORE_API_BASICS_H

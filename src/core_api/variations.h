@@ -1,0 +1,36 @@
+// A file's variations as the core reads them: the record of 24 fields, a
+// variation as the core caches it, the names of variation sections and the
+// default marker, and the one read of every variation of a file that the
+// command line's commands start from.
+#ifndef FLTSIM_CORE_API_VARIATIONS_H
+#define FLTSIM_CORE_API_VARIATIONS_H
+
+#include <vector>
+
+#include "core_api/basics.h"
+#include "entries/cached_entry.h"
+#include "entries/entry_fields.h"
+#include "entries/entry_record.h"  // VariationReader, for blocks of pasted text
+#include "entries/section_layout.h"
+#include "entries/variation_sections.h"
+#include "fltsim.h"
+#include "profile/profile.h"
+
+namespace fltsim::core_api {
+
+struct FileVariation {
+  int number = 0;     // of its section, fltsim.N
+  CachedEntry entry;  // its 24 fields and other lines
+};
+
+// Every variation section of the edit's file that has content, in number
+// order, as the edit holds the file now: one pass over it, by the rules by
+// which loading fills the cache (nothing enters the cache). A section name
+// the file holds twice counts once, for the first such section, the one
+// every lookup finds. An entry as the file held it is read again from its
+// section each time its fields or other lines are asked for.
+std::vector<FileVariation> ReadFileVariations(const profile::Edit& edit);
+
+}  // namespace fltsim::core_api
+
+#endif  // FLTSIM_CORE_API_VARIATIONS_H

@@ -1,0 +1,10 @@
+// Windows only: a handle that closes itself and a Win32 error as a Status,
+// for the files the command line opens by their wide names. Apart from
+// file_services.h, so that only the files that call Win32 see <windows.h>.
+#ifndef FLTSIM_CORE_API_WINDOWS_FILES_H
+#define FLTSIM_CORE_API_WINDOWS_FILES_H
+
+#include "core_api/file_services.h"
+#include "platform/windows_io.h"
+
+#endif  // FLTSIM_CORE_API_WINDOWS_FILES_H
