@@ -138,7 +138,7 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
       if (!in_place[number]) entry_of(number).set_text(shared);
     }
   }
-  return profile::ReplaceText(edit, std::move(shared), sections_at);
+  return profile::AdoptText(edit, std::move(shared), sections_at);
 }
 
 }  // namespace

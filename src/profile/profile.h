@@ -142,7 +142,7 @@ std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view sec
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit);
 
-// The file's bytes as the edit read them (or as ReplaceText gave them),
+// The file's bytes as the edit read them (or as AdoptText gave them),
 // shared: a body that VisitSections gives and that lies inside this text is
 // that section as it holds it, and views of it stay valid as long as the
 // pointer. Null where the implementation holds no such text (win32).
@@ -172,12 +172,12 @@ Status WriteSectionText(Edit& edit, std::string_view section, std::string_view t
 // room for `room` bytes more (win32: an empty string, the system keeping
 // the file). The caller appends the sections, each "[name]", a line
 // ending, its lines as WriteSectionText takes them and a line ending, one
-// line ending between two sections; ReplaceText then makes `text` the
+// line ending between two sections; AdoptText then makes `text` the
 // edit's file, the sections starting at `sections_at`. The edit shares the
 // text. In between, the edit holds nothing of the file (its old sections
 // are let go before the new text is laid out) and may not be used.
 std::string TextForNewSections(Edit& edit, size_t room);
-Status ReplaceText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at);
+Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at);
 
 // Sets section/key to `value`, creating the key or the section when missing.
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

@@ -180,7 +180,7 @@ std::string TextForNewSections(Edit& edit, size_t room) {
   return text;
 }
 
-Status ReplaceText(Edit& edit, std::shared_ptr<const std::string> text, size_t) {
+Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t) {
   Session& session = edit.session();
   session.unparsed = std::move(text);
   session.Changed();

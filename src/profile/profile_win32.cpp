@@ -311,7 +311,7 @@ Status WriteSectionText(Edit& edit, std::string_view section, std::string_view t
 // The system keeps the file: the sections are written one by one.
 std::string TextForNewSections(Edit&, size_t) { return {}; }
 
-Status ReplaceText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at) {
+Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at) {
   ini::Document sections = ini::Document::Parse(text->substr(sections_at));
   Status status = Status::Ok();
   sections.VisitFirstSections([&](std::string_view name, std::string_view body) {
