@@ -10,6 +10,8 @@ namespace fltsim {
 namespace {
 
 static_assert(kEntryFields.size() == kEntryFieldCount);
+// The cache holds one per variation of every file it has seen.
+static_assert(sizeof(CachedEntry) <= 32);
 
 constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
 
@@ -89,7 +91,7 @@ CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_vie
   for (std::string_view value : values) keep(value);
   for (std::string_view line : other_lines) keep(line);
   text_ = std::move(text);
-  is_default_ = IsDefaultVariationValue(value(kVariation));
+  MarkDefault();
 }
 
 CachedEntry::CachedEntry(std::shared_ptr<const std::string> text, const ini::Place* values,
@@ -106,11 +108,10 @@ CachedEntry::CachedEntry(std::shared_ptr<const std::string> text, const ini::Pla
     if (values[i].size != 0) *place++ = values[i];
   }
   std::copy(others.begin(), others.end(), place);
-  is_default_ = IsDefaultVariationValue(value(kVariation));
+  MarkDefault();
 }
 
-CachedEntry::CachedEntry(const CachedEntry& other)
-    : text_(other.text_), is_default_(other.is_default_) {
+CachedEntry::CachedEntry(const CachedEntry& other) : text_(other.text_) {
   Allocate(other.present_, other.other_count_);
   std::copy_n(other.places_.get(), value_count() + other_count_, places_.get());
 }
@@ -118,6 +119,10 @@ CachedEntry::CachedEntry(const CachedEntry& other)
 CachedEntry& CachedEntry::operator=(const CachedEntry& other) {
   if (this != &other) *this = CachedEntry(other);
   return *this;
+}
+
+void CachedEntry::MarkDefault() {
+  if (IsDefaultVariationValue(value(kVariation))) present_ |= kDefaultBit;
 }
 
 std::string_view CachedEntry::value(size_t field) const {

@@ -53,7 +53,7 @@ class CachedEntry {
   }
   // Whether the entry is marked as the aircraft's default variation
   // (IsDefaultVariation).
-  bool is_default() const { return is_default_; }
+  bool is_default() const { return (present_ & kDefaultBit) != 0; }
   // Value `field` (an index into kEntryFields) alone.
   std::string_view value(size_t field) const;
   // The lines of the section that the record does not hold, in file order.
@@ -80,7 +80,12 @@ class CachedEntry {
   void set_entry(const FltSimEntry& entry);
 
  private:
-  size_t value_count() const { return static_cast<size_t>(std::popcount(present_)); }
+  // Bit 31 of present_ says whether the entry is the default variation (an
+  // entry of 32 bytes, besides its places).
+  static constexpr uint32_t kDefaultBit = uint32_t{1} << 31;
+  size_t value_count() const { return static_cast<size_t>(std::popcount(present_ & ~kDefaultBit)); }
+  // Sets the default bit from the ui_variation value.
+  void MarkDefault();
   ini::Place* others() const { return places_.get() + value_count(); }
   // Fills places_ for the values `present` marks, then `other_count` lines.
   void Allocate(uint32_t present, size_t other_count);
@@ -89,9 +94,8 @@ class CachedEntry {
   // The places of the values that have one (a value without reads as its
   // field's default), in field order, then those of the other lines.
   std::unique_ptr<ini::Place[]> places_;
-  uint32_t present_ = 0;  // bit i: value i has a place
+  uint32_t present_ = 0;  // bit i: value i has a place; and kDefaultBit
   uint32_t other_count_ = 0;
-  bool is_default_ = false;
 };
 
 }  // namespace fltsim

@@ -17,10 +17,11 @@ struct SortKey {
   size_t position;
 };
 
-bool TitleThenPositionLess(const SortKey& a, const SortKey& b) {
+// An object, not a function: std::sort then inlines it.
+constexpr auto kTitleThenPositionLess = [](const SortKey& a, const SortKey& b) {
   if (int order = a.title.compare(b.title); order != 0) return order < 0;
   return a.position < b.position;
-}
+};
 
 }  // namespace
 
@@ -62,8 +63,8 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   std::vector<SortKey> order;
   order.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].title(), i});
-  if (!std::is_sorted(order.begin(), order.end(), TitleThenPositionLess)) {
-    std::sort(order.begin(), order.end(), TitleThenPositionLess);
+  if (!std::is_sorted(order.begin(), order.end(), kTitleThenPositionLess)) {
+    std::sort(order.begin(), order.end(), kTitleThenPositionLess);
   }
   // The first of each title, found while no entry has moved.
   std::vector<size_t> firsts;
