@@ -85,6 +85,7 @@ std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string
   }
   std::array<ini::Place, kEntryFieldCount> values;
   std::vector<ini::Place> others;
+  others.reserve(16);  // one allocation for most sections' other lines
   if (!ini::ReadKeyPlaces(body, at - begin, kEntryKeySet, values.data(), &others)) {
     return std::nullopt;
   }
