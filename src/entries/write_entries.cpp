@@ -106,7 +106,10 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
             entry_of(number).SectionTextSize(line_ending) + 2 * line_ending.size();
   }
   if (room == 0) return Status::Ok();
-  std::string text = profile::TextForNewSections(edit, room);
+  // Shared from the start: once the first entry's places have moved, nothing
+  // may fail before every entry points into the new text.
+  auto shared = std::make_shared<std::string>(profile::TextForNewSections(edit, room));
+  std::string& text = *shared;
   const size_t sections_at = text.size();
   text.resize(sections_at + room);
   // Places are 32-bit: a text of 4 GiB or more leaves the entries where they are.
@@ -132,7 +135,6 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
     }
     put(line_ending);
   }
-  auto shared = std::make_shared<const std::string>(std::move(text));
   if (move) {
     for (size_t number = 0; number < entries.size(); ++number) {
       if (!in_place[number]) entry_of(number).set_text(shared);
