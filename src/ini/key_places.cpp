@@ -1,5 +1,6 @@
 #include "ini/key_places.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ini/line_rules.h"
@@ -76,9 +77,15 @@ bool ReadKeyPlaces(std::string_view body, size_t at, const KeySet& keys, Place* 
       // whole line a key without a value, as ReadKeyLine splits it.
       size_t key_size = trimmed.find('=');
       if (key_size == std::string_view::npos) key_size = trimmed.size();
-      index = keys.Find(TrimBlanks(trimmed.substr(0, key_size)), expected);
-      value = key_size < trimmed.size() ? TrimBlanks(trimmed.substr(key_size + 1))
-                                        : trimmed.substr(trimmed.size());
+      // `trimmed` starts and ends with no blank: only the key's end and the
+      // value's start are left to trim.
+      std::string_view key(trimmed.data(), key_size);
+      while (!key.empty() && IsBlank(key.back())) key.remove_suffix(1);
+      index = keys.Find(key, expected);
+      const char* value_begin = trimmed.data() + std::min(key_size + 1, trimmed.size());
+      const char* value_end = trimmed.data() + trimmed.size();
+      while (value_begin < value_end && IsBlank(*value_begin)) ++value_begin;
+      value = std::string_view(value_begin, static_cast<size_t>(value_end - value_begin));
     }
     if (index < 0) {
       others->push_back(place_of(line));
