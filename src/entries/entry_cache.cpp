@@ -63,8 +63,14 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   std::vector<SortKey> order;
   order.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].title(), i});
-  if (!std::is_sorted(order.begin(), order.end(), kTitleThenPositionLess)) {
+  // A file this library wrote is in title order after its fltsim.0 (the
+  // default livery): that one is moved into its place, nothing sorted.
+  auto after_first = order.begin() + (order.empty() ? 0 : 1);
+  if (!std::is_sorted(after_first, order.end(), kTitleThenPositionLess)) {
     std::sort(order.begin(), order.end(), kTitleThenPositionLess);
+  } else if (!order.empty()) {
+    auto place = std::lower_bound(after_first, order.end(), order.front(), kTitleThenPositionLess);
+    std::rotate(order.begin(), after_first, place);
   }
   // The first of each title, found while no entry has moved.
   std::vector<size_t> firsts;
