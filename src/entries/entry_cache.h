@@ -60,11 +60,14 @@ class FltSimEntryCache {
   Entries& entries() { return entries_; }
 
   // The file whose variations the cache holds: its key (platform/file_key.h)
-  // and the fingerprint of its bytes as the library last read or wrote them
-  // there. None when the cache holds no one file's variations as they are.
+  // and its bytes as the library last read or wrote them there (which the
+  // cache's entries point into as a rule, so that keeping them costs
+  // nothing), or where the profile holds no text (win32) their digest.
+  // None when the cache holds no one file's variations as they are.
   struct Origin {
     std::string file_key;
-    uint64_t fingerprint = 0;
+    std::shared_ptr<const std::string> bytes;
+    uint64_t fingerprint = 0;  // when `bytes` is null
   };
   const std::optional<Origin>& origin() const { return origin_; }
   void set_origin(std::optional<Origin> origin) { origin_ = std::move(origin); }

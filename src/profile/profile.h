@@ -148,6 +148,12 @@ void VisitSections(const Edit& edit,
 // pointer. Null where the implementation holds no such text (win32).
 std::shared_ptr<const std::string> SharedFileText(const Edit& edit);
 
+// The file's bytes as the edit holds them now (as read, with its changes so
+// far; after a commit, the bytes written), shared: most often the text the
+// edit already holds, else a copy made for the call. Null where the
+// implementation holds no text (win32).
+std::shared_ptr<const std::string> CurrentText(const Edit& edit);
+
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const Edit& edit);
 

@@ -88,10 +88,9 @@ Status CommitSession(Edit& edit) {
   if (edit.has_before_change()) {
     if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
   }
-  // The whole new file, built once: its digest, which the cache's tie to
-  // the file asks for next, is taken from the same bytes that are written.
-  // Unedited since it was parsed (a rewrite gave it the new file whole),
-  // the document's text is the file to write, as it is.
+  // The whole new file, built once. Unedited since it was parsed (a rewrite
+  // gave it the new file whole), the document's text is the file to write,
+  // as it is.
   std::string built;
   const std::string* whole = session.WholeText();
   if (whole == nullptr) built = session.document().Text();
@@ -101,7 +100,12 @@ Status CommitSession(Edit& edit) {
   if (written.ok()) {
     session.dirty = false;
     session.wrote = true;
-    session.fingerprint = ContentDigest(bytes);
+    // From now on the edit holds the bytes written as one text, as if it
+    // had read them (CurrentText).
+    if (whole == nullptr) {
+      session.unparsed = std::make_shared<const std::string>(std::move(built));
+      session.parsed = ini::Document();
+    }
   }
   return written;
 }
@@ -142,6 +146,13 @@ std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view sec
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit) {
   edit.session().document().VisitFirstSections(visit);
+}
+
+std::shared_ptr<const std::string> CurrentText(const Edit& edit) {
+  Session& session = edit.session();
+  if (session.unparsed) return session.unparsed;
+  const ini::Document& document = session.document();
+  return document.edited() ? std::make_shared<const std::string>(document.Text()) : document.text();
 }
 
 std::shared_ptr<const std::string> SharedFileText(const Edit& edit) {

@@ -251,6 +251,8 @@ void VisitSections(const Edit& edit,
 
 std::shared_ptr<const std::string> SharedFileText(const Edit&) { return nullptr; }
 
+std::shared_ptr<const std::string> CurrentText(const Edit&) { return nullptr; }
+
 std::vector<std::string> ListSectionNames(const Edit& edit) {
   const std::string& file = edit.session().file;
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
