@@ -55,8 +55,11 @@ inline void ReadLine(std::string_view line, bool holds_nul, const KeySet& keys, 
     // holds no "=" and ends in no blank.)
     std::string_view name = keys.Name(reading->expected);
     const size_t name_size = name.size();
+    // The byte after the name is looked at first: it tells most other keys
+    // apart without a comparison.
     if (name_size != 0 && name_size <= size &&
-        NamesEqual(std::string_view(begin, name_size), name)) {
+        (name_size == size || begin[name_size] == '=' || IsBlank(begin[name_size])) &&
+        KeyNames(std::string_view(begin, name_size), name)) {
       size_t at = name_size;
       while (at < size && IsBlank(begin[at])) ++at;
       if (at == size || begin[at] == '=') {
