@@ -109,11 +109,14 @@ CachedEntry::CachedEntry(std::shared_ptr<const std::string> text, const ini::Pla
   std::string_view joint;
   auto joins = [&](size_t i) {
     const size_t end = static_cast<size_t>(others[i - 1].offset) + others[i - 1].size;
-    if (others[i].offset < end || others[i].offset - end > 2) return false;
-    std::string_view between = all.substr(end, others[i].offset - end);
-    if (between != "\n" && between != "\r\n" && between != "\r") return false;
-    if (joint.empty()) joint = between;
-    return between == joint;
+    if (others[i].offset < end) return false;
+    const size_t gap = others[i].offset - end;
+    const char* between = all.data() + end;
+    const bool one_break = gap == 1 ? between[0] == '\n' || between[0] == '\r'
+                                    : gap == 2 && between[0] == '\r' && between[1] == '\n';
+    if (!one_break) return false;
+    if (joint.empty()) joint = std::string_view(between, gap);
+    return gap == joint.size() && between[0] == joint[0];
   };
   size_t runs = others.empty() ? 0 : 1;
   for (size_t i = 1; i < others.size(); ++i) {
