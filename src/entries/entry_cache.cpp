@@ -12,42 +12,16 @@ namespace {
 // Constructed when the library is loaded, destroyed when it is unloaded.
 FltSimEntryCache the_cache;
 
-// A title to sort by, less the start that every title of the sort shares,
-// which no comparison needs to read again.
 struct SortKey {
   std::string_view title;
   size_t position;
 };
 
-// An object, not a function: std::sort then inlines it. Titles are short
-// and differ early once their shared start is cut: the bytes are compared
-// here, as unsigned bytes (std::string's order), without a call a pair.
+// An object, not a function: std::sort then inlines it.
 constexpr auto kTitleThenPositionLess = [](const SortKey& a, const SortKey& b) {
-  const size_t common = std::min(a.title.size(), b.title.size());
-  for (size_t i = 0; i < common; ++i) {
-    if (a.title[i] != b.title[i]) {
-      return static_cast<unsigned char>(a.title[i]) < static_cast<unsigned char>(b.title[i]);
-    }
-  }
-  if (a.title.size() != b.title.size()) return a.title.size() < b.title.size();
+  if (int order = a.title.compare(b.title); order != 0) return order < 0;
   return a.position < b.position;
 };
-
-// The size of the start that every one of `entries`' titles shares.
-size_t SharedTitleStart(const std::vector<CachedEntry>& entries) {
-  if (entries.empty()) return 0;
-  std::string_view first = entries.front().title();
-  size_t shared = first.size();
-  for (const CachedEntry& entry : entries) {
-    std::string_view title = entry.title();
-    size_t i = 0;
-    const size_t most = std::min(shared, title.size());
-    while (i < most && title[i] == first[i]) ++i;
-    shared = i;
-    if (shared == 0) break;
-  }
-  return shared;
-}
 
 // Puts *entries in the order of *order (slot k takes the entry at
 // (*order)[k].position), keeping the first of each title; true when two
@@ -123,10 +97,7 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // in title order already and is not sorted at all.
   std::vector<SortKey> order;
   order.reserve(entries.size());
-  const size_t shared = SharedTitleStart(entries);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    order.push_back({entries[i].title().substr(shared), i});
-  }
+  for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].title(), i});
   // A file this library wrote is in title order after its fltsim.0 (the
   // default livery): that one is moved into its place, nothing sorted.
   auto after_first = order.begin() + (order.empty() ? 0 : 1);

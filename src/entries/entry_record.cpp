@@ -71,7 +71,7 @@ std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit,
 }
 
 std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string>& text,
-                                         std::string_view body, std::vector<ini::Place>* others) {
+                                         std::string_view body) {
   auto begin = reinterpret_cast<uintptr_t>(text ? text->data() : nullptr);
   auto at = reinterpret_cast<uintptr_t>(body.data());
   bool in_text = text && text->size() <= UINT32_MAX && at >= begin && at - begin <= text->size() &&
@@ -81,25 +81,20 @@ std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string
     // from a file this library reads whole).
     if (body.size() > UINT32_MAX) return std::nullopt;
     auto copy = std::make_shared<const std::string>(body);
-    return ReadVariation(copy, *copy, others);
+    return ReadVariation(copy, *copy);
   }
   std::array<ini::Place, kEntryFieldCount> values;
-  others->clear();
-  if (!ini::ReadKeyPlaces(body, at - begin, kEntryKeySet, values.data(), others)) {
+  std::vector<ini::Place> others;
+  others.reserve(16);  // one allocation for most sections' other lines
+  if (!ini::ReadKeyPlaces(body, at - begin, kEntryKeySet, values.data(), &others)) {
     return std::nullopt;
   }
   // The layout's own comment lines are no part of the variation.
-  std::erase_if(*others, [&text](ini::Place line) {
+  std::erase_if(others, [&text](ini::Place line) {
     std::string_view trimmed = ini::TrimBlanks(line.In(*text));
     return !trimmed.empty() && trimmed.front() == '/' && IsLayoutCommentLine(trimmed);
   });
-  return CachedEntry(text, values.data(), *others);
-}
-
-std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string>& text,
-                                         std::string_view body) {
-  std::vector<ini::Place> others;
-  return ReadVariation(text, body, &others);
+  return CachedEntry(text, values.data(), others);
 }
 
 bool ReadVariation(std::string_view body, CachedEntry* entry) {

@@ -40,11 +40,6 @@ std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit, std::s
 // (and it is shorter than 4 GiB), else a copy of the body.
 std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string>& text,
                                          std::string_view body);
-// The same with the places of the other lines gathered in *others (emptied
-// first): a reader of many sections passes one vector for them all, which
-// then grows once rather than once a section.
-std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string>& text,
-                                         std::string_view body, std::vector<ini::Place>* others);
 bool ReadVariation(std::string_view body, CachedEntry* entry);
 
 }  // namespace fltsim

@@ -23,7 +23,6 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   // A body as the file held it is read in place, and its entry shares the
   // file's text; one that the edit changed is copied.
   std::shared_ptr<const std::string> file_text = profile::SharedFileText(edit);
-  std::vector<ini::Place> others;  // each section's, in turn
   // Room for every section, counted first, and one place more (an add
   // follows most loads): grown by doubling, the arrays would leave their
   // earlier copies behind in the heap, resident up to the rewrite's peak.
@@ -34,7 +33,7 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
     if (!number) return;
-    std::optional<CachedEntry> entry = ReadVariation(file_text, body, &others);
+    std::optional<CachedEntry> entry = ReadVariation(file_text, body);
     if (!entry) return;
     entries.push_back(std::move(*entry));
     found.push_back(*number);

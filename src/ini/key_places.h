@@ -30,27 +30,13 @@ struct Place {
   std::string_view In(std::string_view text) const { return text.substr(offset, size); }
 };
 
-// Whether `key` is `name` (ASCII case ignored). Most keys asked differ
-// from a name in their size or their first byte, and most files spell a
-// key as the name is spelt: those are told at once, and only a key spelt
-// otherwise is compared byte by byte.
-inline bool KeyNames(std::string_view key, std::string_view name) {
-  if (key.size() != name.size()) return false;
-  if (key.empty()) return true;
-  if (FoldAscii(key.front()) != FoldAscii(name.front())) return false;
-  return key == name || NamesEqual(key, name);
-}
-
 // A fixed set of key names, found by length first: a record's reading asks
-// for the key of every line. A name holds no "=" and ends in no blank, as a
-// key line's name never does.
+// for the key of every line.
 class KeySet {
  public:
   static constexpr size_t kMaxKeys = 64;
   explicit KeySet(std::span<const std::string_view> keys);
   size_t size() const { return keys_.size(); }
-  // Key `i`'s name; empty for an `i` past the last key.
-  std::string_view Name(size_t i) const { return i < keys_.size() ? keys_[i] : std::string_view(); }
   // The index of the key `key` names (ASCII case ignored), or -1; `expected`
   // is tried first (a section is mostly in the keys' order).
   // Inline: asked for every line of every variation.
@@ -66,7 +52,11 @@ class KeySet {
  private:
   static constexpr size_t kLengths = 32;  // longer names share the last list
   static constexpr uint8_t kEnd = 0xFF;
-  bool Is(std::string_view key, size_t i) const { return KeyNames(key, keys_[i]); }
+  // Whether `key` names key `i`: most files spell keys as the set does, so
+  // the bytes are compared as they are before ASCII case is ignored.
+  bool Is(std::string_view key, size_t i) const {
+    return key == keys_[i] || NamesEqual(key, keys_[i]);
+  }
   std::span<const std::string_view> keys_;
   std::array<uint8_t, kLengths> first_{};  // per length: the first key, or kEnd
   std::array<uint8_t, kMaxKeys> next_{};   // the next key of the same list
