@@ -23,11 +23,10 @@ Status AdoptMisnamedSections(profile::Edit& edit, std::vector<AdoptedSection>* a
     CachedEntry entry;
   };
   std::vector<Found> found;
-  VariationReader reader;
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     if (!IsMisnamedVariation(name)) return;
     CachedEntry entry;
-    if (!reader.Read(body, &entry) || ini::TrimBlanks(entry.title()).empty()) return;
+    if (!ReadVariation(body, &entry) || ini::TrimBlanks(entry.title()).empty()) return;
     found.push_back({std::string(name), std::move(entry)});
   });
   if (found.empty()) return Status::Ok();

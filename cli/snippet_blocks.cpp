@@ -31,7 +31,6 @@ Status FindBlocks(std::string_view text, const std::string& source,
                   std::vector<SnippetBlock>* blocks) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
-  VariationReader reader;
   size_t number = 0;
   std::string_view line;
   bool have_line = false;  // `line` is a header still to be handled
@@ -62,7 +61,7 @@ Status FindBlocks(std::string_view text, const std::string& source,
       if (!body.empty()) body += "\r\n";
       body += ini::TrimBlanks(next);
     }
-    if (body.empty() || !reader.Read(body, &block.entry)) {
+    if (body.empty() || !ReadVariation(body, &block.entry)) {
       return Refused(source, block.line, "the block holds no key=value line");
     }
     if (block.entry.title().empty()) return Refused(source, block.line, "the block has no title");

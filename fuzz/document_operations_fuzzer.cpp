@@ -36,25 +36,6 @@ std::string ValueFrom(uint8_t seed) {
   return value + std::to_string(seed);
 }
 
-// Whole sections given as a text made only when the document needs it.
-class Texts final : public fltsim::ini::DeferredText {
- public:
-  size_t Add(std::vector<std::string> lines) {
-    items_.push_back(std::move(lines));
-    return items_.size() - 1;
-  }
-  void AppendTo(size_t item, std::string_view line_ending, std::string* out) const override {
-    const std::vector<std::string>& lines = items_[item];
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (i > 0) out->append(line_ending);
-      out->append(lines[i]);
-    }
-  }
-
- private:
-  std::vector<std::vector<std::string>> items_;
-};
-
 // The model folds names as the engine does: ASCII case does not count.
 std::string Fold(const std::string& name) { return fltsim::ini::FoldName(name); }
 
@@ -99,7 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Model model;
-  auto texts = std::make_shared<Texts>();
   // A long sequence finds nothing a short one does not, and costs time.
   constexpr int kMostOperations = 64;
   int operations = 0;
@@ -118,19 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(document.RemoveSection(section) == (model.erase(Fold(section)) == 1));
         break;
       case 2:    // replace the whole section with up to four keys, given at once
-      case 3: {  // or as a deferred text (at least one line)
-        bool deferred = op[0] % 5 == 3;
+      case 3: {  // or as one text of checked lines (at least one line)
+        bool as_text = op[0] % 5 == 3;
         std::vector<std::string> lines;
         std::map<std::string, std::string> keys;
         for (int k = 0; k < 4; ++k) {
-          if ((op[2] >> k & 1) == 0 && !(deferred && k == 3 && lines.empty())) continue;
+          if ((op[2] >> k & 1) == 0 && !(as_text && k == 3 && lines.empty())) continue;
           std::string value = ValueFrom(static_cast<uint8_t>(op[2] + k));
           lines.push_back(std::string(kKeys[k]) + "=" + value);
           keys[Fold(kKeys[k])] = value;
         }
-        if (deferred) {
-          size_t item = texts->Add(lines);
-          Require(document.ReplaceSectionWithDeferredText(section, texts, item).ok());
+        if (as_text) {
+          std::string text;
+          for (size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) text += document.line_ending();
+            text += lines[i];
+          }
+          Require(document.ReplaceSectionTextOfCheckedLines(section, text).ok());
         } else {
           std::vector<std::string_view> views(lines.begin(), lines.end());
           Require(document.ReplaceSection(section, views).ok());

@@ -69,7 +69,7 @@ Status AddFltSimEntry(profile::Edit& edit, const FltSimEntry& entry, CacheUndo* 
 
 Status AddWholeFltSimEntry(profile::Edit& edit, const CachedEntry& entry, CacheUndo* undo) {
   if (Status storable = CheckStorable(entry.entry()); !storable.ok()) return storable;
-  // The rewrite writes these lines unchecked (WriteSectionOfDeferredText).
+  // The rewrite lays these lines out unchecked (CachedEntry::LayOutAndMove).
   for (std::string_view line : entry.other_lines()) {
     if (ini::HasLineBreak(line)) return Status::Invalid("a line of the variation holds a line break");
     std::string_view header;

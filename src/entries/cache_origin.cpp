@@ -1,20 +1,24 @@
 #include "entries/cache_origin.h"
 
 #include "entries/entry_cache.h"
-#include "profile/profile.h"
 #include "platform/file_key.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 
 bool CacheStandsFor(const profile::Edit& edit) {
   const std::optional<FltSimEntryCache::Origin>& origin = TheEntryCache().origin();
-  return origin && origin->file_key == platform::FileKey(edit.path()) &&
-         origin->fingerprint == profile::ContentFingerprint(edit);
+  if (!origin || origin->file_key != platform::FileKey(edit.path())) return false;
+  if (!origin->bytes) return origin->fingerprint == profile::ContentFingerprint(edit);
+  // The bytes themselves: comparing them costs less than digesting them.
+  std::shared_ptr<const std::string> now = profile::CurrentText(edit);
+  return now && (now == origin->bytes || *now == *origin->bytes);
 }
 
 void TieCacheTo(const profile::Edit& edit) {
-  TheEntryCache().set_origin(
-      FltSimEntryCache::Origin{platform::FileKey(edit.path()), profile::ContentFingerprint(edit)});
+  FltSimEntryCache::Origin origin{platform::FileKey(edit.path()), profile::CurrentText(edit)};
+  if (!origin.bytes) origin.fingerprint = profile::ContentFingerprint(edit);
+  TheEntryCache().set_origin(std::move(origin));
 }
 
 void UntieCacheFrom(const profile::Edit& edit) {

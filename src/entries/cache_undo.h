@@ -21,7 +21,11 @@ class CacheUndo {
         title_(std::move(title)),
         was_empty_(cache.empty()),
         origin_(cache.origin()) {
-    if (const CachedEntry* entry = cache.find(title_)) previous_ = *entry;
+    // A copy of its own: one that shared the file's text would keep that
+    // text alive after a rewrite has moved the cache into the new one.
+    if (const CachedEntry* entry = cache.find(title_)) {
+      previous_ = CachedEntry(entry->values(), entry->other_lines());
+    }
   }
 
   // Restores the remembered state unless the call succeeded.

@@ -1,79 +1,19 @@
 #include "entries/cached_entry.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "entries/entry_fields.h"
-#include "entries/entry_record.h"
 #include "entries/section_layout.h"
 
 namespace fltsim {
 namespace {
 
 static_assert(kEntryFields.size() == kEntryFieldCount);
+// The cache holds one per variation of every file it has seen.
+static_assert(sizeof(CachedEntry) <= 32);
 
-// Each item is its length (LEB128: seven bits a byte, low bits first, the
-// high bit set on all bytes but the last), then its bytes. Any byte may
-// occur in an item, so the packing never depends on what callers store.
-size_t PackedSize(std::string_view item) {
-  size_t size = item.size() + 1;
-  for (size_t length = item.size() >> 7; length != 0; length >>= 7) ++size;
-  return size;
-}
-
-// Writes the item at `out`, into room sized by PackedSize; returns its end.
-char* PutItem(char* out, std::string_view item) {
-  size_t length = item.size();
-  while (length >= 0x80) {
-    *out++ = static_cast<char>((length & 0x7F) | 0x80);
-    length >>= 7;
-  }
-  *out++ = static_cast<char>(length);
-  return std::copy(item.begin(), item.end(), out);
-}
-
-// Splits the first item off *rest; false at the end of the packed text.
-inline bool NextItem(std::string_view* rest, std::string_view* item) {
-  // Most items are shorter than 128 bytes: one length byte.
-  if (!rest->empty() && static_cast<unsigned char>(rest->front()) < 0x80) {
-    size_t length = static_cast<unsigned char>(rest->front());
-    *item = rest->substr(1, length);
-    rest->remove_prefix(1 + item->size());
-    return true;
-  }
-  size_t length = 0;
-  size_t i = 0;
-  for (int shift = 0; i < rest->size(); shift += 7) {
-    auto byte = static_cast<unsigned char>((*rest)[i++]);
-    length |= static_cast<size_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) {
-      *item = rest->substr(i, length);
-      rest->remove_prefix(i + item->size());
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string Pack(const CachedEntry::Values& values,
-                 const std::vector<std::string_view>& other_lines) {
-  // Sized once and filled in place: this runs for every variation loaded.
-  size_t size = 0;
-  for (std::string_view value : values) size += PackedSize(value);
-  for (std::string_view line : other_lines) size += PackedSize(line);
-  std::string packed(size, '\0');
-  char* out = packed.data();
-  for (std::string_view value : values) out = PutItem(out, value);
-  for (std::string_view line : other_lines) out = PutItem(out, line);
-  return packed;
-}
-
-CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
-  CachedEntry::Values values;
-  for (size_t i = 0; i < kEntryFieldCount; ++i) values[i] = entry.*kEntryFields[i].member;
-  return values;
-}
+constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
 
 // The fixed text of a section in one line ending: piece i comes before
 // value i (the line break that ends the line before, the opening comment
@@ -83,6 +23,7 @@ CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
 struct Layout {
   std::string line_break;
   std::array<std::string, kEntryFieldCount + 1> pieces;
+  size_t size = 0;  // of the pieces together
 };
 
 Layout BuildLayout(std::string_view line_break) {
@@ -99,14 +40,14 @@ Layout BuildLayout(std::string_view line_break) {
     piece += '=';
   }
   built.pieces[kEntryFieldCount] = std::string(line_break) + std::string(kAddedVariablesEnd);
+  for (const std::string& piece : built.pieces) built.size += piece.size();
   return built;
 }
 
 // Built when the library is loaded, not on a first call: a local static
 // would take a thread-safe guard, which on Windows sets up the threading
 // runtime (several system calls) inside the first call.
-const std::array<Layout, 3> kLayouts = {BuildLayout("\r\n"), BuildLayout("\n"),
-                                        BuildLayout("\r")};
+const std::array<Layout, 3> kLayouts = {BuildLayout("\r\n"), BuildLayout("\n"), BuildLayout("\r")};
 
 // A file's line ending is CR LF, LF or CR (ini::Document::line_ending).
 const Layout& TheLayout(std::string_view line_break) {
@@ -115,139 +56,146 @@ const Layout& TheLayout(std::string_view line_break) {
   return kLayouts[0];
 }
 
-constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
-
-// Reads an entry of the file-text form again, into `reader`. (No reader
-// is kept per thread: a thread-local object with a destructor would keep
-// the library from being unloaded, and with it the cache.)
-const VariationReader& Reread(std::string_view body, VariationReader* reader) {
-  // The body was read before, with content: it has some still.
-  (void)reader->Parse(body);
-  return *reader;
-}
-
-// Appends the layout of `values` and `others` (AppendSectionText).
-void AppendLayout(const CachedEntry::Values& values, const std::vector<std::string_view>& others,
-                  std::string_view line_break, std::string* text) {
-  const Layout& layout = TheLayout(line_break);
-  const auto& pieces = layout.pieces;
-  auto put = [text](std::string_view part) { text->append(part); };
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    put(pieces[i]);
-    put(values[i]);
-  }
-  put(pieces[kEntryFieldCount]);
-  for (std::string_view line : others) {
-    put(layout.line_break);
-    put(line);
-  }
+CachedEntry::Values ValuesOf(const FltSimEntry& entry) {
+  CachedEntry::Values values;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) values[i] = entry.*kEntryFields[i].member;
+  return values;
 }
 
 }  // namespace
 
-CachedEntry::CachedEntry(const FltSimEntry& entry)
-    : form_(Pack(ValuesOf(entry), std::vector<std::string_view>())),
-      is_default_(IsDefaultVariation(entry)) {}
+CachedEntry::CachedEntry() : CachedEntry(Values{}, {}) {}
 
-CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines)
-    : form_(Pack(values, other_lines)), is_default_(IsDefaultVariationValue(values[kVariation])) {}
+CachedEntry::CachedEntry(const FltSimEntry& entry) : CachedEntry(ValuesOf(entry), {}) {}
 
-CachedEntry CachedEntry::OfFileText(std::shared_ptr<const std::string> file_text,
-                                    std::string_view body, const Values& values) {
-  if (file_text->size() > UINT32_MAX) {
-    VariationReader reader;
-    (void)reader.Parse(body);
-    return CachedEntry(reader.values(), reader.other_lines());
-  }
-  FileView view;
-  auto offset_of = [&](std::string_view part) {
-    return static_cast<uint32_t>(part.data() - file_text->data());
+void CachedEntry::Allocate(uint32_t present, size_t other_count) {
+  present_ = present;
+  other_count_ = static_cast<uint32_t>(other_count);
+  places_ = std::make_unique_for_overwrite<ini::Place[]>(value_count() + other_count);
+}
+
+CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines) {
+  // One string of the entry's own: the values, then the lines. Every value
+  // has a place, an empty one too (it is written empty, not as the default).
+  Allocate((uint32_t{1} << kEntryFieldCount) - 1, other_lines.size());
+  size_t size = 0;
+  for (std::string_view value : values) size += value.size();
+  for (std::string_view line : other_lines) size += line.size();
+  auto text = std::make_shared<std::string>();
+  text->reserve(size);
+  ini::Place* place = places_.get();
+  auto keep = [&](std::string_view part) {
+    *place++ = {static_cast<uint32_t>(text->size()), static_cast<uint32_t>(part.size())};
+    text->append(part);
   };
-  view.body_offset = offset_of(body);
-  view.body_size = static_cast<uint32_t>(body.size());
-  // A missing title is the empty default, which lies nowhere in the text.
-  if (!values[0].empty()) {
-    view.title_offset = offset_of(values[0]);
-    view.title_size = static_cast<uint32_t>(values[0].size());
+  for (std::string_view value : values) keep(value);
+  for (std::string_view line : other_lines) keep(line);
+  text_ = std::move(text);
+  MarkDefault();
+}
+
+CachedEntry::CachedEntry(std::shared_ptr<const std::string> text, const ini::Place* values,
+                         const std::vector<ini::Place>& others)
+    : text_(std::move(text)) {
+  // An empty value reads as the field's default, as a missing one does.
+  uint32_t present = 0;
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    if (values[i].size != 0) present |= uint32_t{1} << i;
   }
-  view.text = std::move(file_text);
-  CachedEntry entry;
-  entry.form_ = std::move(view);
-  entry.is_default_ = IsDefaultVariationValue(values[kVariation]);
-  return entry;
+  Allocate(present, others.size());
+  ini::Place* place = places_.get();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    if (values[i].size != 0) *place++ = values[i];
+  }
+  std::copy(others.begin(), others.end(), place);
+  MarkDefault();
 }
 
-std::string_view CachedEntry::packed() const {
-  const std::string* packed = std::get_if<std::string>(&form_);
-  return packed != nullptr ? std::string_view(*packed) : std::string_view();
+CachedEntry::CachedEntry(const CachedEntry& other) : text_(other.text_) {
+  Allocate(other.present_, other.other_count_);
+  std::copy_n(other.places_.get(), value_count() + other_count_, places_.get());
 }
 
-std::string_view CachedEntry::body() const {
-  const FileView& view = std::get<FileView>(form_);
-  return std::string_view(*view.text).substr(view.body_offset, view.body_size);
+CachedEntry& CachedEntry::operator=(const CachedEntry& other) {
+  if (this != &other) *this = CachedEntry(other);
+  return *this;
+}
+
+void CachedEntry::MarkDefault() {
+  if (IsDefaultVariationValue(value(kVariation))) present_ |= kDefaultBit;
+}
+
+std::string_view CachedEntry::value(size_t field) const {
+  uint32_t bit = uint32_t{1} << field;
+  if ((present_ & bit) == 0) return kEntryDefaults[field];
+  const ini::Place& place = places_[static_cast<size_t>(std::popcount(present_ & (bit - 1)))];
+  return std::string_view(text_->data() + place.offset, place.size);
 }
 
 CachedEntry::Values CachedEntry::values() const {
-  if (is_file_text()) {
-    VariationReader reader;
-    return Reread(body(), &reader).values();
-  }
-  Values values{};
-  std::string_view rest = packed();
-  for (std::string_view& value : values) {
-    if (!NextItem(&rest, &value)) break;  // only a default-constructed entry
+  Values values;
+  const ini::Place* place = places_.get();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    values[i] = (present_ >> i & 1) != 0 ? (place++)->In(*text_) : kEntryDefaults[i];
   }
   return values;
 }
 
-std::string_view CachedEntry::title() const {
-  if (const FileView* view = std::get_if<FileView>(&form_)) {
-    // (From the pointer: sorting the cache asks for titles over and over.)
-    return std::string_view(view->text->data() + view->title_offset, view->title_size);
-  }
-  return value(0);
-}
-
-std::string_view CachedEntry::value(size_t field) const {
-  if (is_file_text()) return values()[field];
-  std::string_view rest = packed();
-  std::string_view item;
-  for (size_t i = 0; i <= field; ++i) {
-    if (!NextItem(&rest, &item)) return {};
-  }
-  return item;
-}
-
-std::string_view CachedEntry::OtherItems() const {
-  std::string_view rest = packed();
-  std::string_view skipped;
-  for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    if (!NextItem(&rest, &skipped)) return {};
-  }
-  return rest;
-}
-
 std::vector<std::string_view> CachedEntry::other_lines() const {
-  if (is_file_text()) {
-    VariationReader reader;
-    return Reread(body(), &reader).other_lines();
-  }
   std::vector<std::string_view> lines;
-  std::string_view rest = OtherItems();
-  std::string_view line;
-  while (NextItem(&rest, &line)) lines.push_back(line);
+  lines.reserve(other_count_);
+  for (size_t i = 0; i < other_count_; ++i) lines.push_back(others()[i].In(*text_));
   return lines;
 }
 
-void CachedEntry::AppendSectionText(std::string* text, std::string_view line_break,
-                                    VariationReader* scratch) const {
-  if (is_file_text()) {
-    VariationReader own;
-    const VariationReader& reader = Reread(body(), scratch != nullptr ? scratch : &own);
-    AppendLayout(reader.values(), reader.other_lines(), line_break, text);
-  } else {
-    AppendLayout(values(), other_lines(), line_break, text);
+size_t CachedEntry::SectionTextSize(std::string_view line_break) const {
+  const Layout& layout = TheLayout(line_break);
+  size_t size = layout.size + other_count_ * layout.line_break.size();
+  const ini::Place* place = places_.get();
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    size += (present_ >> i & 1) != 0 ? (place++)->size : kEntryDefaults[i].size();
   }
+  for (size_t i = 0; i < other_count_; ++i) size += (place++)->size;
+  return size;
+}
+
+void CachedEntry::AppendSectionText(std::string* text, std::string_view line_break) const {
+  size_t at = text->size();
+  text->resize(at + SectionTextSize(line_break));
+  CachedEntry copy(*this);
+  copy.LayOutAndMove(text->data() + at, text->data(), line_break);
+}
+
+char* CachedEntry::LayOutAndMove(char* out, const char* text, std::string_view line_break) {
+  const Layout& layout = TheLayout(line_break);
+  // Written through a pointer: a rewrite lays out thousands of entries,
+  // each some sixty short pieces.
+  auto put = [&out](std::string_view part) {
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
+  const char* from = text_->data();
+  ini::Place* place = places_.get();
+  // Each place is read before it is moved.
+  auto move = [&](ini::Place* moved) {
+    std::string_view part(from + moved->offset, moved->size);
+    moved->offset = static_cast<uint32_t>(out - text);
+    put(part);
+  };
+  for (size_t i = 0; i < kEntryFieldCount; ++i) {
+    put(layout.pieces[i]);
+    if ((present_ >> i & 1) != 0) {
+      move(place++);
+    } else {
+      put(kEntryDefaults[i]);
+    }
+  }
+  put(layout.pieces[kEntryFieldCount]);
+  for (size_t i = 0; i < other_count_; ++i) {
+    put(layout.line_break);
+    move(place++);
+  }
+  return out;
 }
 
 FltSimEntry CachedEntry::entry() const {
@@ -260,7 +208,7 @@ FltSimEntry CachedEntry::entry() const {
 }
 
 void CachedEntry::set_entry(const FltSimEntry& entry) {
-  // Packed from views of the old text before it is let go.
+  // Copied from views of the old text before it is let go.
   *this = CachedEntry(ValuesOf(entry), other_lines());
 }
 

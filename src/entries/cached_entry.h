@@ -1,99 +1,101 @@
-// CachedEntry: one cached variation, in one of two forms.
+// CachedEntry: one cached variation, a plain record.
 //
 // The cache holds every variation of the files a host has touched, so its
-// per-entry size decides the memory of every call on a large file.
-//
-// - Read from a file, an entry is a view of its section's body in the
-//   file's text as read, which the entry shares (so the text stays while
-//   any entry of it does), plus its title: a load copies nothing, and the
-//   values and other lines are read from the body again when they are
-//   asked for (VariationReader, the same rules each time).
-// - Given by a host, or changed, an entry is packed into a single string:
-//   the 24 values in record order, then the section's other lines, each
-//   after its length. A FltSimEntry plus a vector of lines would cost more
-//   than twice the text.
+// per-entry size decides the memory of every call on a large file. An entry
+// is a shared text and the places in it (32-bit offset and length) of its
+// 24 values and of the section's other lines: read from a file, the text
+// is the file's text as read or as last written, which every entry of the
+// file shares, so a load copies no value; given by a host, it is a string
+// of the entry's own that holds its values and lines one after another.
 #ifndef FLTSIM_ENTRIES_CACHED_ENTRY_H
 #define FLTSIM_ENTRIES_CACHED_ENTRY_H
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "fltsim.h"
+#include "ini/key_places.h"
 
 namespace fltsim {
 
 inline constexpr size_t kEntryFieldCount = 24;
 
-class VariationReader;
-
 class CachedEntry {
  public:
   using Values = std::array<std::string_view, kEntryFieldCount>;
 
-  CachedEntry() = default;  // every value empty, no other lines
+  CachedEntry();  // every value empty, no other lines
   explicit CachedEntry(const FltSimEntry& entry);
-  // The 24 values in record order, then the section's other lines.
+  // The 24 values in record order, then the section's other lines, copied.
   CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
-  // The variation whose section body is `body`, a part of *file_text, where
-  // VariationReader (Parse, or ParseTitle) found `values`: only the title and
-  // the default marker are taken from them; the rest is read again when asked for.
-  static CachedEntry OfFileText(std::shared_ptr<const std::string> file_text,
-                                std::string_view body, const Values& values);
+  // The variation at `values` (kEntryFieldCount places; a value not found,
+  // or empty, reads as its field's default) and `others` of *text.
+  CachedEntry(std::shared_ptr<const std::string> text, const ini::Place* values,
+              const std::vector<ini::Place>& others);
+  CachedEntry(const CachedEntry& other);
+  CachedEntry& operator=(const CachedEntry& other);
+  CachedEntry(CachedEntry&&) noexcept = default;
+  CachedEntry& operator=(CachedEntry&&) noexcept = default;
 
   // The record, unpacked.
   FltSimEntry entry() const;
   // Views of the 24 values in record order, valid until the entry changes.
   Values values() const;
-  std::string_view title() const;
+  std::string_view title() const {
+    // (Inline, without a count of bits: sorting asks for titles over and over.)
+    return (present_ & 1) != 0 ? places_[0].In(*text_) : std::string_view();
+  }
   // Whether the entry is marked as the aircraft's default variation
   // (IsDefaultVariation).
-  bool is_default() const { return is_default_; }
+  bool is_default() const { return (present_ & kDefaultBit) != 0; }
   // Value `field` (an index into kEntryFields) alone.
   std::string_view value(size_t field) const;
   // The lines of the section that the record does not hold, in file order.
   // (Views valid until the entry changes.)
   std::vector<std::string_view> other_lines() const;
 
-  // Appends the section's text to *text: the 24 "key=value" lines in record
-  // order, with a comment line before engine_variant and one after the
-  // last (section_layout.h), then the other lines, separated by
-  // `line_break` (CR LF, LF or CR; anything else counts as CR LF) and with
-  // none after the last. Its lines are INI lines as long as no item holds a
-  // line break, which the library never stores.
-  // `scratch`, when given, is used to read an entry of the file-text form
-  // again, so that a rewrite of thousands allocates its space once.
-  void AppendSectionText(std::string* text, std::string_view line_break,
-                         VariationReader* scratch = nullptr) const;
+  // The section's text: the 24 "key=value" lines in record order, with a
+  // comment line before engine_variant and one after the last
+  // (section_layout.h), then the other lines, separated by `line_break`
+  // (CR LF, LF or CR; anything else counts as CR LF) and with none after
+  // the last. Its lines are INI lines as long as no item holds a line
+  // break, which the library never stores.
+  void AppendSectionText(std::string* text, std::string_view line_break) const;
+  size_t SectionTextSize(std::string_view line_break) const;
+  // The section's text written at `out` (room for SectionTextSize bytes),
+  // the entry's places moved to where its values and lines now lie in
+  // `text` (at most 4 GiB from `out`), which must then become the entry's
+  // text (set_text) before it is read again. Returns the end of what it
+  // wrote.
+  char* LayOutAndMove(char* out, const char* text, std::string_view line_break);
+  void set_text(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
 
   // Replaces the 24 values; the other lines stay.
   void set_entry(const FltSimEntry& entry);
 
  private:
-  // The file-text form: where the body and the title lie in the text, in
-  // 32 bits each (a text of 4 GiB or more is packed instead), so that an
-  // entry of either form takes 48 bytes besides its text.
-  struct FileView {
-    std::shared_ptr<const std::string> text;
-    uint32_t body_offset = 0;
-    uint32_t body_size = 0;
-    uint32_t title_offset = 0;
-    uint32_t title_size = 0;
-  };
+  // Bit 31 of present_ says whether the entry is the default variation (an
+  // entry of 32 bytes, besides its places).
+  static constexpr uint32_t kDefaultBit = uint32_t{1} << 31;
+  size_t value_count() const { return static_cast<size_t>(std::popcount(present_ & ~kDefaultBit)); }
+  // Sets the default bit from the ui_variation value.
+  void MarkDefault();
+  ini::Place* others() const { return places_.get() + value_count(); }
+  // Fills places_ for the values `present` marks, then `other_count` lines.
+  void Allocate(uint32_t present, size_t other_count);
 
-  bool is_file_text() const { return std::holds_alternative<FileView>(form_); }
-  std::string_view packed() const;
-  std::string_view body() const;
-  // The packed text after the 24 values.
-  std::string_view OtherItems() const;
-
-  std::variant<std::string, FileView> form_;  // the packed text, or the view
-  bool is_default_ = false;
+  std::shared_ptr<const std::string> text_;
+  // The places of the values that have one (a value without reads as its
+  // field's default), in field order, then those of the other lines.
+  std::unique_ptr<ini::Place[]> places_;
+  uint32_t present_ = 0;  // bit i: value i has a place; and kDefaultBit
+  uint32_t other_count_ = 0;
 };
 
 }  // namespace fltsim

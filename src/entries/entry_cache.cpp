@@ -17,45 +17,43 @@ struct SortKey {
   size_t position;
 };
 
-bool TitleThenPositionLess(const SortKey& a, const SortKey& b) {
+// An object, not a function: std::sort then inlines it.
+constexpr auto kTitleThenPositionLess = [](const SortKey& a, const SortKey& b) {
   if (int order = a.title.compare(b.title); order != 0) return order < 0;
   return a.position < b.position;
-}
+};
 
 }  // namespace
 
 FltSimEntryCache& TheEntryCache() { return the_cache; }
 
-FltSimEntryCache::Entries& FltSimEntryCache::Writable() {
-  if (entries_.use_count() > 1) entries_ = std::make_shared<Entries>(*entries_);
-  return *entries_;
-}
-
 FltSimEntryCache::Entries::iterator FltSimEntryCache::LowerBound(std::string_view title) {
-  Entries& entries = Writable();
-  return std::lower_bound(entries.begin(), entries.end(), title,
-                          [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
+  return std::lower_bound(
+      entries_.begin(), entries_.end(), title,
+      [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
 }
 
-FltSimEntryCache::Entries::const_iterator FltSimEntryCache::LowerBound(std::string_view title) const {
-  return std::lower_bound(entries_->begin(), entries_->end(), title,
-                          [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
+FltSimEntryCache::Entries::const_iterator FltSimEntryCache::LowerBound(
+    std::string_view title) const {
+  return std::lower_bound(
+      entries_.begin(), entries_.end(), title,
+      [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
 }
 
 CachedEntry* FltSimEntryCache::find(std::string_view title) {
   auto it = LowerBound(title);
-  return it != entries_->end() && it->title() == title ? &*it : nullptr;
+  return it != entries_.end() && it->title() == title ? &*it : nullptr;
 }
 
 const CachedEntry* FltSimEntryCache::find(std::string_view title) const {
   auto it = LowerBound(title);
-  return it != entries_->end() && it->title() == title ? &*it : nullptr;
+  return it != entries_.end() && it->title() == title ? &*it : nullptr;
 }
 
 void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
   auto it = LowerBound(entry.title());
-  if (it != entries_->end() && it->title() == entry.title()) return;
-  entries_->insert(it, std::move(entry));
+  if (it != entries_.end() && it->title() == entry.title()) return;
+  entries_.insert(it, std::move(entry));
 }
 
 bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
@@ -65,8 +63,14 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   std::vector<SortKey> order;
   order.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].title(), i});
-  if (!std::is_sorted(order.begin(), order.end(), TitleThenPositionLess)) {
-    std::sort(order.begin(), order.end(), TitleThenPositionLess);
+  // A file this library wrote is in title order after its fltsim.0 (the
+  // default livery): that one is moved into its place, nothing sorted.
+  auto after_first = order.begin() + (order.empty() ? 0 : 1);
+  if (!std::is_sorted(after_first, order.end(), kTitleThenPositionLess)) {
+    std::sort(order.begin(), order.end(), kTitleThenPositionLess);
+  } else if (!order.empty()) {
+    auto place = std::lower_bound(after_first, order.end(), order.front(), kTitleThenPositionLess);
+    std::rotate(order.begin(), after_first, place);
   }
   // The first of each title, found while no entry has moved.
   std::vector<size_t> firsts;
@@ -79,7 +83,7 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   // Each new entry is compared before it moves, and moves once.
   // One spare place: an add usually follows, and a full vector would
   // double for its one entry, the old and the new array both held.
-  Entries& present = Writable();
+  Entries& present = entries_;
   Entries merged;
   merged.reserve(present.size() + firsts.size() + 1);
   auto cached = present.begin();
@@ -98,22 +102,22 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
 }
 
 FltSimEntryCache::Entries FltSimEntryCache::TakeEntries() {
-  Entries taken = std::move(Writable());
-  entries_ = std::make_shared<Entries>();
+  Entries taken = std::move(entries_);
+  entries_ = Entries();
   return taken;
 }
 
 void FltSimEntryCache::erase(std::string_view title) {
   auto it = LowerBound(title);
-  if (it != entries_->end() && it->title() == title) entries_->erase(it);
+  if (it != entries_.end() && it->title() == title) entries_.erase(it);
 }
 
 void FltSimEntryCache::put(CachedEntry entry) {
   auto it = LowerBound(entry.title());
-  if (it != entries_->end() && it->title() == entry.title()) {
+  if (it != entries_.end() && it->title() == entry.title()) {
     *it = std::move(entry);
   } else {
-    entries_->insert(it, std::move(entry));
+    entries_.insert(it, std::move(entry));
   }
 }
 

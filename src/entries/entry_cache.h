@@ -32,8 +32,8 @@ class FltSimEntryCache {
   // in the middle, which moves at most a few hundred kilobytes of handles.
   using Entries = std::vector<CachedEntry>;
 
-  size_t size() const { return entries_->size(); }
-  bool empty() const { return entries_->empty(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
 
   // The entry whose title equals `title` byte for byte, or null.
   CachedEntry* find(std::string_view title);
@@ -52,20 +52,22 @@ class FltSimEntryCache {
 
   void erase(std::string_view title);
 
-  Entries::const_iterator begin() const { return entries_->begin(); }
-  Entries::const_iterator end() const { return entries_->end(); }
+  Entries::const_iterator begin() const { return entries_.begin(); }
+  Entries::const_iterator end() const { return entries_.end(); }
 
-  // The entries as they are now, shared rather than copied: a rewrite lays
-  // them out while the file is written. The cache copies them before its
-  // next change while a snapshot lives, so a snapshot never changes.
-  std::shared_ptr<const Entries> Snapshot() const { return entries_; }
+  // For a rewrite, which moves each entry into the file it writes
+  // (CachedEntry::LayOutAndMove): titles and order stay.
+  Entries& entries() { return entries_; }
 
   // The file whose variations the cache holds: its key (platform/file_key.h)
-  // and the fingerprint of its bytes as the library last read or wrote them
-  // there. None when the cache holds no one file's variations as they are.
+  // and its bytes as the library last read or wrote them there (which the
+  // cache's entries point into as a rule, so that keeping them costs
+  // nothing), or where the profile holds no text (win32) their digest.
+  // None when the cache holds no one file's variations as they are.
   struct Origin {
     std::string file_key;
-    uint64_t fingerprint = 0;
+    std::shared_ptr<const std::string> bytes;
+    uint64_t fingerprint = 0;  // when `bytes` is null
   };
   const std::optional<Origin>& origin() const { return origin_; }
   void set_origin(std::optional<Origin> origin) { origin_ = std::move(origin); }
@@ -74,10 +76,10 @@ class FltSimEntryCache {
   // (cache_undo.h) and, put, for adding a whole variation; nothing else
   // empties the cache or overwrites an entry.
   Entries TakeEntries();
-  void RestoreEntries(Entries entries) { entries_ = std::make_shared<Entries>(std::move(entries)); }
+  void RestoreEntries(Entries entries) { entries_ = std::move(entries); }
   // Forgets every entry and the origin, as a newly loaded library has none.
   void clear() {
-    entries_ = std::make_shared<Entries>();
+    entries_ = Entries();
     origin_.reset();
   }
   void put(CachedEntry entry);
@@ -87,10 +89,7 @@ class FltSimEntryCache {
   Entries::iterator LowerBound(std::string_view title);
   Entries::const_iterator LowerBound(std::string_view title) const;
 
-  // The entries, to be changed: copied first while a snapshot shares them.
-  Entries& Writable();
-
-  std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
+  Entries entries_;
   std::optional<Origin> origin_;
 };
 

@@ -2,13 +2,15 @@
 #ifndef FLTSIM_ENTRIES_ENTRY_RECORD_H
 #define FLTSIM_ENTRIES_ENTRY_RECORD_H
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "entries/cached_entry.h"
 #include "fltsim.h"
-#include "base/status.h"
 #include "profile/profile.h"
 
 namespace fltsim {
@@ -28,39 +30,17 @@ Status LoadFltSimEntry(const profile::Edit& edit, std::string_view section, FltS
 // in order: every non-blank line that is neither one of the 24 keys nor one
 // of the two comment lines of the written layout. Rewriting a variation keeps
 // them, so keys the library does not know survive every add and delete.
-std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit,
-                                               std::string_view section);
+std::vector<std::string> LoadOtherSectionLines(const profile::Edit& edit, std::string_view section);
 
-// Reads whole variation sections, one pass over each body (its lines as the
-// file holds them): the 24 fields as LoadFltSimEntry reads them and the other
-// lines as LoadOtherSectionLines does. One reader serves every section of a
-// load, so its scratch space is allocated once.
-class VariationReader {
- public:
-  // False, with *cached untouched, when the body holds no line that is
-  // neither blank nor a comment.
-  bool Read(std::string_view body, CachedEntry* cached);
-
-  // The same without making an entry: the values and other lines are left
-  // in values() and other_lines(), views of `body`, until the next call.
-  bool Parse(std::string_view body);
-  const CachedEntry::Values& values() const { return values_; }
-  const std::vector<std::string_view>& other_lines() const { return others_; }
-
-  // Parse for the title and the default marker alone, by the same rules:
-  // only values()[0] and the ui_variation value are read (the other values
-  // and other_lines() hold nothing of this body), and the pass stops once
-  // both are found. What loading a file needs to sort it, at a part of the
-  // cost.
-  bool ParseTitle(std::string_view body);
-
- private:
-  template <bool kEveryField>
-  bool ReadLines(std::string_view body);
-
-  CachedEntry::Values values_;
-  std::vector<std::string_view> others_;
-};
+// Reads a variation section's body by the engine's reading of records
+// (ini/key_places.h): the 24 fields as LoadFltSimEntry reads them and the
+// other lines as LoadOtherSectionLines does. False, with *entry untouched,
+// when the body holds no line that is neither blank nor a comment (the
+// first form: nullopt). The entry's text is *text when the body lies in it
+// (and it is shorter than 4 GiB), else a copy of the body.
+std::optional<CachedEntry> ReadVariation(const std::shared_ptr<const std::string>& text,
+                                         std::string_view body);
+bool ReadVariation(std::string_view body, CachedEntry* entry);
 
 }  // namespace fltsim
 

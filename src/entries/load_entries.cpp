@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,28 +20,15 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
                                                 std::vector<int>* numbers) {
   std::vector<CachedEntry> entries;
   std::vector<int> found;
-  VariationReader reader;
-  // A body as the file held it is cached as a view of the file's text,
-  // which the entries then share; one that the edit changed is copied.
+  // A body as the file held it is read in place, and its entry shares the
+  // file's text; one that the edit changed is copied.
   std::shared_ptr<const std::string> file_text = profile::SharedFileText(edit);
-  auto in_file_text = [&file_text](std::string_view body) {
-    if (!file_text) return false;
-    auto begin = reinterpret_cast<uintptr_t>(file_text->data());
-    auto at = reinterpret_cast<uintptr_t>(body.data());
-    return at >= begin && at - begin <= file_text->size() &&
-           body.size() <= file_text->size() - (at - begin);
-  };
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
     if (!number) return;
-    if (in_file_text(body)) {
-      // Only the title and the marker now; the rest when it is asked for.
-      if (!reader.ParseTitle(body)) return;
-      entries.push_back(CachedEntry::OfFileText(file_text, body, reader.values()));
-    } else {
-      if (!reader.Parse(body)) return;
-      entries.push_back(CachedEntry(reader.values(), reader.other_lines()));
-    }
+    std::optional<CachedEntry> entry = ReadVariation(file_text, body);
+    if (!entry) return;
+    entries.push_back(std::move(*entry));
     found.push_back(*number);
   });
   // Each name is visited once, so no number comes twice. Files are nearly
@@ -85,8 +72,8 @@ Status RefuseSharedTitles(const profile::Edit& edit) {
       sections += "[" + VariationSectionName(numbers[i]) + "]";
     }
     return Status::RefusedFile(sections + " share the title \"" + std::string(title) +
-                           "\", and a rewrite would keep only one of them: give each its own "
-                           "title (or remove one) in a text editor first");
+                               "\", and a rewrite would keep only one of them: give each its own "
+                               "title (or remove one) in a text editor first");
   }
   return Status::Ok();
 }

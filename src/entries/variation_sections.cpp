@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "ini/line_rules.h"
 #include "profile/config_file.h"
 #include "profile/profile.h"
-#include "ini/line_rules.h"
 
 namespace fltsim {
 
@@ -32,7 +32,8 @@ std::vector<int> ListVariationNumbers(const profile::Edit& edit, bool* repeated)
   for (const std::string& name : profile::ListSectionNames(edit)) {
     if (std::optional<int> number = ParseVariationNumber(name)) numbers.push_back(*number);
   }
-  std::sort(numbers.begin(), numbers.end());
+  // Nearly always in order already.
+  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
   size_t listed = numbers.size();
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   if (repeated != nullptr) *repeated = numbers.size() != listed;

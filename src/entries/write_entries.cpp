@@ -1,14 +1,16 @@
 // Removing the variation sections of a file and writing the cache back.
 #include "entries/write_entries.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "entries/cache_origin.h"
-#include "entries/load_entries.h"
 #include "entries/entry_fields.h"
 #include "entries/entry_record.h"
+#include "entries/load_entries.h"
 #include "entries/section_layout.h"
 #include "entries/variation_sections.h"
 #include "profile/profile.h"
@@ -27,33 +29,6 @@ const CachedEntry* NumberZero(const FltSimEntryCache& cache,
   }
   return cache.empty() ? nullptr : &*cache.begin();
 }
-
-// The variations of one rewrite as the text of their sections, in number
-// order: the entry written as fltsim.0, then the others in title order. They
-// are laid out only when the file is written, from a snapshot of the cache
-// (each entry a view of the file's text, or a few values), so that the cache
-// may still change within the edit.
-class VariationTexts final : public ini::DeferredText {
- public:
-  VariationTexts(std::shared_ptr<const FltSimEntryCache::Entries> entries, size_t zero)
-      : entries_(std::move(entries)), zero_(zero) {}
-
-  size_t size() const { return entries_->size(); }
-
-  void AppendTo(size_t item, std::string_view line_ending, std::string* out) const override {
-    // No item of a cached entry holds a line break (a loaded one is part of
-    // one line of the file, an added one is refused if it holds one), and
-    // every line of the text starts with a key, a layout comment or a line
-    // the file held in a section's body, which was no header there either.
-    size_t index = item == 0 ? zero_ : item - 1 < zero_ ? item - 1 : item;
-    (*entries_)[index].AppendSectionText(out, line_ending, &reader_);
-  }
-
- private:
-  std::shared_ptr<const FltSimEntryCache::Entries> entries_;
-  size_t zero_;  // the index of fltsim.0's entry
-  mutable VariationReader reader_;  // scratch space, not state
-};
 
 // True when the file's variation sections are exactly fltsim.0 to
 // fltsim.(count - 1), each named once.
@@ -88,7 +63,8 @@ Status RemoveVariationSections(profile::Edit& edit) {
     // variation would be lost. Refuse, and the file stays as it was. (Only
     // a file that names a section twice can hold one.)
     if (repeated && profile::SectionHasContent(edit, section)) {
-      return Status::RefusedFile(std::string(edit.path()) + ": [" + section + "] appears more than once");
+      return Status::RefusedFile(std::string(edit.path()) + ": [" + section +
+                                 "] appears more than once");
     }
   }
   return Status::Ok();
@@ -96,18 +72,75 @@ Status RemoveVariationSections(profile::Edit& edit) {
 
 namespace {
 
-// fltsim.0 is `zero`, the others follow in title order.
+// fltsim.0 is `zero`, the others follow in title order. The new file is
+// laid out as one string: the file as it is now (the variation sections
+// removed), then each section; the cache's entries move into it.
 Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
-  const FltSimEntryCache& cache = TheEntryCache();
+  FltSimEntryCache::Entries& entries = TheEntryCache().entries();
   if (zero == nullptr) return Status::Ok();
-  auto texts = std::make_shared<const VariationTexts>(
-      cache.Snapshot(), static_cast<size_t>(zero - &*cache.begin()));
-  for (size_t number = 0; number < texts->size(); ++number) {
-    Status written = profile::WriteSectionOfDeferredText(
-        edit, VariationSectionName(static_cast<int>(number)), texts, number);
-    if (!written.ok()) return written;
+  const size_t zero_index = static_cast<size_t>(zero - entries.data());
+  auto entry_of = [&](size_t number) -> CachedEntry& {
+    return entries[number == 0 ? zero_index : number - 1 < zero_index ? number - 1 : number];
+  };
+  const std::string line_ending = profile::NewLineEnding(edit);
+  // An empty section of a number written keeps its place (only sections
+  // with content were removed): its text is given to it there, first.
+  std::vector<bool> in_place(entries.size(), false);
+  for (int number : ListVariationNumbers(edit)) {
+    if (static_cast<size_t>(number) >= entries.size()) break;
+    std::string text;
+    entry_of(static_cast<size_t>(number)).AppendSectionText(&text, line_ending);
+    if (Status written = profile::WriteSectionText(edit, VariationSectionName(number), text);
+        !written.ok()) {
+      return written;
+    }
+    in_place[static_cast<size_t>(number)] = true;
   }
-  return Status::Ok();
+  // Each section: "[name]", a line ending, its text, a line ending; one
+  // line ending between two. Sized exactly, then written in place.
+  size_t room = 0;
+  for (size_t number = 0; number < entries.size(); ++number) {
+    if (in_place[number]) continue;
+    room += (room == 0 ? 0 : line_ending.size()) +
+            VariationSectionName(static_cast<int>(number)).size() + 2 +
+            entry_of(number).SectionTextSize(line_ending) + 2 * line_ending.size();
+  }
+  if (room == 0) return Status::Ok();
+  // Shared from the start: once the first entry's places have moved, nothing
+  // may fail before every entry points into the new text.
+  auto shared = std::make_shared<std::string>(profile::TextForNewSections(edit, room));
+  std::string& text = *shared;
+  const size_t sections_at = text.size();
+  text.resize(sections_at + room);
+  // Places are 32-bit: a text of 4 GiB or more leaves the entries where they are.
+  const bool move = text.size() <= UINT32_MAX;
+  char* out = text.data() + sections_at;
+  auto put = [&out](std::string_view part) {
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
+  for (size_t number = 0; number < entries.size(); ++number) {
+    if (in_place[number]) continue;
+    if (out != text.data() + sections_at) put(line_ending);
+    put("[");
+    put(VariationSectionName(static_cast<int>(number)));
+    put("]");
+    put(line_ending);
+    CachedEntry& entry = entry_of(number);
+    if (move) {
+      out = entry.LayOutAndMove(out, text.data(), line_ending);
+    } else {
+      CachedEntry copy(entry);
+      out = copy.LayOutAndMove(out, text.data(), line_ending);
+    }
+    put(line_ending);
+  }
+  if (move) {
+    for (size_t number = 0; number < entries.size(); ++number) {
+      if (!in_place[number]) entry_of(number).set_text(shared);
+    }
+  }
+  return profile::AdoptText(edit, std::move(shared), sections_at);
 }
 
 }  // namespace

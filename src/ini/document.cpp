@@ -95,77 +95,58 @@ std::vector<std::string> Document::SectionNames() const {
   return names;
 }
 
-void Document::MakeDeferred(const Deferred& deferred, std::string* out) const {
-  deferred.text->AppendTo(deferred.item, line_ending_, out);
-  if (!deferred.whole_body) *out += line_ending_;
-}
-
-std::string_view Document::DeferredBody(const Deferred& deferred) const {
-  if (!deferred.made) {
-    auto made = std::make_unique<std::string>();
-    MakeDeferred(deferred, made.get());
-    deferred.made = std::move(made);
+std::string_view Document::Whole(const Section& s) const {
+  if (!s.change) return std::string_view(*text_).substr(s.begin, s.end - s.begin);
+  Change& change = *s.change;
+  if (change.cut != s.begin || change.resume != s.end) {
+    // Split by a value set in place: made whole for the read, as a later
+    // edit would make it.
+    std::string whole;
+    whole.reserve(SizeOf(s));
+    AppendSection(s, &whole);
+    change = Change{s.begin, s.end, std::move(whole)};
   }
-  return *deferred.made;
+  return change.own;
 }
 
-void Document::SetBody(Section* s, std::initializer_list<std::string_view> parts) {
-  SetOwned(&s->body, parts);
-  s->deferred = kNotDeferred;
+size_t Document::SizeOf(const Section& s) const {
+  if (!s.change) return s.end - s.begin;
+  return (s.change->cut - s.begin) + s.change->own.size() + (s.end - s.change->resume);
 }
 
-void Document::SetOwned(Chunk* chunk, std::initializer_list<std::string_view> parts) {
-  std::string_view kept = store_.Keep(parts);
-  Discard(*chunk);
-  *chunk = Chunk::Owned(kept);
-}
-
-void Document::Discard(const Chunk& chunk) {
-  if (chunk.is_original()) dead_original_bytes_ += chunk.size();
-}
-
-void Document::ReleaseOriginalIfMostlyDead() {
-  // Small files are not worth the copy; a large one is copied only when at
-  // most a quarter of it is still shown, so the copy stays small.
-  // Shared, the text stays in memory whatever this document does.
-  constexpr size_t kWorthReleasing = 1024 * 1024;
-  if (!original_ || original_.use_count() > 1 || original_->size() < kWorthReleasing ||
-      dead_original_bytes_ * 4 < original_->size() * 3) {
+void Document::AppendSection(const Section& s, std::string* out) const {
+  std::string_view text = *text_;
+  if (!s.change) {
+    out->append(text.substr(s.begin, s.end - s.begin));
     return;
   }
-  Invalidate();
-  for (Section& section : sections_) {
-    if (section.removed) {  // never shown again; nothing may point into the released text
-      section.header = Chunk();
-      section.body = Chunk();
-      continue;
-    }
-    for (Chunk* chunk : {&section.header, &section.body}) {
-      if (chunk->is_original() && !chunk->empty()) {
-        *chunk = Chunk::Owned(store_.Keep(chunk->View(Original())));
-      }
-    }
-  }
-  original_.reset();
-  dead_original_bytes_ = 0;
+  out->append(text.substr(s.begin, s.change->cut - s.begin));
+  out->append(s.change->own);
+  out->append(text.substr(s.change->resume, s.end - s.change->resume));
 }
 
-std::string Document::Text() const {
-  std::string text;
-  // Room for twice the file read, so that the string seldom moves while it
-  // is filled (a move holds the old and the new copy at once): a file that
-  // fltsim first lays out grows by a fifth to a third. Room that is not
-  // filled is only address space, never touched memory.
-  text.reserve(2 * parsed_size_ + 4096);
-  for (const Section& section : sections_) {
-    if (section.removed) continue;
-    text.append(HeaderView(section));
-    if (section.deferred == kNotDeferred || deferred_[section.deferred].made) {
-      text.append(BodyView(section));
-    } else {
-      MakeDeferred(deferred_[section.deferred], &text);
-    }
+std::string Document::Text(size_t room) const {
+  // Sized first, so that the one string of the file never moves while it
+  // is filled (a move would hold the old and the new copy at once).
+  size_t size = room;
+  for (const Section& s : sections_) {
+    if (!s.removed) size += SizeOf(s);
   }
+  std::string text;
+  text.reserve(size);
+  for (const Section& s : sections_) {
+    if (!s.removed) AppendSection(s, &text);
+  }
+  return text;
+}
+
+std::string Document::TextForNewSections(size_t room) const {
+  std::string text = Text(room + 2 * line_ending_.size());
+  // An empty file needs no separator, nor does one that holds only a
+  // byte-order mark.
+  if (text.empty() || text == kUtf8Bom) return text;
+  if (!EndsWithLineBreak(text)) text += line_ending_;
+  if (!LastLineIsBlank(text)) text += line_ending_;
   return text;
 }
 

@@ -131,6 +131,19 @@ size_t FoldedNameHash(std::string_view name);
 // The position of the first CR or LF in `text`, or npos.
 size_t FindLineBreak(std::string_view text);
 
+inline bool EndsWithLineBreak(std::string_view text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+// For a text that ends with a line break: whether its last line is blank,
+// only blanks between its start and its end. (A byte-order mark is no
+// blank, so a line holding one is not blank.)
+inline bool LastLineIsBlank(std::string_view text) {
+  size_t pos = text.size() - (text.ends_with("\r\n") ? 2 : 1);
+  while (pos > 0 && IsBlankInLine(text[pos - 1])) --pos;
+  return pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r';
+}
+
 inline bool HasLineBreak(std::string_view text) {
   return FindLineBreak(text) != std::string_view::npos;
 }

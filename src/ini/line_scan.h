@@ -1,6 +1,5 @@
-// Scanning text for line structure: the lines that may be headers, and a
-// line's end found with its first "=". Lines split exactly as NextLine
-// splits them: at CR LF, LF or a lone CR.
+// Scanning text for the lines that may be headers. Lines split exactly as
+// NextLine splits them: at CR LF, LF or a lone CR.
 #ifndef FLTSIM_INI_LINE_SCAN_H
 #define FLTSIM_INI_LINE_SCAN_H
 
@@ -30,41 +29,6 @@ void VisitBracketLineStarts(std::string_view text, size_t from, Visit&& visit) {
       visit(static_cast<size_t>(start - text.data()));
     }
   }
-}
-
-// NextLine that also gives the position of the line's first "=" in
-// *equals (npos when it has none), and whether the line holds a NUL byte
-// (which ends a name or value, line_rules.h) in *holds_nul. Reading a record
-// splits every line of a section and then looks for the "=" of almost each
-// one: one pass over the line finds all three.
-inline std::string_view NextLineWithEquals(std::string_view* rest, size_t* equals,
-                                           bool* holds_nul) {
-  std::string_view text = *rest;
-  const char* bytes = text.data();
-  size_t i = 0;
-  size_t first_equals = std::string_view::npos;
-  size_t end = std::string_view::npos;
-  bool nul = false;
-  for (; i < text.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      end = i;
-      break;
-    }
-    if (c == '=' && first_equals == std::string_view::npos) first_equals = i;
-    if (c == '\0') nul = true;
-  }
-  *equals = first_equals;
-  *holds_nul = nul;
-  if (end == std::string_view::npos) {
-    *rest = {};
-    return text;
-  }
-  size_t next = end + 1;
-  if (bytes[end] == '\r' && next < text.size() && bytes[next] == '\n') ++next;
-  // (Views from pointers: both bounds are inside the text.)
-  *rest = std::string_view(bytes + next, text.size() - next);
-  return std::string_view(bytes, end);
 }
 
 }  // namespace fltsim::ini

@@ -2,7 +2,6 @@
 // are read from a section's body when they are asked for, so parsing a large
 // file costs one pass over its bytes (line_scan.h) and one record per
 // section.
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,31 +26,28 @@ std::string_view DetectLineEnding(std::string_view text) {
 }  // namespace
 
 Document Document::Parse(std::string text) {
+  return Parse(std::make_shared<const std::string>(std::move(text)));
+}
+
+Document Document::Parse(std::shared_ptr<const std::string> text) {
   Document doc;
-  doc.parsed_size_ = text.size();
-  doc.original_ = std::make_shared<const std::string>(std::move(text));
-  const std::string& bytes = *doc.original_;
-  doc.line_ending_ = std::string(DetectLineEnding(bytes));
+  doc.text_ = std::move(text);
+  std::string_view all = *doc.text_;
+  doc.line_ending_ = std::string(DetectLineEnding(all));
 
   // The byte-order mark stays with the text before the first header, so that
   // removing the first section never removes it.
-  size_t start = std::string_view(bytes).substr(0, 3) == kUtf8Bom ? kUtf8Bom.size() : 0;
+  size_t start = all.substr(0, 3) == kUtf8Bom ? kUtf8Bom.size() : 0;
 
   // Only a line whose first byte that is not a blank is "[" can be a header.
   // They are found first, so that the sections get their room at once:
   // growing the array section by section would copy it a dozen times on a
   // large file and touch twice its memory.
-  std::string_view all = bytes;
   std::vector<size_t> candidates;
   VisitBracketLineStarts(all, start, [&candidates](size_t pos) { candidates.push_back(pos); });
-  // A little more: a rewrite that removes every variation appends as many
-  // again, and an add one more, in places the removed ones leave (pages
-  // reserved and never used cost nothing).
-  size_t room = candidates.size() + 1 + candidates.size() / 16 + 16;
-  doc.sections_.reserve(room);
-  doc.index_.Reserve(room);
+  doc.sections_.reserve(candidates.size() + 2);
+  doc.index_.Reserve(candidates.size() + 2);
   doc.sections_.push_back(Section{});
-  size_t body_start = 0;  // where the current section's body began
   for (size_t pos : candidates) {
     std::string_view after = all.substr(pos);
     std::string_view line = NextLine(&after);
@@ -59,20 +55,22 @@ Document Document::Parse(std::string text) {
     if (!ParseHeader(line, &name)) continue;
     size_t next = all.size() - after.size();
     Section& previous = doc.sections_.back();
-    previous.body = Chunk::Original(body_start, pos - body_start);
+    previous.end = pos;
     Section section;
     section.name = std::string(name);
-    section.header = Chunk::Original(pos, next - pos);
+    section.begin = pos;
+    section.header_size = next - pos;
     doc.sections_.push_back(std::move(section));
     doc.AddToIndex(doc.sections_.size() - 1);
-    body_start = next;
   }
-  doc.sections_.back().body = Chunk::Original(body_start, bytes.size() - body_start);
+  Section& last = doc.sections_.back();
+  last.end = all.size();
   return doc;
 }
 
 void Document::AddToIndex(size_t index) {
-  sections_[index].name_chain = index_.Add(index, sections_[index].name, NameOf());
+  sections_[index].name_chain =
+      static_cast<uint32_t>(index_.Add(index, sections_[index].name, NameOf()));
 }
 
 }  // namespace fltsim::ini

@@ -43,9 +43,7 @@ class SectionIndex {
 
   // Whether `section`, indexed into chain `chain` (what Add returned), is
   // the first live section of its name: no lookup by name.
-  bool IsFirst(size_t section, size_t chain) const {
-    return chains_[chain].first == ToId(section);
-  }
+  bool IsFirst(size_t section, size_t chain) const { return chains_[chain].first == ToId(section); }
 
   // Room for `sections` sections (a bound, not a promise).
   void Reserve(size_t sections) {

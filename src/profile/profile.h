@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "base/status.h"
-#include "ini/deferred_text.h"
 
 namespace fltsim::profile {
 
@@ -143,11 +142,17 @@ std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view sec
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit);
 
-// The file's bytes as the edit read them, shared: a body that VisitSections
-// gives and that lies inside this text is that section as read, and views of
-// it stay valid as long as the pointer. Null where the implementation holds
-// no such text (win32).
+// The file's bytes as the edit read them (or as AdoptText gave them),
+// shared: a body that VisitSections gives and that lies inside this text is
+// that section as it holds it, and views of it stay valid as long as the
+// pointer. Null where the implementation holds no such text (win32).
 std::shared_ptr<const std::string> SharedFileText(const Edit& edit);
+
+// The file's bytes as the edit holds them now (as read, with its changes so
+// far; after a commit, the bytes written), shared: most often the text the
+// edit already holds, else a copy made for the call. Null where the
+// implementation holds no text (win32).
+std::shared_ptr<const std::string> CurrentText(const Edit& edit);
 
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const Edit& edit);
@@ -156,17 +161,29 @@ std::vector<std::string> ListSectionNames(const Edit& edit);
 // (SectionHasContent); *removed tells whether it did.
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
-// Replaces what the section holds with the text of `text`'s item `item`
-// (ini/deferred_text.h), lines separated by the file's own line ending
-// (CR LF, LF or CR; the system's functions take CR LF); creates the
-// section at the end of the file when it is missing. The implementation may
-// make the text only when it writes the file: a rewrite of every variation
-// then never holds the new text whole. `text` is shared for as long as the
-// edit may need it. Its lines must be built only from parts that hold no
-// line break, in lines that cannot be headers: the engine does not scan
-// them again (the system's profile functions check them).
-Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
-                                  std::shared_ptr<const ini::DeferredText> text, size_t item);
+// The line ending the lines of new text take: the file's own (CR LF, LF or
+// CR; the system's functions take CR LF).
+std::string NewLineEnding(const Edit& edit);
+
+// Replaces what the section holds with `text`, lines separated by
+// NewLineEnding(); creates the section at the end of the file when it is
+// missing. The lines must be built only from parts that hold no line
+// break, in lines that cannot be headers: the engine does not scan them
+// again (the system's profile functions check them).
+Status WriteSectionText(Edit& edit, std::string_view section, std::string_view text);
+
+// A rewrite that adds many sections at the end of the file builds the new
+// file as one string: TextForNewSections gives the file as the edit holds
+// it now, ended so that a header may follow (ini::Document's rule), with
+// room for `room` bytes more (win32: an empty string, the system keeping
+// the file). The caller appends the sections, each "[name]", a line
+// ending, its lines as WriteSectionText takes them and a line ending, one
+// line ending between two sections; AdoptText then makes `text` the
+// edit's file, the sections starting at `sections_at`. The edit shares the
+// text. In between, the edit holds nothing of the file (its old sections
+// are let go before the new text is laid out) and may not be used.
+std::string TextForNewSections(Edit& edit, size_t room);
+Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at);
 
 // Sets section/key to `value`, creating the key or the section when missing.
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

@@ -18,7 +18,21 @@ struct Session {
   // Held from before the read until the session ends, after the write:
   // another process's edit of the file waits, and sees this one's result.
   platform::FileLock lock;
-  ini::Document document;
+  // The file as the edit holds it: parsed when first read, so that a
+  // rewrite's new text, which often nothing reads again, is not indexed.
+  std::shared_ptr<const std::string> unparsed;
+  ini::Document parsed;
+  ini::Document& document() {
+    if (unparsed) parsed = ini::Document::Parse(std::move(unparsed));
+    unparsed.reset();
+    return parsed;
+  }
+  // The bytes of the file as the edit holds it, when they are one text
+  // already (unedited since read or given).
+  const std::string* WholeText() {
+    if (unparsed) return unparsed.get();
+    return parsed.edited() ? nullptr : parsed.text().get();
+  }
   bool dirty = false;
   bool wrote = false;
   // Of the document's bytes as they are now; none once they change.
@@ -63,7 +77,7 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
   // UTF-16 text is refused: no operation reads or writes it.
   if (read.ok()) read = CheckTextEncoding(path, text);
   if (read.ok()) {
-    session->document = ini::Document::Parse(std::move(text));
+    session->unparsed = std::make_shared<const std::string>(std::move(text));
   } else if (read.code() != Status::Code::kNotFound) {
     *status = read;  // a missing file reads as empty
   }
@@ -78,15 +92,24 @@ Status CommitSession(Edit& edit) {
   if (edit.has_before_change()) {
     if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
   }
-  // The whole new file, built once: its digest, which the cache's tie to
-  // the file asks for next, is taken from the same bytes that are written.
-  const std::string bytes = session.document.Text();
+  // The whole new file, built once. Unedited since it was parsed (a rewrite
+  // gave it the new file whole), the document's text is the file to write,
+  // as it is.
+  std::string built;
+  const std::string* whole = session.WholeText();
+  if (whole == nullptr) built = session.document().Text();
+  std::string_view bytes = whole != nullptr ? *whole : built;
   Status written =
       platform::ReplaceFileContents(session.path.c_str(), bytes, &session.lock.read_state());
   if (written.ok()) {
     session.dirty = false;
     session.wrote = true;
-    session.fingerprint = ContentDigest(bytes);
+    // From now on the edit holds the bytes written as one text, as if it
+    // had read them (CurrentText).
+    if (whole == nullptr) {
+      session.unparsed = std::make_shared<const std::string>(std::move(built));
+      session.parsed = ini::Document();
+    }
   }
   return written;
 }
@@ -104,62 +127,88 @@ uint64_t ContentFingerprint(const Edit& edit) {
   if (!session.fingerprint) {
     // Unchanged, the document's bytes are the file's as read (the parse
     // keeps every byte): digested where they are, not copied first.
-    const std::shared_ptr<const std::string>& read = session.document.shared_original();
-    session.fingerprint = !session.dirty ? ContentDigest(read ? std::string_view(*read) : "")
-                                         : ContentDigest(session.document.Text());
+    const std::string* whole = session.WholeText();
+    session.fingerprint =
+        whole != nullptr ? ContentDigest(*whole) : ContentDigest(session.document().Text());
   }
   return *session.fingerprint;
 }
 
 std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
                                       std::string_view key) {
-  return edit.session().document.GetValue(section, key);
+  return edit.session().document().GetValue(section, key);
 }
 
 bool SectionHasContent(const Edit& edit, std::string_view section) {
-  return edit.session().document.HasContent(section);
+  return edit.session().document().HasContent(section);
 }
 
 std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view section) {
-  return edit.session().document.SectionLines(section).value_or(std::vector<std::string>{});
+  return edit.session().document().SectionLines(section).value_or(std::vector<std::string>{});
 }
 
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit) {
-  edit.session().document.VisitFirstSections(visit);
+  edit.session().document().VisitFirstSections(visit);
+}
+
+std::shared_ptr<const std::string> CurrentText(const Edit& edit) {
+  Session& session = edit.session();
+  if (session.unparsed) return session.unparsed;
+  const ini::Document& document = session.document();
+  return document.edited() ? std::make_shared<const std::string>(document.Text()) : document.text();
 }
 
 std::shared_ptr<const std::string> SharedFileText(const Edit& edit) {
-  return edit.session().document.shared_original();
+  Session& session = edit.session();
+  return session.unparsed ? session.unparsed : session.document().text();
 }
 
 std::vector<std::string> ListSectionNames(const Edit& edit) {
-  return edit.session().document.SectionNames();
+  return edit.session().document().SectionNames();
 }
 
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed) {
   Session& session = edit.session();
-  *removed = session.document.RemoveSectionWithContent(section);
+  *removed = session.document().RemoveSectionWithContent(section);
   if (*removed) session.Changed();
   return Status::Ok();
 }
 
-Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
-                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
+std::string NewLineEnding(const Edit& edit) {
+  return std::string(edit.session().document().line_ending());
+}
+
+Status WriteSectionText(Edit& edit, std::string_view section, std::string_view text) {
   Session& session = edit.session();
-  Status replaced =
-      session.document.ReplaceSectionWithDeferredText(section, std::move(text), item);
+  Status replaced = session.document().ReplaceSectionTextOfCheckedLines(section, text);
   if (replaced.ok()) session.Changed();
   return replaced;
+}
+
+std::string TextForNewSections(Edit& edit, size_t room) {
+  Session& session = edit.session();
+  std::string text = session.document().TextForNewSections(room);
+  // Let go of the old sections (their text stays as long as the cache holds
+  // it): the new file's text is about to be laid out.
+  session.parsed = ini::Document();
+  return text;
+}
+
+Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t) {
+  Session& session = edit.session();
+  session.unparsed = std::move(text);
+  session.Changed();
+  return Status::Ok();
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,
                    std::string_view value) {
   Session& session = edit.session();
   // Writing back the value a key already holds changes no byte: skip it.
-  std::optional<std::string> current_value = session.document.GetValue(section, key);
+  std::optional<std::string> current_value = session.document().GetValue(section, key);
   if (current_value && *current_value == value) return Status::Ok();
-  Status set = session.document.SetValue(section, key, value);
+  Status set = session.document().SetValue(section, key, value);
   if (set.ok()) session.Changed();
   return set;
 }

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "base/content_digest.h"
-#include "profile/config_file.h"
-#include "profile/profile.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
 #include "platform/windows_io.h"
+#include "profile/config_file.h"
+#include "profile/profile.h"
 
 namespace fltsim::profile {
 
@@ -100,7 +100,6 @@ Status CheckStorableSection(std::string_view section, const std::vector<std::str
   ini::Document probe = ini::Document::Parse(std::string());
   return probe.ReplaceSection(section, lines);
 }
-
 
 // The system's reason, mapped as the builtin save maps it, so that both
 // implementations fail with the same code for the same cause.
@@ -222,8 +221,8 @@ bool SectionHasContent(const Edit& edit, std::string_view section) {
   const std::string& file = edit.session().file;
   std::string section_name = Terminated(section);
   char buffer[1024];
-  return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, sizeof buffer,
-                                     file.c_str()) != 0;
+  return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, sizeof buffer, file.c_str()) !=
+         0;
 }
 
 std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view section) {
@@ -252,6 +251,8 @@ void VisitSections(const Edit& edit,
 
 std::shared_ptr<const std::string> SharedFileText(const Edit&) { return nullptr; }
 
+std::shared_ptr<const std::string> CurrentText(const Edit&) { return nullptr; }
+
 std::vector<std::string> ListSectionNames(const Edit& edit) {
   const std::string& file = edit.session().file;
   return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
@@ -267,8 +268,8 @@ Status RemoveSection(Edit& edit, std::string_view section) {
   // The system rewrites the file on every call: each one changes it.
   if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
   edit.session().wrote = true;
-  bool removed = ::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0,
-                                              file.c_str());
+  bool removed =
+      ::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str());
   Status status = removed ? Status::Ok() : WriteFailed(edit.path());
   DropSystemCopy(file);
   return status;
@@ -303,12 +304,23 @@ Status WriteSection(Edit& edit, std::string_view section, std::string_view text)
 
 }  // namespace
 
-Status WriteSectionOfDeferredText(Edit& edit, std::string_view section,
-                                  std::shared_ptr<const ini::DeferredText> text, size_t item) {
-  // The system takes the text at once, its lines joined by CR LF.
-  std::string made;
-  text->AppendTo(item, "\r\n", &made);
-  return WriteSection(edit, section, made);
+std::string NewLineEnding(const Edit&) { return "\r\n"; }
+
+Status WriteSectionText(Edit& edit, std::string_view section, std::string_view text) {
+  return WriteSection(edit, section, text);
+}
+
+// The system keeps the file: the sections are written one by one.
+std::string TextForNewSections(Edit&, size_t) { return {}; }
+
+Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at) {
+  ini::Document sections = ini::Document::Parse(text->substr(sections_at));
+  Status status = Status::Ok();
+  sections.VisitFirstSections([&](std::string_view name, std::string_view body) {
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+    if (status.ok()) status = WriteSection(edit, name, body);
+  });
+  return status;
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,

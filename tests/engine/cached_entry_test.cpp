@@ -39,13 +39,13 @@ CachedEntry WithOtherLine(const CachedEntry& entry, std::string_view line) {
 }
 
 const std::string kStems[] = {
-    "",                           // empty values are items too
+    "",  // empty values are items too
     "plain",
     std::string("nul\0inside", 10),
-    "line\nbreak\r\ninside",      // never stored by the library, still kept whole
-    std::string(127, 'a'),        // lengths around the one-byte limit
+    "line\nbreak\r\ninside",  // never stored by the library, still kept whole
+    std::string(127, 'a'),    // lengths around the one-byte limit
     std::string(128, 'b'),
-    std::string(70000, 'c'),      // a three-byte length
+    std::string(70000, 'c'),  // a three-byte length
 };
 
 TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
@@ -59,8 +59,7 @@ TEST(CachedEntryTest, GivesBackEveryValueAndLine) {
     for (size_t i = 0; i < kEntryFields.size(); ++i) {
       EXPECT_EQ(cached.value(i), record.*kEntryFields[i].member) << kEntryFields[i].key;
     }
-    EXPECT_EQ(cached.other_lines(),
-              (std::vector<std::string_view>{stem + "other", ""}));
+    EXPECT_EQ(cached.other_lines(), (std::vector<std::string_view>{stem + "other", ""}));
   }
 }
 
@@ -137,77 +136,65 @@ TEST(CachedEntryTest, SectionTextIsLaidOutInTheLineEndingAsked) {
 namespace fltsim {
 namespace {
 
-// An entry kept as a view of the file's text gives what the same body read
-// into a packed entry gives, changes into the packed form, and stays valid
-// once everyone else has let the text go.
-TEST(CachedEntryTest, AnEntryOfTheFileTextReadsAsItsPackedCopy) {
-  const std::vector<std::string> bodies = {
+// A variation read in place, from the file's text, is read as the engine's
+// own lookups read its section: each field as GetValue finds it (an empty
+// or missing one its default), the other lines as the section lists them,
+// and no entry at all for a section without content; on tricky bodies and
+// on every section of the real files. It stays valid once everyone else has
+// let the text go, and a copy's change never reaches it.
+TEST(CachedEntryTest, AVariationReadInPlaceReadsAsTheEngineLooksItUp) {
+  std::vector<std::string> bodies = {
       "title=Alpha\r\nsim=a\r\nui_variation=korven\r\nvisual_damage=1\r\n",
       "; only a comment first\n  title = \"Quoted\" \nextra\n\n",
       "sim=no title\r\n",
-  };
-  for (const std::string& body : bodies) {
-    SCOPED_TRACE(body);
-    auto text = std::make_shared<const std::string>("[fltsim.0]\r\n" + body);
-    std::string_view in_text = std::string_view(*text).substr(12);
-    VariationReader reader;
-    CachedEntry packed;
-    ASSERT_TRUE(reader.Read(in_text, &packed));
-    ASSERT_TRUE(reader.Parse(in_text));
-    CachedEntry viewed = CachedEntry::OfFileText(text, in_text, reader.values());
-    text.reset();  // the entry alone holds the text now
-    ExpectSameRecord(viewed.entry(), packed.entry());
-    EXPECT_EQ(viewed.title(), packed.title());
-    EXPECT_EQ(viewed.is_default(), packed.is_default());
-    EXPECT_EQ(viewed.other_lines(), packed.other_lines());
-    EXPECT_EQ(SectionText(viewed, "\n"), SectionText(packed, "\n"));
-    CachedEntry changed = viewed;
-    changed = WithOtherLine(changed, "added=1");
-    std::vector<std::string_view> expected = packed.other_lines();
-    expected.push_back("added=1");
-    EXPECT_EQ(changed.other_lines(), expected);
-    EXPECT_EQ(viewed.other_lines(), packed.other_lines()) << "a copy's change reached the original";
-  }
-}
-
-}  // namespace
-}  // namespace fltsim
-
-namespace fltsim {
-namespace {
-
-// Loading reads only the title and the default marker of each section
-// (ParseTitle), the rest later (Parse): both must read them alike, the
-// section's content included, on tricky bodies and on every section of the
-// real files.
-TEST(VariationReaderTest, TheTitlePassReadsAsTheFullOne) {
-  std::vector<std::string> bodies = {
-      "title=A\r\nui_variation=KORVEN\r\n",
-      "ui_variation = korven \r\ntitle = \"Quoted\"\r\n",
-      "title\r\ntitle=later, hidden\r\n",             // a key without "=" hides the next
-      std::string("ti\0tle=x\r\ntitle=y\r\n", 19),   // a NUL ends the key
+      "title\r\ntitle=later, hidden\r\n",           // a key without "=" hides the next
+      std::string("ti\0tle=x\r\ntitle=y\r\n", 19),  // a NUL ends the key
+      std::string("\0=x\r\n", 6),                   // empty up to a NUL, with "=": content
       "[not a header=1\r\ntitle=[x]\r\n",
-      "; comment\r\n\r\n",                              // no content
-      "sim=only\r\n",                                   // content, no title
+      "; comment\r\n\r\n",  // no content
       "TITLE=Upper\r\nUI_Variation=Korven2\r\n",
-      "title=\r\nui_variation=\r\n",                    // empty: the defaults
+      "title=\r\nui_variation=\r\nmodel=\r\n",  // empty: the defaults
+      "title=A\r\n// Korven Added Variables\r\n  // END Korven Added Variables\r\n",
   };
   for (const std::string& file : fltsim::testing::CorpusFiles()) {
     ini::Document doc = ini::Document::Parse(fltsim::testing::CorpusBytes(file));
-    doc.VisitFirstSections([&](std::string_view, std::string_view body) {
-      bodies.emplace_back(body);
-    });
+    doc.VisitFirstSections(
+        [&](std::string_view, std::string_view body) { bodies.emplace_back(body); });
   }
-  constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body.substr(0, 80));
-    VariationReader full;
-    VariationReader title_only;
-    bool has_content = full.Parse(body);
-    ASSERT_EQ(title_only.ParseTitle(body), has_content);
-    if (!has_content) continue;
-    EXPECT_EQ(title_only.values()[0], full.values()[0]);
-    EXPECT_EQ(title_only.values()[kVariation], full.values()[kVariation]);
+    auto text = std::make_shared<const std::string>("[fltsim.0]\r\n" + body);
+    ini::Document doc = ini::Document::Parse(*text);
+    std::string_view in_text = std::string_view(*text).substr(12);
+    std::optional<CachedEntry> read_in_place = ReadVariation(text, in_text);
+    ASSERT_EQ(read_in_place.has_value(), doc.HasContent("fltsim.0"));
+    if (!read_in_place) continue;
+    const CachedEntry& read = *read_in_place;
+    text.reset();  // the entry alone holds the text now
+    for (size_t i = 0; i < kEntryFields.size(); ++i) {
+      std::string expected = doc.GetValue("fltsim.0", kEntryKeys[i]).value_or("");
+      if (expected.empty()) expected = kEntryDefaults[i];
+      EXPECT_EQ(read.value(i), expected) << kEntryKeys[i];
+    }
+    std::vector<std::string> others;
+    const std::vector<std::string> lines = doc.SectionLines("fltsim.0").value();
+    for (const std::string& line : lines) {
+      std::string_view key;
+      std::string_view value;
+      bool has_equals = false;
+      if (ini::IsBlankLine(line) || IsLayoutCommentLine(line)) continue;
+      if (ini::ReadKeyLine(line, &key, &value, &has_equals) && IsEntryFieldKey(key)) continue;
+      others.push_back(line);
+    }
+    std::vector<std::string_view> read_others = read.other_lines();
+    EXPECT_EQ(std::vector<std::string>(read_others.begin(), read_others.end()), others);
+    CachedEntry copy;
+    ASSERT_TRUE(ReadVariation(body, &copy));
+    EXPECT_EQ(SectionText(read, "\n"), SectionText(copy, "\n"));
+    CachedEntry changed = read;
+    changed = WithOtherLine(changed, "added=1");
+    EXPECT_EQ(changed.other_lines().size(), read.other_lines().size() + 1);
+    EXPECT_EQ(read.other_lines(), copy.other_lines()) << "a copy's change reached the original";
   }
 }
 

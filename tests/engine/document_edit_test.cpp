@@ -40,7 +40,7 @@ auto Replace(std::string section, std::vector<std::string> lines) {
   };
 }
 
-auto ReplaceText(std::string section, std::string text) {
+auto AdoptText(std::string section, std::string text) {
   return [=](Document& doc) { ASSERT_TRUE(doc.ReplaceSectionTextOfCheckedLines(section, text).ok()); };
 }
 
@@ -133,15 +133,15 @@ TEST(DocumentEditTest, RemoveSectionWithContentKeepsEmptySections) {
 // gives the bytes the list of its lines gives, the text kept as it is.
 TEST(DocumentEditTest, ReplaceSectionTextKeepsTextInTheFilesEnding) {
   ExpectEdits({
-      {"lf file", "[s]\nold\n\n[b]\n", ReplaceText("s", "x=1\ny=2"),
+      {"lf file", "[s]\nold\n\n[b]\n", AdoptText("s", "x=1\ny=2"),
        "[s]\nx=1\ny=2\n\n[b]\n"},
-      {"crlf file", "[s]\r\nold\r\n", ReplaceText("s", "x=1\r\ny=2"),
+      {"crlf file", "[s]\r\nold\r\n", AdoptText("s", "x=1\r\ny=2"),
        "[s]\r\nx=1\r\ny=2\r\n"},
-      {"cr file", "[s]\rold\r", ReplaceText("s", "x=1\ry=2"), "[s]\rx=1\ry=2\r"},
-      {"empty last line", "[s]\nold\n", ReplaceText("s", "x=1\n"), "[s]\nx=1\n\n"},
-      {"no lines", "[s]\nold\n\n[b]\n", ReplaceText("s", ""), "[s]\n\n[b]\n"},
-      {"open end kept", "[s]\nold", ReplaceText("s", "x=1\ny=2"), "[s]\nx=1\ny=2"},
-      {"appended when missing", "[a]\n1\n", ReplaceText("s", "x=1\n// c"),
+      {"cr file", "[s]\rold\r", AdoptText("s", "x=1\ry=2"), "[s]\rx=1\ry=2\r"},
+      {"empty last line", "[s]\nold\n", AdoptText("s", "x=1\n"), "[s]\nx=1\n\n"},
+      {"no lines", "[s]\nold\n\n[b]\n", AdoptText("s", ""), "[s]\n\n[b]\n"},
+      {"open end kept", "[s]\nold", AdoptText("s", "x=1\ny=2"), "[s]\nx=1\ny=2"},
+      {"appended when missing", "[a]\n1\n", AdoptText("s", "x=1\n// c"),
        "[a]\n1\n\n[s]\nx=1\n// c\n"},
   });
 }

@@ -42,15 +42,28 @@ void ExpectOrderAndFirstKept(const std::vector<std::string>& titles) {
 TEST(EntryCacheTest, TitlesThatShareTheirStartKeepStringOrder) {
   using namespace std::string_literals;
   ExpectOrderAndFirstKept({
-      "Bench Traffic 10", "Bench Traffic 2", "Bench Traffic 1", "Bench Traffic 10",
-      "Bench Traffic ",                          // the shared prefix itself
-      "Bench Traffic 1\0"s, "Bench Traffic 1\0\0"s,  // NUL bytes after a prefix
-      "Bench Traffic \xFF", "Bench Traffic \x80",    // bytes compare unsigned
-      "Bench Traffic 123456789a", "Bench Traffic 123456789b",  // differ past eight bytes
-      "Bench Traffic 12345678", "Bench Traffic 2",
+      "Bench Traffic 10",
+      "Bench Traffic 2",
+      "Bench Traffic 1",
+      "Bench Traffic 10",
+      "Bench Traffic ",  // the shared prefix itself
+      "Bench Traffic 1\0"s,
+      "Bench Traffic 1\0\0"s,  // NUL bytes after a prefix
+      "Bench Traffic \xFF",
+      "Bench Traffic \x80",  // bytes compare unsigned
+      "Bench Traffic 123456789a",
+      "Bench Traffic 123456789b",  // differ past eight bytes
+      "Bench Traffic 12345678",
+      "Bench Traffic 2",
   });
   ExpectOrderAndFirstKept({"b", "a", "", "a", "ab", ""});
   ExpectOrderAndFirstKept({});
+  // In order after the first, as a file this library wrote: the first goes
+  // to the middle, the end or the start, and is kept over a later twin.
+  for (const std::vector<std::string>& titles : std::vector<std::vector<std::string>>{
+           {"m", "a", "b", "m", "z"}, {"z", "a", "b"}, {"a", "b", "c"}, {"", ""}, {"q"}}) {
+    ExpectOrderAndFirstKept(titles);
+  }
 }
 
 TEST(EntryCacheTest, RandomTitlesKeepStringOrder) {

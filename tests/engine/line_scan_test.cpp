@@ -1,7 +1,6 @@
 // The search for "[" against plain line-by-line reading: the same line
 // starts, for texts with breaks, blanks and brackets in every arrangement;
-// and the line split that finds each line's "=" against NextLine and a
-// search.
+// and the reading of a record's lines against NextLine and ReadKeyLine.
 #include "ini/line_scan.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ini/key_places.h"
 #include "ini/line_rules.h"
 
 namespace fltsim::ini {
@@ -79,29 +79,61 @@ TEST(LineScanTest, RandomTextsGiveTheLineByLineStarts) {
   }
 }
 
-TEST(LineScanTest, LineSplitWithEqualsMatchesNextLineAndFind) {
-  // Signs and NULs before, at and after a break on either side of a 16-byte
-  // edge, and lines with none.
+TEST(LineScanTest, ARecordIsReadLineByLineAsTheRulesReadIt) {
+  // Breaks of every kind, signs, NULs, blanks, quotes and comments in every
+  // pattern: the record's reading must split and read each line as NextLine
+  // and ReadKeyLine do.
+  const std::string_view key_names[] = {"k", "kK", "kkk"};
+  const KeySet keys(key_names);
   std::mt19937 random(16);
-  const std::string alphabet("\r\n=kkkkkk\0", 11);
-  for (int round = 0; round < 3000; ++round) {
+  const std::string alphabet("\r\n=kKkk \t;\"\0", 12);
+  for (int round = 0; round < 5000; ++round) {
     std::string text(random() % 80, 'k');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(testing::PrintToString(text));
+    Place values[3];
+    std::vector<Place> others;
+    bool has_content = ReadKeyPlaces(text, 5, keys, values, &others);
+
+    std::string_view expected_values[3];
+    bool found[3] = {false, false, false};
+    std::vector<std::string_view> expected_others;
+    bool expected_content = false;
     std::string_view rest = text;
-    std::string_view expected_rest = text;
-    while (!expected_rest.empty()) {
-      std::string_view expected = NextLine(&expected_rest);
-      size_t equals = 0;
-      bool holds_nul = false;
-      std::string_view line = NextLineWithEquals(&rest, &equals, &holds_nul);
-      ASSERT_EQ(line.data(), expected.data()) << testing::PrintToString(text);
-      ASSERT_EQ(line.size(), expected.size()) << testing::PrintToString(text);
-      ASSERT_EQ(rest.data(), expected_rest.data()) << testing::PrintToString(text);
-      ASSERT_EQ(equals, expected.find('=')) << testing::PrintToString(text);
-      ASSERT_EQ(holds_nul, expected.find('\0') != std::string_view::npos)
-          << testing::PrintToString(text);
+    while (!rest.empty()) {
+      std::string_view line = NextLine(&rest);
+      if (IsBlankLine(line)) continue;
+      if (!IsCommentLine(line)) expected_content = true;
+      std::string_view key;
+      std::string_view value;
+      bool has_equals = false;
+      int index = -1;
+      if (ReadKeyLine(line, &key, &value, &has_equals)) {
+        for (int i = 0; i < 3; ++i) {
+          if (index < 0 && NamesEqual(key, key_names[i])) index = i;
+        }
+      }
+      if (index < 0) {
+        expected_others.push_back(line);
+      } else if (!found[index]) {
+        found[index] = true;
+        expected_values[index] = Unquote(value);
+      }
     }
-    ASSERT_TRUE(rest.empty());
+    ASSERT_EQ(has_content, expected_content);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(values[i].found(), found[i]) << i;
+      if (!found[i]) continue;
+      ASSERT_EQ(values[i].size, expected_values[i].size()) << i;
+      if (values[i].size > 0) {
+        ASSERT_EQ(values[i].offset, 5 + (expected_values[i].data() - text.data())) << i;
+      }
+    }
+    ASSERT_EQ(others.size(), expected_others.size());
+    for (size_t i = 0; i < others.size(); ++i) {
+      ASSERT_EQ(others[i].offset, 5 + (expected_others[i].data() - text.data()));
+      ASSERT_EQ(others[i].size, expected_others[i].size());
+    }
   }
 }
 
