@@ -33,11 +33,12 @@ Status ParseObject(const std::string& path, std::string_view text, Json* value) 
 
 Status Hold(const std::string& path, HeldJson* held) {
   held->path = path;
-  if (Status acquired =
-          held->lock.Acquire(path.c_str(), platform::FileLock::Check::kNone, &held->text);
-      !acquired.ok()) {
-    return acquired;
-  }
+  platform::FileLock& lock = held->lock;
+  Status read =
+      lock.Acquire(path.c_str(), platform::FileLock::Check::kNone, platform::FileLock::Then::kRead);
+  if (read.ok()) read = lock.Recover(platform::FileLock::Use::kWrite);
+  if (read.ok()) read = lock.Read(&held->text);
+  if (!read.ok()) return read;
   return ParseObject(path, held->text, &held->value);
 }
 

@@ -1,6 +1,7 @@
 // The edit's hold on a file on POSIX systems: an flock() on a descriptor of
-// it. Whoever takes the hold also clears what a killed save of the file left:
-// no other save of it can be under way then.
+// it, which Read then reads the file through. Whoever takes the hold also
+// clears what a killed save of the file left (Recover): no other save of it
+// can be under way then.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,7 +20,7 @@
 
 namespace fltsim::platform {
 
-Status FileLock::Acquire(const char* path, Check check, std::string* contents, Use use) {
+Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
   Release();
   read_state_ = FileState();
   warning_.clear();
@@ -48,24 +49,11 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
           named.st_ino == locked.st_ino) {
         handle_ = fd.get();
         fd.Release();
-        std::string target = ResolveTarget(path);
-        (void)RemoveDeadTemporaryFile(TemporaryPathFor(target));
-        if (Status recovered = RecoverFromJournal(target, locked, use == Use::kWrite, &warning_);
-            !recovered.ok()) {
-          return recovered;
-        }
-        if (contents == nullptr) return Status::Ok();
-        // The descriptor has not been read from: it stands at the file's
-        // start. (A journal rolled back just now wrote this same file.)
-        contents->clear();
-        contents->reserve(static_cast<size_t>(locked.st_size));
-        if (!ReadToEnd(static_cast<int>(handle_), contents)) return ErrnoStatus(path, errno);
-        // After the read: what a later save checks the file against.
-        struct stat read {};
-        if (Calls().fstat(static_cast<int>(handle_), &read) == 0 &&
-            static_cast<uint64_t>(read.st_size) == contents->size()) {
-          read_state_ = StateOf(read);
-        }
+        step_ = Step::kHeld;
+        path_ = path;
+        volume_ = static_cast<uint64_t>(locked.st_dev);
+        index_ = static_cast<uint64_t>(locked.st_ino);
+        size_ = static_cast<uint64_t>(locked.st_size);
         return Status::Ok();
       }
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -76,6 +64,41 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+Status FileLock::Recover(Use use) {
+  if (step_ == Step::kNone) return Status::Invalid("recovery of a file that is not held");
+  if (step_ != Step::kHeld) return Status::Ok();  // recovered already
+  std::string target = ResolveTarget(path_.c_str());
+  (void)RemoveDeadTemporaryFile(TemporaryPathFor(target));
+  if (Status recovered =
+          RecoverFromJournal(target, {volume_, index_}, use == Use::kWrite, &warning_);
+      !recovered.ok()) {
+    return recovered;  // the lock stays held: the file is to be neither read nor written
+  }
+  step_ = Step::kRecovered;
+  return Status::Ok();
+}
+
+Status FileLock::Read(std::string* contents) {
+  if (step_ != Step::kRecovered) {
+    return Status::Invalid(path_ +
+                           ": read of a file that is not held and recovered, or read twice");
+  }
+  step_ = Step::kRead;
+  // The descriptor has not been read from: it stands at the file's start.
+  // (A journal rolled back just now wrote this same file; the size is then
+  // only a hint.)
+  contents->clear();
+  contents->reserve(static_cast<size_t>(size_));
+  if (!ReadToEnd(static_cast<int>(handle_), contents)) return ErrnoStatus(path_.c_str(), errno);
+  // After the read: what a later save checks the file against.
+  struct stat read {};
+  if (Calls().fstat(static_cast<int>(handle_), &read) == 0 &&
+      static_cast<uint64_t>(read.st_size) == contents->size()) {
+    read_state_ = StateOf(read);
+  }
+  return Status::Ok();
 }
 
 bool FileLock::MakeWritable(const char* path) {
@@ -96,6 +119,7 @@ bool FileLock::MakeWritable(const char* path) {
 }
 
 void FileLock::Release() {
+  step_ = Step::kNone;
   if (handle_ == kNone) return;
   (void)Calls().close(static_cast<int>(handle_));  // closing the descriptor drops the lock
   handle_ = kNone;

@@ -8,8 +8,8 @@
 // asks another process for it, which would cost more than the rest of the
 // hold; it is read only where two files must be told apart (a thread that
 // holds one and asks for the other, a journal found at the file's name).
-// It keeps no handle of the file open once
-// Acquire returns: a rename over a file that some process has open is
+// It keeps no handle of the file open past the edit's read (Read; Recover
+// when no read follows): a rename over a file that some process has open is
 // refused, and the save's rename must not meet its own lock, nor a waiting
 // writer's. A writer that is killed leaves its mutex abandoned; the next
 // one to wait gets it. A save replaces the file, so a writer that waited
@@ -172,7 +172,7 @@ bool WaitForOtherEdit(const char* path, ULONGLONG deadline) {
   return ended && ::GetTickCount64() < deadline;
 }
 
-Status FileLock::Acquire(const char* path, Check check, std::string* contents, Use use) {
+Status FileLock::Acquire(const char* path, Check check, Then then) {
   Release();
   read_state_ = {};
   warning_.clear();
@@ -211,29 +211,25 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
     // Another writer may have renamed a new file over the path while this
     // one waited: its mutex is then one nobody else will take. A rename
     // stays on its volume, so the index alone tells. The look goes through
-    // the open that the file is then read by; where reading is refused, the
-    // read will say why.
-    FileHandle reading(same                  ? checked.Release()
-                       : contents != nullptr ? OpenForReading(path)
-                                             : INVALID_HANDLE_VALUE);
+    // the open that Read then reads the file by; where reading is refused,
+    // the read will say why.
+    FileHandle open(same                  ? checked.Release()
+                    : then == Then::kRead ? OpenForReading(path)
+                                          : INVALID_HANDLE_VALUE);
     if (!same) {
       uint64_t now = 0;
-      same = IndexOf(path, reading, &now) == ERROR_SUCCESS && now == index;
+      same = IndexOf(path, open, &now) == ERROR_SUCCESS && now == index;
     }
     if (same) {
       handle_ = reinterpret_cast<std::intptr_t>(mutex);
       Remember(mutex, index, path);
-      // The reading handle stays open meanwhile, unless a journal must be
-      // acted on: then it reads the file again after.
-      if (Status recovered = RecoverSideFiles(path, index, use == Use::kWrite, &warning_, &reading);
-          !recovered.ok()) {
-        Release();
-        return recovered;
-      }
-      if (contents == nullptr) return Status::Ok();
-      if (!reading.valid()) reading.Reset(OpenForReading(path));
-      if (!reading.valid()) return ReadWholeFile(path, contents);
-      return ReadHeldFile(reading, path, contents, &read_state_);
+      // Kept for Recover, which asks the volume through it, and for Read.
+      open_ = reinterpret_cast<std::intptr_t>(open.Release());
+      step_ = Step::kHeld;
+      then_ = then;
+      path_ = path;
+      index_ = index;
+      return Status::Ok();
     }
     (void)Calls().release_mutex(mutex);
     (void)Calls().close_handle(mutex);
@@ -243,9 +239,46 @@ Status FileLock::Acquire(const char* path, Check check, std::string* contents, U
   }
 }
 
+Status FileLock::Recover(Use use) {
+  if (step_ == Step::kNone) return Status::Invalid("recovery of a file that is not held");
+  if (step_ != Step::kHeld) return Status::Ok();  // recovered already
+  // The open stays open meanwhile, unless a journal must be acted on: then
+  // Read opens the file again after.
+  FileHandle open(reinterpret_cast<HANDLE>(open_));
+  open_ = kNone;
+  if (Status recovered =
+          RecoverSideFiles(path_.c_str(), index_, use == Use::kWrite, &warning_, &open);
+      !recovered.ok()) {
+    Release();  // the file is to be neither read nor written: nothing stays held
+    return recovered;
+  }
+  // Without a read to come, no open of the file outlasts this step: a save
+  // may follow.
+  if (then_ == Then::kRead) open_ = reinterpret_cast<std::intptr_t>(open.Release());
+  step_ = Step::kRecovered;
+  return Status::Ok();
+}
+
+Status FileLock::Read(std::string* contents) {
+  if (step_ != Step::kRecovered) {
+    return Status::Invalid(path_ +
+                           ": read of a file that is not held and recovered, or read twice");
+  }
+  step_ = Step::kRead;
+  // Closed once read: a save's rename over the file must not meet it.
+  FileHandle reading(reinterpret_cast<HANDLE>(open_));
+  open_ = kNone;
+  if (!reading.valid()) reading.Reset(OpenForReading(path_.c_str()));
+  if (!reading.valid()) return ReadWholeFile(path_.c_str(), contents);
+  return ReadHeldFile(reading, path_.c_str(), contents, &read_state_);
+}
+
 bool FileLock::MakeWritable(const char* path) { return ClearReadOnly(path); }
 
 void FileLock::Release() {
+  step_ = Step::kNone;
+  if (open_ != kNone) (void)Calls().close_handle(reinterpret_cast<HANDLE>(open_));
+  open_ = kNone;
   if (handle_ == kNone) return;
   HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
   Forget(mutex);

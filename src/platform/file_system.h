@@ -82,7 +82,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes,
 // bytes are flushed in the save's own temporary file of `original` first,
 // then given the name `path` without replacing (POSIX: link; Windows: a
 // move that does not overwrite). A kill part-way leaves only that temporary
-// file, which the next hold of `original` removes, as a killed save's.
+// file, which the next hold of `original` removes (FileLock::Recover), as a
+// killed save's.
 Status CreateNewFile(const char* path, std::string_view bytes, const char* original);
 
 // An exclusive hold on a configuration file for the length of one edit, from
@@ -90,6 +91,13 @@ Status CreateNewFile(const char* path, std::string_view bytes, const char* origi
 // the same file take turns instead of each writing back what it read and one
 // losing the other's change. Other processes' open check
 // (CheckOpensExclusively) fails while it is held.
+//
+// An edit takes it in three steps, each a call of its own, in this order:
+//   Acquire  takes the hold (and, if asked, makes the open check on the way);
+//   Recover  clears what a killed save of the file left behind;
+//   Read     reads the held file, through the open the hold already has.
+// An edit that does not read the file stops after Recover. Each step that
+// fails says why; what is still held then is said at each step.
 //
 // Windows: a named mutex of the file's index on its volume, held without
 // keeping the file open past the read, since a rename over a file that is
@@ -111,6 +119,14 @@ class FileLock {
     kOpensExclusively,
   };
 
+  // What the edit does once the hold is taken and recovered. kRead: it
+  // reads the file (Read), and on Windows Acquire keeps the open by which it
+  // made sure that the hold is on the file `path` names, for Read to read
+  // through: one open fewer than a read of its own. kNothing: Acquire keeps
+  // no open of the file, so a save may follow at once. POSIX reads through
+  // the hold's own descriptor either way.
+  enum class Then { kNothing, kRead };
+
   // What the edit will do with the file. A journal that recovery may not
   // apply (not provably this user's, or the file changed since the save it
   // belongs to died) fails a writing edit, and only warns a reading one,
@@ -122,28 +138,37 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Waits up to kLockWait while another fltsim call holds the file, then
-  // gives up with Busy. NotFound when the file does not exist, Unsupported
-  // when it is not a regular file: then nothing is held. With
+  // Step 1: takes the hold on the file at `path`, releasing any this lock
+  // had. Waits up to kLockWait while another fltsim call holds the file,
+  // then gives up with Busy. NotFound when the file does not exist,
+  // Unsupported when it is not a regular file. With
   // Check::kOpensExclusively, a file that fails CheckOpensExclusively fails
-  // as it does, and nothing is held. Once held, clears
-  // what a killed save of this file left behind (no other save can be under
-  // way): its temporary file is removed when fltsim can prove it made it,
-  // and its journal, if it has one, writes the old bytes back when the file
-  // is as that save left it. When that fails, or a journal is left alone
-  // (see Use), the result is the failure and the file must be neither read
-  // nor written (POSIX keeps the lock held() meanwhile; Windows holds
-  // nothing).
-  // With `contents`, the held file's bytes are then read into it, as
+  // as it does. On any failure nothing is held.
+  Status Acquire(const char* path, Check check = Check::kNone, Then then = Then::kNothing);
+
+  // Step 2, once held, before anything reads or writes the file: clears
+  // what a killed save of it left behind (no other save can be under way):
+  // its temporary file is removed when fltsim can prove it made it, and its
+  // journal, if it has one, writes the old bytes back when the file is as
+  // that save left it. When that fails, or a journal is left alone (see
+  // Use; a reading edit gets warning() instead), the result is the failure
+  // and the file must be neither read nor written: POSIX keeps the lock
+  // held() meanwhile, Windows holds nothing. Invalid when nothing is held.
+  Status Recover(Use use = Use::kWrite);
+
+  // Step 3, once recovered: reads the held file's bytes into `contents`, as
   // ReadWholeFile gives them, through the descriptor or handle by which the
-  // hold made sure that it is on the file `path` names: one open fewer than
-  // a read of its own. A read that fails is the result, the hold kept.
-  Status Acquire(const char* path, Check check = Check::kNone, std::string* contents = nullptr,
-                 Use use = Use::kWrite);
+  // hold made sure that it is on the file `path` names (Windows: with
+  // Then::kRead, and while recovery did not have to write the file; else an
+  // open of its own), and records read_state(). A read that fails is the
+  // result, the hold kept. Invalid when not held, not recovered, or read
+  // already.
+  Status Read(std::string* contents);
+
   void Release();
   bool held() const { return handle_ != kNone; }
 
-  // What the held file was when Acquire read it (known only then).
+  // What the held file was when Read read it (known only then).
   const FileState& read_state() const { return read_state_; }
   // Why a reading edit reads a file whose journal was left alone; empty
   // when none was.
@@ -155,8 +180,23 @@ class FileLock {
   bool MakeWritable(const char* path);
 
  private:
+  // How far the steps have come for the file now held.
+  enum class Step { kNone, kHeld, kRecovered, kRead };
   static constexpr std::intptr_t kNone = -1;
-  std::intptr_t handle_ = kNone;  // a descriptor, or the platform's handle
+  // The hold: a descriptor, or the platform's handle of its mutex.
+  std::intptr_t handle_ = kNone;
+  // Windows: the open by which Acquire made sure of the file, kept for
+  // Recover (and for Read, with Then::kRead); closed by the step it is last
+  // of.
+  std::intptr_t open_ = kNone;
+  Step step_ = Step::kNone;
+  Then then_ = Then::kNothing;
+  // What Recover and Read need of the held file, as Acquire found it (the
+  // volume and size on POSIX only, which Windows asks for when needed).
+  std::string path_;
+  uint64_t volume_ = 0;
+  uint64_t index_ = 0;
+  uint64_t size_ = 0;
   FileState read_state_;
   std::string warning_;
 };

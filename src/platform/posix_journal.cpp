@@ -78,12 +78,12 @@ bool RemoveJournal(const std::string& journal) {
   return true;
 }
 
-Status RecoverFromJournal(const std::string& target, const struct stat& file, bool for_writing,
+Status RecoverFromJournal(const std::string& target, const FileIdentity& file, bool for_writing,
                           std::string* warning) {
   std::string state;
   // No private state directory: no journal of this user's can be there.
   if (!FindStateDirectory(&state).ok()) return Status::Ok();
-  const std::string path = JournalPathIn(state, IdentityOf(file));
+  const std::string path = JournalPathIn(state, file);
   FileDescriptor fd(
       Calls().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
   if (fd.get() < 0) {
@@ -114,7 +114,7 @@ Status RecoverFromJournal(const std::string& target, const struct stat& file, bo
     case JournalState::kComplete:
       break;
   }
-  if (journal.record.file != IdentityOf(file)) {
+  if (journal.record.file != file) {
     return LeftAlone(target + ": " + path + " is the journal of another file: left alone",
                      for_writing, warning);
   }
@@ -122,7 +122,7 @@ Status RecoverFromJournal(const std::string& target, const struct stat& file, bo
   if (written.get() < 0) return ErrnoStatus(target, errno);
   struct stat opened {};
   if (Calls().fstat(written.get(), &opened) != 0) return ErrnoStatus(target, errno);
-  if (IdentityOf(opened) != IdentityOf(file)) return ErrnoStatus(target, ESTALE);
+  if (IdentityOf(opened) != file) return ErrnoStatus(target, ESTALE);
   std::string current;
   if (!ReadToEnd(written.get(), &current)) return ErrnoStatus(target, errno);
   switch (JudgeRollback(journal.record, current)) {

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "platform/journal_format.h"
 
 namespace fltsim::platform {
 
@@ -37,12 +38,13 @@ Status WriteJournal(const std::string& target, const struct stat& file, std::str
 bool RemoveJournal(const std::string& journal);
 
 // Applies or clears the journal a killed writer left for `target` (whose
-// identity is `file`). A journal that must be left alone fails the call
-// with RefusedFile, naming it; for a reader (`for_writing` false) it only
-// sets `*warning` and the call goes on. Fails, leaving the journal, when the
-// old bytes cannot be written back: the target must then not be read.
+// identity, as its hold found it, is `file`). A journal that must be left
+// alone fails the call with RefusedFile, naming it; for a reader
+// (`for_writing` false) it only sets `*warning` and the call goes on.
+// Fails, leaving the journal, when the old bytes cannot be written back:
+// the target must then not be read.
 // REQUIRES: the caller holds the target's lock.
-Status RecoverFromJournal(const std::string& target, const struct stat& file, bool for_writing,
+Status RecoverFromJournal(const std::string& target, const FileIdentity& file, bool for_writing,
                           std::string* warning);
 
 }  // namespace fltsim::platform

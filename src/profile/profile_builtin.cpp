@@ -57,18 +57,22 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
   // holds, or that a killed save left in a state the lock could not undo,
   // is neither read nor written by this edit.
   bool check_open = checks != Checks::kNone;
-  Status locked = session->lock.Acquire(
+  platform::FileLock& lock = session->lock;
+  Status locked = lock.Acquire(
       path,
       check_open ? platform::FileLock::Check::kOpensExclusively : platform::FileLock::Check::kNone,
-      &text,
-      checks == Checks::kWritable ? platform::FileLock::Use::kWrite
-                                  : platform::FileLock::Use::kRead);
+      platform::FileLock::Then::kRead);
+  if (locked.ok()) {
+    locked = lock.Recover(checks == Checks::kWritable ? platform::FileLock::Use::kWrite
+                                                      : platform::FileLock::Use::kRead);
+  }
+  if (locked.ok()) locked = lock.Read(&text);
   if (check_open && !locked.ok()) {
     *status = locked;
     return session.release();
   }
   // Held, the lock has read the file (or says why it could not).
-  bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && session->lock.held());
+  bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && lock.held());
   Status read = locked.ok() || refused ? locked : platform::ReadWholeFile(path, &text);
   // UTF-16 text is refused: no operation reads or writes it.
   if (read.ok()) read = CheckTextEncoding(path, text);

@@ -70,5 +70,28 @@ TEST(FileLockTest, AnEditHoldsTheFileAgainstOtherProcessesUntilItEnds) {
   EXPECT_EQ(RunInChild([&] { return AddTitle(path, "Another") ? 1 : 0; }), 1);
 }
 
+// The hold's steps go in their order: the file is never read before what a
+// killed save left is cleared, nor read twice through the one descriptor
+// (the second read would start at the end and give nothing).
+TEST(FileLockTest, StepsOutOfOrderAreRefused) {
+  TempDir dir;
+  const std::string path = dir.File("aircraft.cfg");
+  WriteBytes(path, "[fltsim.0]\ntitle=Alpha\n");
+  platform::FileLock lock;
+  std::string contents;
+  EXPECT_EQ(lock.Recover().code(), Status::Code::kInvalid) << "nothing held";
+  ASSERT_TRUE(
+      lock.Acquire(path.c_str(), platform::FileLock::Check::kNone, platform::FileLock::Then::kRead)
+          .ok());
+  EXPECT_EQ(lock.Read(&contents).code(), Status::Code::kInvalid) << "not recovered";
+  ASSERT_TRUE(lock.Recover().ok());
+  ASSERT_TRUE(lock.Read(&contents).ok());
+  EXPECT_EQ(contents, "[fltsim.0]\ntitle=Alpha\n");
+  EXPECT_TRUE(lock.read_state().known);
+  EXPECT_EQ(lock.Read(&contents).code(), Status::Code::kInvalid) << "read twice";
+  lock.Release();
+  EXPECT_EQ(lock.Read(&contents).code(), Status::Code::kInvalid) << "released";
+}
+
 }  // namespace
 }  // namespace fltsim::testing

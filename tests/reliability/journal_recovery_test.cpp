@@ -87,7 +87,7 @@ struct Scene {
                 Calls() = kDyingCalls;
                 dies_in = dies;
                 platform::FileLock lock;
-                if (!lock.Acquire(path.c_str()).ok()) return 2;
+                if (!lock.Acquire(path.c_str()).ok() || !lock.Recover().ok()) return 2;
                 return platform::ReplaceFileContents(path.c_str(), {new_bytes}).ok() ? 0 : 1;
               }),
               0);
@@ -132,8 +132,11 @@ TEST(JournalRecoveryTest, TheNextCallByAnyNameFindsOldOrNewBytesAndNoLeftovers) 
       scene.KilledSave(test.dies_in, kOldBytes, kNewBytes);
       platform::FileLock next;
       std::string contents;
-      ASSERT_TRUE(
-          next.Acquire(scene.NameFor(by).c_str(), platform::FileLock::Check::kNone, &contents).ok());
+      ASSERT_TRUE(next.Acquire(scene.NameFor(by).c_str(), platform::FileLock::Check::kNone,
+                               platform::FileLock::Then::kRead)
+                      .ok());
+      ASSERT_TRUE(next.Recover().ok());
+      ASSERT_TRUE(next.Read(&contents).ok());
       const std::string& expected = test.new_bytes_stand ? kNewBytes : kOldBytes;
       EXPECT_EQ(contents, expected);
       next.Release();
@@ -166,16 +169,20 @@ TEST(JournalRecoveryTest, AFileChangedAfterTheKillKeepsItsBytesAndTheJournalStay
   const std::string kept = ReadBytes(journal);
 
   platform::FileLock writer;
-  Status refused = writer.Acquire(path.c_str());
+  ASSERT_TRUE(writer.Acquire(path.c_str()).ok());
+  Status refused = writer.Recover(platform::FileLock::Use::kWrite);
   EXPECT_EQ(refused.code(), Status::Code::kRefusedFile);
   EXPECT_NE(refused.message().find(journal), std::string::npos) << refused.message();
   writer.Release();
 
   platform::FileLock reader;
   std::string contents;
-  EXPECT_TRUE(reader.Acquire(scene.other_name.c_str(), platform::FileLock::Check::kNone, &contents,
-                             platform::FileLock::Use::kRead)
+  EXPECT_TRUE(reader
+                  .Acquire(scene.other_name.c_str(), platform::FileLock::Check::kNone,
+                           platform::FileLock::Then::kRead)
                   .ok());
+  EXPECT_TRUE(reader.Recover(platform::FileLock::Use::kRead).ok());
+  EXPECT_TRUE(reader.Read(&contents).ok());
   EXPECT_EQ(contents, mended);
   EXPECT_NE(reader.warning().find(journal), std::string::npos) << reader.warning();
   reader.Release();

@@ -174,14 +174,20 @@ TEST(LeftoverFilesTest, OnlyWhatFltsimMadeForThisUserIsRemovedOrApplied) {
     // A reading call never writes, and reads the file as it is.
     platform::FileLock reader;
     std::string contents;
-    ASSERT_TRUE(reader.Acquire(scene.path.c_str(), platform::FileLock::Check::kNone, &contents,
-                               platform::FileLock::Use::kRead)
+    ASSERT_TRUE(reader
+                    .Acquire(scene.path.c_str(), platform::FileLock::Check::kNone,
+                             platform::FileLock::Then::kRead)
                     .ok());
+    ASSERT_TRUE(reader.Recover(platform::FileLock::Use::kRead).ok());
+    ASSERT_TRUE(reader.Read(&contents).ok());
     EXPECT_EQ(contents, kFile);
     reader.Release();
 
     platform::FileLock writer;
-    Status saved = writer.Acquire(scene.path.c_str(), platform::FileLock::Check::kNone, &contents);
+    Status saved = writer.Acquire(scene.path.c_str(), platform::FileLock::Check::kNone,
+                                  platform::FileLock::Then::kRead);
+    if (saved.ok()) saved = writer.Recover(platform::FileLock::Use::kWrite);
+    if (saved.ok()) saved = writer.Read(&contents);
     if (saved.ok()) {
       saved = platform::ReplaceFileContents(scene.path.c_str(), {"[fltsim.0]\ntitle=New\n"},
                                             &writer.read_state());

@@ -53,7 +53,11 @@ TEST(OutsideChangesTest, ASaveWritesNothingOverAChangeItDidNotRead) {
 
       platform::FileLock lock;
       std::string contents;
-      ASSERT_TRUE(lock.Acquire(path.c_str(), platform::FileLock::Check::kNone, &contents).ok());
+      ASSERT_TRUE(lock.Acquire(path.c_str(), platform::FileLock::Check::kNone,
+                               platform::FileLock::Then::kRead)
+                      .ok());
+      ASSERT_TRUE(lock.Recover().ok());
+      ASSERT_TRUE(lock.Read(&contents).ok());
       change.make(path);
       Status saved = platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\ntitle=Mine\n"},
                                                    &lock.read_state());
@@ -76,7 +80,11 @@ TEST(OutsideChangesTest, TheEditsOwnAttributeChangeIsNotAnotherProgramsWrite) {
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   platform::FileLock lock;
   std::string contents;
-  ASSERT_TRUE(lock.Acquire(path.c_str(), platform::FileLock::Check::kNone, &contents).ok());
+  ASSERT_TRUE(
+      lock.Acquire(path.c_str(), platform::FileLock::Check::kNone, platform::FileLock::Then::kRead)
+          .ok());
+  ASSERT_TRUE(lock.Recover().ok());
+  ASSERT_TRUE(lock.Read(&contents).ok());
   ASSERT_TRUE(lock.MakeWritable(path.c_str()));
   EXPECT_TRUE(
       platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\ntitle=Mine\n"}, &lock.read_state())

@@ -39,7 +39,7 @@ struct Case {
 // A save as the library makes one: under the file's hold.
 bool SaveHeld(const std::string& path) {
   platform::FileLock lock;
-  return lock.Acquire(path.c_str()).ok() &&
+  return lock.Acquire(path.c_str()).ok() && lock.Recover().ok() &&
          platform::ReplaceFileContents(path.c_str(), {kNewBytes}).ok();
 }
 
@@ -111,7 +111,9 @@ class PowerLossTest : public ::testing::Test {
   // the new ones, and the new ones once the save had reported success.
   ::testing::AssertionResult Recovers(const Case& test, const std::string& new_bytes, bool saved) {
     platform::FileLock lock;
-    if (Status held = lock.Acquire(path.c_str()); !held.ok()) {
+    Status held = lock.Acquire(path.c_str());
+    if (held.ok()) held = lock.Recover();
+    if (!held.ok()) {
       return ::testing::AssertionFailure() << "the next hold fails: " << held.message();
     }
     std::string bytes = ReadBytes(path);
@@ -133,7 +135,8 @@ class PowerLossTest : public ::testing::Test {
     // fltsim's, and stays; it must not stop the next save.
     if (!TemporaryFilesIn(folder).empty()) {
       if (Status next = platform::ReplaceFileContents(path.c_str(), {bytes}); !next.ok()) {
-        return ::testing::AssertionFailure() << "a side file stops the next save: " << next.message();
+        return ::testing::AssertionFailure()
+               << "a side file stops the next save: " << next.message();
       }
       for (const std::string& name : TemporaryFilesIn(folder)) {
         if (name != ".aircraft.cfg.fltsim-tmp") {

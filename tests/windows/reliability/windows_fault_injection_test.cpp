@@ -339,6 +339,7 @@ class WindowsFaultInjectionTest : public ::testing::Test {
     {
       platform::FileLock next_call;
       EXPECT_TRUE(next_call.Acquire(path.c_str()).ok());
+      EXPECT_TRUE(next_call.Recover().ok());
     }
     EXPECT_EQ(ReadBytes(path), outcome.bytes) << "the next call changed the file";
     std::set<std::string> expected = {"aircraft.cfg", "other.cfg"};

@@ -37,7 +37,8 @@ TEST(WindowsFileLockTest, FilesOfTwoVolumesWithOneIndexHaveTwoHolds) {
     char name[MAX_PATH];
     DWORD length = ::GetFinalPathNameByHandleA(file, name, MAX_PATH, 0);
     *serial = std::string(name, length < MAX_PATH ? length : 0).find(b_folder) != std::string::npos
-                  ? 0xb : 0xa;
+                  ? 0xb
+                  : 0xa;
     return BOOL{TRUE};
   };
   platform::Calls() = faked;
@@ -115,7 +116,10 @@ TEST(WindowsFileLockTest, EveryNameOfTheFileMeetsTheHold) {
 
   FileLock held;
   std::string contents;
-  ASSERT_TRUE(held.Acquire(path.c_str(), FileLock::Check::kOpensExclusively, &contents).ok());
+  ASSERT_TRUE(
+      held.Acquire(path.c_str(), FileLock::Check::kOpensExclusively, FileLock::Then::kRead).ok());
+  ASSERT_TRUE(held.Recover().ok());
+  ASSERT_TRUE(held.Read(&contents).ok());
   EXPECT_EQ(contents, "[fltsim.0]\r\ntitle=Alpha\r\n");
   for (const std::string& name : {link, (dir.path() / "." / "AIRCRAFT.CFG").string()}) {
     FileLock second;
@@ -145,18 +149,21 @@ TEST(WindowsFileLockTest, ASaveWritesNothingOverAnotherProgramsChange) {
     }
     FileLock lock;
     std::string contents;
-    ASSERT_TRUE(lock.Acquire(path.c_str(), FileLock::Check::kNone, &contents).ok());
+    ASSERT_TRUE(lock.Acquire(path.c_str(), FileLock::Check::kNone, FileLock::Then::kRead).ok());
+    ASSERT_TRUE(lock.Recover().ok());
+    ASSERT_TRUE(lock.Read(&contents).ok());
     ASSERT_TRUE(lock.read_state().known);
     {
-      HANDLE other = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE other =
+          ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(other, INVALID_HANDLE_VALUE);
       DWORD written = 0;
       ASSERT_TRUE(::WriteFile(other, "x=1\r\n", 5, &written, nullptr));
       ::CloseHandle(other);
     }
-    Status saved =
-        platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\r\ntitle=Mine\r\n"}, &lock.read_state());
+    Status saved = platform::ReplaceFileContents(path.c_str(), {"[fltsim.0]\r\ntitle=Mine\r\n"},
+                                                 &lock.read_state());
     lock.Release();
     EXPECT_EQ(saved.code(), Status::Code::kBusy) << saved.message();
     EXPECT_EQ(ReadBytes(path), "[fltsim.0]\r\ntitle=Alpha\r\nx=1\r\n");

@@ -68,7 +68,9 @@ class WindowsJournalTest : public ::testing::Test {
   Status NextCall(FileLock::Use use = FileLock::Use::kWrite, std::string* warning = nullptr) {
     FileLock lock;
     std::string contents;
-    Status status = lock.Acquire(path.c_str(), FileLock::Check::kNone, &contents, use);
+    Status status = lock.Acquire(path.c_str(), FileLock::Check::kNone, FileLock::Then::kRead);
+    if (status.ok()) status = lock.Recover(use);
+    if (status.ok()) status = lock.Read(&contents);
     if (warning != nullptr) *warning = lock.warning();
     return status;
   }
@@ -133,6 +135,7 @@ TEST_F(WindowsJournalTest, AnotherNameOfTheFileFindsItsJournal) {
   WriteBytes(journal, JournalBytes(identity));
   FileLock lock;
   EXPECT_TRUE(lock.Acquire(link.c_str()).ok());
+  EXPECT_TRUE(lock.Recover().ok());
   EXPECT_EQ(ReadBytes(link), kOld);
   EXPECT_FALSE(Exists(journal));
 }
