@@ -86,7 +86,7 @@ class CachedEntry {
 
  private:
   // Bits 0 to 23 of present_ say which values have a place; bits 24 and 25
-  // the line break inside the runs of other lines (kJoinedBy: none, LF,
+  // the line break inside the runs of other lines (joined_by(): none, LF,
   // CR LF or CR); bit 31 whether the entry is the default variation (an
   // entry of 32 bytes, besides its places).
   static constexpr uint32_t kValueBits = (uint32_t{1} << kEntryFieldCount) - 1;
