@@ -42,13 +42,12 @@ Status ToRecycleBin(const fs::path& path) {
   operation.fFlags = kToBin;
   int result = ::SHFileOperationW(&operation);
   if (result != 0) {
-    return Status::IoError("the shell could not move it (error " + std::to_string(result) +
-                           "); --purge deletes it instead");
+    return Status::IoError("the shell could not move it (error " + std::to_string(result) + ")");
   }
   if (operation.fAnyOperationsAborted || Exists(full)) {
     return Status::IoError(
-        "the Recycle Bin cannot take it (too large, or the drive keeps none); --purge deletes "
-        "it instead");
+        "the Recycle Bin cannot take it (too large, or the drive keeps none; remove --purge "
+        "deletes such a folder for good)");
   }
   return Status::Ok();
 }
