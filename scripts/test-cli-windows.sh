@@ -181,6 +181,31 @@ for program in "$windows32" "$windows"; do
   fi
 done
 
+# A network drive keeps no Recycle Bin: refused before anything changes,
+# pointing at --purge. Wine takes a drive's type from its registry, read
+# when its server starts.
+rm -rf "$bin" && mkdir -p "$bin/data" "$bin/aircraft"
+cp -R examples/aircraft/. "$bin/aircraft/"
+ln -sfn "$bin" "$WINEPREFIX/dosdevices/r:"
+/usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Drives' /v r: /d network /f >/dev/null
+/usr/lib/wine/wineserver -k || true
+status=0
+XDG_DATA_HOME=$bin/data /usr/lib/wine/wine64 "$windows" remove 'R:\aircraft\aircraft.cfg' \
+  --section fltsim.0 >"$bin/out" 2>&1 || status=$?
+/usr/lib/wine/wine64 reg delete 'HKLM\Software\Wine\Drives' /v r: /f >/dev/null
+rm -f "$WINEPREFIX/dosdevices/r:"
+/usr/lib/wine/wineserver -k || true
+if [ $status -eq 1 ] && grep -q "R:.* is a removable or network drive, which has no Recycle Bin; --purge" \
+     "$bin/out" && grep -q "nothing was changed" "$bin/out" &&
+   cmp -s "$bin/aircraft/aircraft.cfg" examples/aircraft/aircraft.cfg &&
+   [ -f "$bin/aircraft/texture.factory/texture.cfg" ] && [ ! -e "$bin/data/Trash" ]; then
+  echo "ok: windows-x64: remove on a network drive is refused, nothing changed"
+else
+  echo "WRONG: windows-x64: remove on a network drive (exit $status)"
+  cat "$bin/out"
+  failures=$((failures + 1))
+fi
+
 # fltsim.exe reads its arguments as wide characters: a path or a text that
 # the ANSI code page cannot hold is refused with a message, or used exactly,
 # and never turned into a look-alike that names another file.
