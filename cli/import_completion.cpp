@@ -1,9 +1,9 @@
-#include "path_text.h"
 #include "import_completion.h"
 
 #include <system_error>
 
 #include "backup.h"
+#include "path_text.h"
 #include "private_files.h"
 #include "user_trash.h"
 
@@ -26,6 +26,16 @@ bool Exists(const fs::path& path) {
 }
 
 std::string Shown(const fs::path& path) { return GenericPathText(path); }
+
+// Whether a trash record names the removed `folder`: the trash may have
+// taken it, or be about to, from its place beside the file.
+bool Trashing(const ImportJournal& journal, const PlannedFolder& folder) {
+  if (!journal.plan.trash || !folder.name.empty()) return false;
+  for (const std::string& name : journal.trashing) {
+    if (name == folder.replaced) return true;
+  }
+  return false;
+}
 
 Status IoFailure(const std::string& what, const std::error_code& error) {
   return Status::IoError(what + ": " + error.message());
@@ -143,7 +153,8 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
       return Status::Invalid("the folder " + folder.name +
                              " that the import installed is not in place");
     }
-    if (!folder.replaced.empty() && Has(place.InAircraft(folder.replaced), folder.replaced_id)) {
+    if (!folder.replaced.empty() && Has(place.InAircraft(folder.replaced), folder.replaced_id) &&
+        !Trashing(journal, folder)) {
       return Status::Invalid("the folder " + folder.replaced +
                              " that the import replaced is in place again");
     }
@@ -176,13 +187,26 @@ Status RollForward(const ImportPlace& place, const ImportJournal& journal,
   if (journal.plan.trash) {
     // What a removal set aside (and --backup did not keep) goes to the
     // trash, where the user can restore it; it stays staged until it has.
+    // The trash may take it from its place beside the file, where it is
+    // restored to (user_trash.h): the trash record says it may be found
+    // there.
     for (const PlannedFolder& folder : journal.plan.folders) {
-      if (!folder.name.empty() || !Has(place.Aside(folder.replaced), folder.replaced_id)) continue;
-      Status trashed =
-          MoveToTrash(place.Aside(folder.replaced), place.InAircraft(folder.replaced));
+      if (!folder.name.empty()) continue;
+      fs::path item = place.Aside(folder.replaced);
+      fs::path original = place.InAircraft(folder.replaced);
+      if (!Has(item, folder.replaced_id)) {
+        if (!Trashing(journal, folder) || !Has(original, folder.replaced_id)) continue;
+        item = original;
+      }
+      if (!Trashing(journal, folder)) {
+        Status noted = AppendToPrivateFile(place.journal, TrashRecord(folder.replaced));
+        if (!noted.ok()) return noted;
+      }
+      Status trashed = MoveToTrash(item, original);
       if (!trashed.ok()) {
+        fs::path waits = Has(original, folder.replaced_id) ? original : place.Aside("");
         return Status::IoError("cannot move " + folder.replaced + " to the trash: " +
-                               trashed.message() + "; it waits in " + Shown(place.Aside("")));
+                               trashed.message() + "; it waits in " + Shown(waits));
       }
     }
   }

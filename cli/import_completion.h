@@ -63,7 +63,9 @@ Status RollBack(const ImportPlace& place, const ImportJournal& journal);
 
 // Finishes an import whose file was written: every folder it moved in must
 // be in place. The folders it replaced are removed (those a removal set
-// aside go to the user's trash when the plan says so), or with --backup kept:
+// aside go to the user's trash when the plan says so, after a trash record
+// in the journal: from aside, or from their place beside the file, where
+// the Recycle Bin takes them from), or with --backup kept:
 // the file's old bytes as FILE.bak (or FILE.bak.N) and each replaced folder
 // as FILE.bak.NAME beside it (FILE.bak.N.NAME), so that the pair is clear.
 // Then the staging folder and the journal go.

@@ -135,6 +135,10 @@ std::string BackupRecord(std::string_view backup_name) {
   return "backup " + Encoded(backup_name) + "\n";
 }
 
+std::string TrashRecord(std::string_view folder_name) {
+  return "trash " + Encoded(folder_name) + "\n";
+}
+
 Status ParseJournal(std::string_view text, std::string_view file_name, ImportJournal* journal) {
   *journal = ImportJournal();
   // Only whole lines count: a line the kill cut was never acted on.
@@ -209,6 +213,10 @@ Status ParseJournal(std::string_view text, std::string_view file_name, ImportJou
       // be missing when it could not be written).
       journal->backup_name = named;
       journal->committed = true;
+    } else if (line.substr(0, 6) == "trash " && journal->committed && journal->plan.trash &&
+               Decoded(line.substr(6), &named) &&
+               named.find_first_of("/\\:") == std::string::npos) {
+      journal->trashing.push_back(named);
     } else {
       return NotOurs("line " + std::to_string(i + 1));
     }

@@ -20,6 +20,9 @@
 //   committed                       once the file is written
 //   backup NAME                     before the copy of the file is given
 //                                   the backup name NAME (the last one wins)
+//   trash NAME                      before a removed folder NAME goes
+//                                   to the trash, which may take it from
+//                                   its place beside the file (user_trash.h)
 //   undone                          once every folder is back
 //
 // Names are percent-encoded (a texture's name may hold spaces). A last line
@@ -58,7 +61,8 @@ struct ImportPlan {
 struct ImportJournal {
   bool planned = false;  // false: still staging, nothing of the user's was moved
   ImportPlan plan;
-  std::string backup_name;  // the last backup record; empty when none
+  std::string backup_name;            // the last backup record; empty when none
+  std::vector<std::string> trashing;  // the names of the trash records
   bool committed = false;
   bool undone = false;
 };
@@ -70,6 +74,7 @@ inline constexpr size_t kMaxJournalBytes = size_t{1} << 20;
 std::string JournalHeader(std::string_view file_name);
 std::string PlanRecord(const ImportPlan& plan);
 std::string BackupRecord(std::string_view backup_name);
+std::string TrashRecord(std::string_view folder_name);
 inline constexpr std::string_view kCommittedRecord = "committed\n";
 inline constexpr std::string_view kUndoneRecord = "undone\n";
 

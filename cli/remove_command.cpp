@@ -31,11 +31,11 @@ const char kRemoveHelp[] =
     "usage: fltsim remove FILE VARIATION [--purge] [--section fltsim.N] [--dry-run] ...\n"
     "\n"
     "Removes a livery whole: the variation and its texture.T folder beside FILE, as\n"
-    "one change. The folder goes to the user's trash, from where it can be restored\n"
-    "(on Windows this build needs --purge); a folder that another variation of FILE\n"
-    "uses stays, and the message says which one keeps it. delete removes the\n"
-    "variation only. VARIATION is its title (matched exactly, else without quotes\n"
-    "and a trailing \"; comment\"), or give --section fltsim.N instead.\n"
+    "one change. The folder goes to the user's trash (the Recycle Bin on Windows),\n"
+    "from where it can be restored; a folder that another variation of FILE uses\n"
+    "stays, and the message says which one keeps it. delete removes the variation\n"
+    "only. VARIATION is its title (matched exactly, else without quotes and a\n"
+    "trailing \"; comment\"), or give --section fltsim.N instead.\n"
     "\n"
     "  --purge     delete the folder instead of moving it to the trash\n";
 

@@ -7,8 +7,12 @@
 // administrator made $topdir/.Trash, sticky) or $topdir/.Trash-$uid. The
 // folder goes into files/NAME by one rename, after info/NAME.trashinfo
 // names where it was (Path=) and when (DeletionDate=); NAME is made unique.
-// This build has no Windows Recycle Bin: there, a removed folder needs
-// --purge.
+// Windows uses the Recycle Bin, through the shell's delete (SHFileOperationW
+// with FOF_ALLOWUNDO), which records where an item was: MoveToTrash first
+// moves the folder back to `original`, so that it is restored there, and
+// back to `item` when the bin cannot take it. The shell is told never to
+// delete for good without asking (FOF_WANTNUKEWARNING); PrepareTrash
+// refuses a drive that has no bin (removable or network).
 #ifndef FLTSIM_CLI_USER_TRASH_H
 #define FLTSIM_CLI_USER_TRASH_H
 
@@ -24,7 +28,8 @@ namespace fltsim::cli {
 Status PrepareTrash(const std::filesystem::path& near);
 
 // Moves `item` into the trash as the folder deleted from `original` (its
-// place before a removal set it aside on the same file system).
+// place before a removal set it aside on the same file system; `item` may
+// be `original`). On failure the folder is at `item` or at `original`.
 Status MoveToTrash(const std::filesystem::path& item, const std::filesystem::path& original);
 
 }  // namespace fltsim::cli

@@ -39,6 +39,11 @@ windows32=$PWD/build/windows-x86/cli/fltsim.exe
 work=$(mktemp -d)
 trap 'rm -rf "$work"; /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 failures=0
+# The trash of both programs (Wine's Recycle Bin is the Linux user's
+# trash): one of the test's own, never the user's. Wine makes Trash/ in it,
+# but not the folder itself.
+export XDG_DATA_HOME=$work/xdg-data
+mkdir -p "$XDG_DATA_HOME"
 
 # Runs one command line in fresh copies of the same directory with both
 # programs; the file is named aircraft.cfg in the current directory, so both
@@ -114,9 +119,92 @@ for source in "${sources[@]}"; do
   compare "$source" get aircraft.cfg --section fltsim.0 --json
   compare "$source" rename aircraft.cfg --section fltsim.0 "Zz renamed"
   compare "$source" renumber aircraft.cfg --json
-  # A livery whole, its folder deleted (fltsim.exe has no Recycle Bin).
+  # A livery whole, its folder deleted, or moved to the trash.
   compare "$source" remove aircraft.cfg --section fltsim.0 --purge --json
+  compare "$source" remove aircraft.cfg --section fltsim.0 --json
 done
+
+# remove puts the folder in the Recycle Bin as taken from beside the file,
+# where it is restored to; when the bin cannot take it, the variation is
+# gone but the folder is kept, and the next command moves it once the bin
+# can.
+echo "== cli: remove to the Recycle Bin, 32- and 64-bit"
+for program in "$windows32" "$windows"; do
+  wine=/usr/lib/wine/wine64
+  [ "$program" = "$windows32" ] && wine=/usr/lib/wine/wine
+  name=$(basename "$(dirname "$(dirname "$program")")")
+  bin=$work/bin-$name
+  rm -rf "$bin" && mkdir -p "$bin/data" "$bin/aircraft"
+  cp -R examples/aircraft/. "$bin/aircraft/"
+  status=0
+  (cd "$bin/aircraft" && XDG_DATA_HOME=$bin/data "$wine" "$program" remove aircraft.cfg \
+     --section fltsim.0 >../out 2>&1) || status=$?
+  trashed=$bin/data/Trash/files/texture.factory
+  if [ $status -eq 0 ] && ! grep -q '^texture=factory' "$bin/aircraft/aircraft.cfg" &&
+     [ ! -e "$bin/aircraft/texture.factory" ] && [ -f "$trashed/texture.cfg" ] &&
+     grep -q "^Path=$bin/aircraft/texture.factory\$" "$bin/data/Trash/info/texture.factory.trashinfo" &&
+     [ -z "$(ls -A "$bin/aircraft" | grep fltsim)" ]; then
+    echo "ok: $name: remove moves texture.factory to the Recycle Bin"
+  else
+    echo "WRONG: $name: remove without --purge (exit $status)"
+    cat "$bin/out"
+    failures=$((failures + 1))
+  fi
+
+  # A bin that cannot take the folder: Wine's needs the data folder there.
+  rm -rf "$bin" && mkdir -p "$bin/aircraft"
+  cp -R examples/aircraft/. "$bin/aircraft/"
+  status=0
+  (cd "$bin/aircraft" && XDG_DATA_HOME=$bin/data "$wine" "$program" remove aircraft.cfg \
+     --section fltsim.0 >../out 2>&1) || status=$?
+  kept=$bin/aircraft/.aircraft.cfg.fltsim-staging/old/texture.factory
+  if [ $status -ne 0 ] && grep -q "Recycle Bin cannot take it" "$bin/out" &&
+     grep -q "it waits in ./.aircraft.cfg.fltsim-staging/old/" "$bin/out" &&
+     ! grep -q '^texture=factory' "$bin/aircraft/aircraft.cfg" && [ -f "$kept/texture.cfg" ]; then
+    mkdir -p "$bin/data"
+    (cd "$bin/aircraft" && XDG_DATA_HOME=$bin/data "$wine" "$program" list aircraft.cfg \
+       >../out 2>&1) || true
+    if [ -f "$bin/data/Trash/files/texture.factory/texture.cfg" ] &&
+       [ ! -e "$bin/aircraft/.aircraft.cfg.fltsim-staging" ] &&
+       [ ! -e "$bin/aircraft/.aircraft.cfg.fltsim-import" ]; then
+      echo "ok: $name: a bin that cannot take it keeps the folder until it can"
+    else
+      echo "WRONG: $name: the next command did not move the kept folder to the bin"
+      cat "$bin/out"
+      failures=$((failures + 1))
+    fi
+  else
+    echo "WRONG: $name: remove with no bin to take the folder (exit $status)"
+    cat "$bin/out"
+    find "$bin/aircraft" | head -20
+    failures=$((failures + 1))
+  fi
+done
+
+# A network drive keeps no Recycle Bin: refused before anything changes,
+# pointing at --purge. Wine takes a drive's type from its registry, read
+# when its server starts.
+rm -rf "$bin" && mkdir -p "$bin/data" "$bin/aircraft"
+cp -R examples/aircraft/. "$bin/aircraft/"
+ln -sfn "$bin" "$WINEPREFIX/dosdevices/r:"
+/usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Drives' /v r: /d network /f >/dev/null
+/usr/lib/wine/wineserver -k || true
+status=0
+XDG_DATA_HOME=$bin/data /usr/lib/wine/wine64 "$windows" remove 'R:\aircraft\aircraft.cfg' \
+  --section fltsim.0 >"$bin/out" 2>&1 || status=$?
+/usr/lib/wine/wine64 reg delete 'HKLM\Software\Wine\Drives' /v r: /f >/dev/null
+rm -f "$WINEPREFIX/dosdevices/r:"
+/usr/lib/wine/wineserver -k || true
+if [ $status -eq 1 ] && grep -q "R:.* is a removable or network drive, which has no Recycle Bin; --purge" \
+     "$bin/out" && grep -q "nothing was changed" "$bin/out" &&
+   cmp -s "$bin/aircraft/aircraft.cfg" examples/aircraft/aircraft.cfg &&
+   [ -f "$bin/aircraft/texture.factory/texture.cfg" ] && [ ! -e "$bin/data/Trash" ]; then
+  echo "ok: windows-x64: remove on a network drive is refused, nothing changed"
+else
+  echo "WRONG: windows-x64: remove on a network drive (exit $status)"
+  cat "$bin/out"
+  failures=$((failures + 1))
+fi
 
 # fltsim.exe reads its arguments as wide characters: a path or a text that
 # the ANSI code page cannot hold is refused with a message, or used exactly,

@@ -1,6 +1,7 @@
 // remove: a livery whole, its variation with the texture folder that no
 // other variation uses; the folder goes to the trash unless --purge.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +134,74 @@ TEST(RemoveCommand, ChangesNothingWhenTheFolderCannotGoToTheTrash) {
   // delete stays what it was: the section only.
   ASSERT_EQ(RunCli({"delete", file, kClub}).status, 0);
   EXPECT_TRUE(fs::exists(dir.path() / "texture.club" / "texture.cfg"));
+}
+
+// A trash that fails once the file is written (every name taken) leaves the
+// folder set aside and the journal; the next command moves it to the trash.
+// A trash that takes it from its place beside the file (the Recycle Bin)
+// leaves it there after the journal's trash record, which alone lets the
+// next command take it from there.
+TEST(RemoveCommand, KeepsTheFolderUntilTheTrashTakesIt) {
+  struct KeptCase {
+    const char* name;
+    bool put_back;       // the folder back beside the file, as the bin takes it
+    bool forget_record;  // the journal's trash record left out
+    bool trashed;        // by the next command
+  };
+  const KeptCase cases[] = {
+      {"set aside", false, false, true},
+      {"back in place for the bin", true, false, true},
+      {"back in place with no trash record", true, true, false},
+  };
+  for (const KeptCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    std::string file = CopyExample(dir);
+    fs::path trash = dir.path() / "data" / "Trash";
+    fs::create_directories(trash / "files");
+    fs::create_directories(trash / "info");
+    for (int number = 1; number <= 1000; ++number) {
+      std::string name = number == 1 ? "texture.club" : "texture.club." + std::to_string(number);
+      WriteBytes((trash / "info" / (name + ".trashinfo")).string(), "taken\n");
+    }
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1), 0);
+    CliResult removed = RunCli({"remove", file, kClub});
+    EXPECT_EQ(removed.status, 1);
+    EXPECT_NE(removed.err.find("no free name in the trash for texture.club; it waits in " +
+                               dir.path().generic_string() + "/.aircraft.cfg.fltsim-staging/"),
+              std::string::npos)
+        << removed.err;
+    EXPECT_NE(RunCli({"get", file, kClub}).status, 0);
+    fs::path aside = dir.path() / ".aircraft.cfg.fltsim-staging" / "old" / "texture.club";
+    ASSERT_TRUE(fs::exists(aside / "texture.cfg"));
+    fs::path journal = dir.path() / ".aircraft.cfg.fltsim-import";
+    std::string records = ReadBytes(journal.string());
+    EXPECT_NE(records.find("\ncommitted\ntrash texture.club\n"), std::string::npos) << records;
+    if (test.put_back) fs::rename(aside, dir.path() / "texture.club");
+    if (test.forget_record) {
+      WriteBytes(journal.string(), records.substr(0, records.find("trash texture.club\n")));
+      ::chmod(journal.c_str(), 0600);
+    }
+    fs::remove_all(trash / "info");
+
+    CliResult next = RunCli({"list", file});
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(fs::exists(trash / "files" / "texture.club" / "texture.cfg"), test.trashed);
+    EXPECT_EQ(fs::exists(journal), !test.trashed);
+    if (test.trashed) {
+      EXPECT_EQ(next.err, "");
+      std::string info = ReadBytes((trash / "info" / "texture.club.trashinfo").string());
+      std::string where = fs::weakly_canonical(dir.path() / "texture.club").string();
+      EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + where + "\n", 0), 0u) << info;
+      EXPECT_FALSE(fs::exists(dir.path() / "texture.club"));
+    } else {
+      EXPECT_NE(next.err.find("texture.club that the import replaced is in place again"),
+                std::string::npos)
+          << next.err;
+      EXPECT_TRUE(fs::exists(dir.path() / "texture.club" / "texture.cfg"));
+    }
+  }
 }
 
 }  // namespace
