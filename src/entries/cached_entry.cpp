@@ -102,13 +102,58 @@ CachedEntry::CachedEntry(std::shared_ptr<const std::string> text, const ini::Pla
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     if (values[i].size != 0) present |= uint32_t{1} << i;
   }
-  Allocate(present, others.size());
+  // Line `i` joins the run before it when one line break lies between them,
+  // the same as every other join's: the first break found decides. (No line
+  // holds a CR or an LF, so a run splits back into its lines exactly.)
+  const std::string_view all = *text_;
+  std::string_view joint;
+  auto joins = [&](size_t i) {
+    const size_t end = static_cast<size_t>(others[i - 1].offset) + others[i - 1].size;
+    if (others[i].offset < end) return false;
+    const size_t gap = others[i].offset - end;
+    const char* between = all.data() + end;
+    const bool one_break = gap == 1 ? between[0] == '\n' || between[0] == '\r'
+                                    : gap == 2 && between[0] == '\r' && between[1] == '\n';
+    if (!one_break) return false;
+    if (joint.empty()) joint = std::string_view(between, gap);
+    return gap == joint.size() && between[0] == joint[0];
+  };
+  size_t runs = others.empty() ? 0 : 1;
+  for (size_t i = 1; i < others.size(); ++i) {
+    if (!joins(i)) ++runs;
+  }
+  Allocate(present, runs);
+  set_joined_by(joint);
   ini::Place* place = places_.get();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     if (values[i].size != 0) *place++ = values[i];
   }
-  std::copy(others.begin(), others.end(), place);
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (i > 0 && joins(i)) {
+      place[-1].size = others[i].offset + others[i].size - place[-1].offset;
+    } else {
+      *place++ = others[i];
+    }
+  }
   MarkDefault();
+}
+
+std::string_view CachedEntry::joined_by() const {
+  switch ((present_ & kJoinBits) >> kJoinShift) {
+    case 1:
+      return "\n";
+    case 2:
+      return "\r\n";
+    case 3:
+      return "\r";
+    default:
+      return {};
+  }
+}
+
+void CachedEntry::set_joined_by(std::string_view line_break) {
+  uint32_t kind = line_break == "\n" ? 1 : line_break == "\r\n" ? 2 : line_break == "\r" ? 3 : 0;
+  present_ = (present_ & ~kJoinBits) | kind << kJoinShift;
 }
 
 CachedEntry::CachedEntry(const CachedEntry& other) : text_(other.text_) {
@@ -144,8 +189,33 @@ CachedEntry::Values CachedEntry::values() const {
 std::vector<std::string_view> CachedEntry::other_lines() const {
   std::vector<std::string_view> lines;
   lines.reserve(other_count_);
-  for (size_t i = 0; i < other_count_; ++i) lines.push_back(others()[i].In(*text_));
+  const std::string_view joint = joined_by();
+  for (size_t i = 0; i < other_count_; ++i) {
+    std::string_view run = others()[i].In(*text_);
+    if (joint.empty()) {
+      lines.push_back(run);
+      continue;
+    }
+    for (size_t at = run.find(joint); at != std::string_view::npos; at = run.find(joint)) {
+      lines.push_back(run.substr(0, at));
+      run.remove_prefix(at + joint.size());
+    }
+    lines.push_back(run);
+  }
   return lines;
+}
+
+size_t CachedEntry::JointsToChange(std::string_view line_break) const {
+  const std::string_view joint = joined_by();
+  if (joint.empty() || joint == line_break) return 0;
+  size_t joints = 0;
+  for (size_t i = 0; i < other_count_; ++i) {
+    std::string_view run = others()[i].In(*text_);
+    for (size_t at = run.find(joint); at != std::string_view::npos; at = run.find(joint, at + 1)) {
+      ++joints;
+    }
+  }
+  return joints;
 }
 
 size_t CachedEntry::SectionTextSize(std::string_view line_break) const {
@@ -156,7 +226,9 @@ size_t CachedEntry::SectionTextSize(std::string_view line_break) const {
     size += (present_ >> i & 1) != 0 ? (place++)->size : kEntryDefaults[i].size();
   }
   for (size_t i = 0; i < other_count_; ++i) size += (place++)->size;
-  return size;
+  // Runs joined by another line break take this one.
+  const size_t joints = JointsToChange(layout.line_break);
+  return size - joints * joined_by().size() + joints * layout.line_break.size();
 }
 
 void CachedEntry::AppendSectionText(std::string* text, std::string_view line_break) const {
@@ -191,10 +263,26 @@ char* CachedEntry::LayOutAndMove(char* out, const char* text, std::string_view l
     }
   }
   put(layout.pieces[kEntryFieldCount]);
+  const std::string_view joint = joined_by();
+  const bool rejoin = !joint.empty() && joint != layout.line_break;
   for (size_t i = 0; i < other_count_; ++i) {
     put(layout.line_break);
-    move(place++);
+    if (!rejoin) {
+      move(place++);
+      continue;
+    }
+    // A run joined by another line break: its lines, joined by this one.
+    std::string_view run(from + place->offset, place->size);
+    char* const start = out;
+    for (size_t at = run.find(joint); at != std::string_view::npos; at = run.find(joint)) {
+      put(run.substr(0, at));
+      put(layout.line_break);
+      run.remove_prefix(at + joint.size());
+    }
+    put(run);
+    *place++ = {static_cast<uint32_t>(start - text), static_cast<uint32_t>(out - start)};
   }
+  if (rejoin) set_joined_by(layout.line_break);
   return out;
 }
 

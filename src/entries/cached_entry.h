@@ -35,7 +35,12 @@ class CachedEntry {
   // The 24 values in record order, then the section's other lines, copied.
   CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
   // The variation at `values` (kEntryFieldCount places; a value not found,
-  // or empty, reads as its field's default) and `others` of *text.
+  // or empty, reads as its field's default) and `others` of *text: lines
+  // without their endings, in file order. Lines that follow one another in
+  // the text, one line break apart, are kept as one run of the text when
+  // that break is the same for all the entry's runs (a file laid out by a
+  // rewrite has its other lines together): one place for them, copied
+  // whole when the section is laid out in that line break.
   CachedEntry(std::shared_ptr<const std::string> text, const ini::Place* values,
               const std::vector<ini::Place>& others);
   CachedEntry(const CachedEntry& other);
@@ -80,10 +85,22 @@ class CachedEntry {
   void set_entry(const FltSimEntry& entry);
 
  private:
-  // Bit 31 of present_ says whether the entry is the default variation (an
+  // Bits 0 to 23 of present_ say which values have a place; bits 24 and 25
+  // the line break inside the runs of other lines (joined_by(): none, LF,
+  // CR LF or CR); bit 31 whether the entry is the default variation (an
   // entry of 32 bytes, besides its places).
+  static constexpr uint32_t kValueBits = (uint32_t{1} << kEntryFieldCount) - 1;
+  static constexpr int kJoinShift = 24;
+  static constexpr uint32_t kJoinBits = uint32_t{3} << kJoinShift;
   static constexpr uint32_t kDefaultBit = uint32_t{1} << 31;
-  size_t value_count() const { return static_cast<size_t>(std::popcount(present_ & ~kDefaultBit)); }
+  size_t value_count() const { return static_cast<size_t>(std::popcount(present_ & kValueBits)); }
+  // The line break inside the runs of other lines; empty when each place
+  // holds one line.
+  std::string_view joined_by() const;
+  // Sets it to `line_break` (one of those of joined_by()).
+  void set_joined_by(std::string_view line_break);
+  // How many line breaks inside the runs a layout in `line_break` changes.
+  size_t JointsToChange(std::string_view line_break) const;
   // Sets the default bit from the ui_variation value.
   void MarkDefault();
   ini::Place* others() const { return places_.get() + value_count(); }
@@ -94,8 +111,8 @@ class CachedEntry {
   // The places of the values that have one (a value without reads as its
   // field's default), in field order, then those of the other lines.
   std::unique_ptr<ini::Place[]> places_;
-  uint32_t present_ = 0;  // bit i: value i has a place; and kDefaultBit
-  uint32_t other_count_ = 0;
+  uint32_t present_ = 0;      // bit i: value i has a place; kJoinBits; kDefaultBit
+  uint32_t other_count_ = 0;  // places of other lines: a line or a run of them each
 };
 
 }  // namespace fltsim

@@ -23,6 +23,41 @@ constexpr auto kTitleThenPositionLess = [](const SortKey& a, const SortKey& b) {
   return a.position < b.position;
 };
 
+// Puts *entries in the order of *order (slot k takes the entry at
+// (*order)[k].position), keeping the first of each title; true when two
+// shared one. Each entry moves once, along its cycle of the order (a slot
+// filled is marked by its own position), so that no second array of them
+// is held.
+bool PutInOrder(std::vector<CachedEntry>* held_entries, std::vector<SortKey>* order) {
+  std::vector<CachedEntry>& entries = *held_entries;
+  std::vector<SortKey>& slots = *order;
+  bool shared_title = false;
+  for (size_t k = 1; k < slots.size(); ++k) {
+    if (slots[k].title == slots[k - 1].title) shared_title = true;
+  }
+  for (size_t k = 0; k < slots.size(); ++k) {
+    if (slots[k].position == k) continue;
+    CachedEntry held = std::move(entries[k]);
+    size_t slot = k;
+    while (slots[slot].position != k) {
+      const size_t from = slots[slot].position;
+      entries[slot] = std::move(entries[from]);
+      slots[slot].position = slot;
+      slot = from;
+    }
+    entries[slot] = std::move(held);
+    slots[slot].position = slot;
+  }
+  // Of equal titles, now side by side, the first (the lowest position) stays.
+  if (shared_title) {
+    auto same_title = [](const CachedEntry& a, const CachedEntry& b) {
+      return a.title() == b.title();
+    };
+    entries.erase(std::unique(entries.begin(), entries.end(), same_title), entries.end());
+  }
+  return shared_title;
+}
+
 }  // namespace
 
 FltSimEntryCache& TheEntryCache() { return the_cache; }
@@ -71,6 +106,14 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   } else if (!order.empty()) {
     auto place = std::lower_bound(after_first, order.end(), order.front(), kTitleThenPositionLess);
     std::rotate(order.begin(), after_first, place);
+  }
+  if (entries_.empty()) {
+    // Nothing is cached: the entries become the cache where they lie, with
+    // one spare place, as a merge leaves it.
+    const bool shared_title = PutInOrder(&entries, &order);
+    entries.reserve(entries.size() + 1);
+    entries_ = std::move(entries);
+    return shared_title;
   }
   // The first of each title, found while no entry has moved.
   std::vector<size_t> firsts;

@@ -23,6 +23,13 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   // A body as the file held it is read in place, and its entry shares the
   // file's text; one that the edit changed is copied.
   std::shared_ptr<const std::string> file_text = profile::SharedFileText(edit);
+  // Room for every section, counted first, and one place more (an add
+  // follows most loads): grown by doubling, the arrays would leave their
+  // earlier copies behind in the heap, resident up to the rewrite's peak.
+  size_t sections = 0;
+  profile::VisitSections(edit, [&sections](std::string_view, std::string_view) { ++sections; });
+  entries.reserve(sections + 1);
+  found.reserve(sections);
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
     if (!number) return;

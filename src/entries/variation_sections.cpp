@@ -29,9 +29,9 @@ std::optional<int> ParseVariationNumber(std::string_view name) {
 
 std::vector<int> ListVariationNumbers(const profile::Edit& edit, bool* repeated) {
   std::vector<int> numbers;
-  for (const std::string& name : profile::ListSectionNames(edit)) {
+  profile::VisitSectionNames(edit, [&numbers](std::string_view name) {
     if (std::optional<int> number = ParseVariationNumber(name)) numbers.push_back(*number);
-  }
+  });
   // Nearly always in order already.
   if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
   size_t listed = numbers.size();

@@ -89,9 +89,7 @@ std::optional<std::vector<std::string>> Document::SectionLines(std::string_view 
 
 std::vector<std::string> Document::SectionNames() const {
   std::vector<std::string> names;
-  for (size_t i = 1; i < sections_.size(); ++i) {
-    if (!sections_[i].removed) names.push_back(sections_[i].name);
-  }
+  VisitSectionNames([&names](std::string_view name) { names.emplace_back(name); });
   return names;
 }
 

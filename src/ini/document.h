@@ -80,6 +80,13 @@ class Document {
 
   // The names of all sections in file order, as written, duplicates included.
   std::vector<std::string> SectionNames() const;
+  // Calls `visit(name)` for each of them, in that order, with no copy.
+  template <typename Visit>
+  void VisitSectionNames(Visit&& visit) const {
+    for (size_t i = 1; i < sections_.size(); ++i) {
+      if (!sections_[i].removed) visit(std::string_view(sections_[i].name));
+    }
+  }
 
   // The line ending new lines get: the file's first one, CR LF if it has none.
   std::string_view line_ending() const { return line_ending_; }

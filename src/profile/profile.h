@@ -156,6 +156,10 @@ std::shared_ptr<const std::string> CurrentText(const Edit& edit);
 
 // The names of the file's sections in file order, as written.
 std::vector<std::string> ListSectionNames(const Edit& edit);
+// Calls `visit(name)` for each of them, in that order: where the edit holds
+// the file's text, with no copy of the names (a file of 100,000 variations
+// would need megabytes for them).
+void VisitSectionNames(const Edit& edit, const std::function<void(std::string_view name)>& visit);
 
 // Removes the whole section, its header included, when it has content
 // (SectionHasContent); *removed tells whether it did.

@@ -168,6 +168,10 @@ std::vector<std::string> ListSectionNames(const Edit& edit) {
   return edit.session().document().SectionNames();
 }
 
+void VisitSectionNames(const Edit& edit, const std::function<void(std::string_view name)>& visit) {
+  edit.session().document().VisitSectionNames(visit);
+}
+
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed) {
   Session& session = edit.session();
   *removed = session.document().RemoveSectionWithContent(section);

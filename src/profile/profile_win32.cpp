@@ -260,6 +260,10 @@ std::vector<std::string> ListSectionNames(const Edit& edit) {
   }));
 }
 
+void VisitSectionNames(const Edit& edit, const std::function<void(std::string_view name)>& visit) {
+  for (const std::string& name : ListSectionNames(edit)) visit(name);
+}
+
 namespace {
 
 Status RemoveSection(Edit& edit, std::string_view section) {

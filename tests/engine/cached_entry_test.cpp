@@ -130,6 +130,39 @@ TEST(CachedEntryTest, SectionTextIsLaidOutInTheLineEndingAsked) {
   }
 }
 
+// Other lines that follow one another in the file are held together; laid
+// out in any line ending, and laid out again in another, they come out one
+// by one as the lines they were.
+TEST(CachedEntryTest, OtherLinesReadTogetherAreLaidOutLineByLine) {
+  const std::vector<std::string> expected_others = {"a=1", "; note", "b=2", "c=3", "d=4"};
+  const std::vector<std::string> bodies = {
+      "a=1\n; note\ntitle=T\nb=2\nc=3\n\nd=4\n",
+      "a=1\r\n; note\r\ntitle=T\r\nb=2\r\nc=3\r\n\r\nd=4\r\n",
+      "a=1\r; note\rtitle=T\rb=2\rc=3\r\rd=4\r",
+      "a=1\n; note\r\ntitle=T\nb=2\rc=3\nd=4",  // a break of each kind between them
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(::testing::PrintToString(body));
+    CachedEntry read;
+    ASSERT_TRUE(ReadVariation(body, &read));
+    std::vector<std::string_view> others = read.other_lines();
+    EXPECT_EQ(std::vector<std::string>(others.begin(), others.end()), expected_others);
+    for (std::string_view first : {"\n", "\r\n", "\r"}) {
+      for (std::string_view second : {"\n", "\r\n", "\r"}) {
+        CachedEntry moved = read;
+        auto text = std::make_shared<std::string>(moved.SectionTextSize(first), '\0');
+        char* end = moved.LayOutAndMove(text->data(), text->data(), first);
+        ASSERT_EQ(end, text->data() + text->size());
+        moved.set_text(text);
+        EXPECT_EQ(*text, LaidOut(read.entry(), expected_others, first));
+        EXPECT_EQ(SectionText(moved, second), LaidOut(read.entry(), expected_others, second));
+        others = moved.other_lines();
+        EXPECT_EQ(std::vector<std::string>(others.begin(), others.end()), expected_others);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fltsim
 
