@@ -1,7 +1,7 @@
 // The user's trash, where `fltsim remove` puts a variation's folder so that
 // it can be restored.
 //
-// POSIX follows the freedesktop.org Trash specification: the home trash
+// POSIX keeps to the freedesktop.org trash layout: the home trash
 // $XDG_DATA_HOME/Trash (~/.local/share/Trash) when the folder is on its
 // file system, else the volume's own, $topdir/.Trash/$uid (when the
 // administrator made $topdir/.Trash, sticky) or $topdir/.Trash-$uid. The
