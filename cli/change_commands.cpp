@@ -176,12 +176,9 @@ int RunDelete(const Words& words) {
     Print(std::string(kDeleteHelp) + kChangeOptionsHelp);
     return kExitOk;
   }
-  std::vector<std::string> rest = arguments.positional();
-  if (rest.empty()) throw UsageError("expects FILE VARIATION");
-  const std::string path = rest.front();
-  rest.erase(rest.begin());
-  VariationChoice choice = ChoiceFrom(arguments, &rest);
-  if (!rest.empty()) throw UsageError("expects FILE VARIATION");
+  const FileVariationArguments taken = FileAndVariationFrom(arguments);
+  const std::string& path = taken.path;
+  const VariationChoice& choice = taken.choice;
   ChangeReport report;
   return RunChange(
       path, ChangeOptions::From(arguments),

@@ -208,12 +208,9 @@ int RunShow(const Words& words) {
     Print(kShowHelp);
     return kExitOk;
   }
-  std::vector<std::string> rest = arguments.positional();
-  if (rest.empty()) throw UsageError("expects FILE VARIATION");
-  const std::string path = rest.front();
-  rest.erase(rest.begin());
-  VariationChoice choice = ChoiceFrom(arguments, &rest);
-  if (!rest.empty()) throw UsageError("expects FILE VARIATION");
+  const FileVariationArguments taken = FileAndVariationFrom(arguments);
+  const std::string& path = taken.path;
+  const VariationChoice& choice = taken.choice;
   std::vector<Variation> variations;
   if (Status read = ReadVariations(path.c_str(), &variations); !read.ok()) {
     return ReportUnreadable(path, read);

@@ -116,12 +116,9 @@ int RunRemove(const Words& words) {
     std::fwrite(help.data(), 1, help.size(), stdout);
     return kExitOk;
   }
-  std::vector<std::string> rest = arguments.positional();
-  if (rest.empty()) throw UsageError("expects FILE VARIATION");
-  const std::string path = rest.front();
-  rest.erase(rest.begin());
-  VariationChoice choice = ChoiceFrom(arguments, &rest);
-  if (!rest.empty()) throw UsageError("expects FILE VARIATION");
+  const FileVariationArguments taken = FileAndVariationFrom(arguments);
+  const std::string& path = taken.path;
+  const VariationChoice& choice = taken.choice;
   const bool purge = arguments.flag("purge");
   ChangeOptions options = ChangeOptions::From(arguments);
   const bool backup = options.backup;

@@ -140,6 +140,17 @@ VariationChoice ChoiceFrom(const Arguments& arguments, std::vector<std::string>*
   return choice;
 }
 
+FileVariationArguments FileAndVariationFrom(const Arguments& arguments) {
+  std::vector<std::string> rest = arguments.positional();
+  if (rest.empty()) throw UsageError("expects FILE VARIATION");
+  FileVariationArguments taken;
+  taken.path = rest.front();
+  rest.erase(rest.begin());
+  taken.choice = ChoiceFrom(arguments, &rest);
+  if (!rest.empty()) throw UsageError("expects FILE VARIATION");
+  return taken;
+}
+
 Status ChooseVariation(const std::vector<Variation>& variations, const VariationChoice& choice,
                        const Variation** chosen) {
   return Choose(variations, choice, chosen);

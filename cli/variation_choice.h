@@ -32,6 +32,15 @@ struct VariationChoice {
 // positional values after FILE). Throws UsageError when neither is there.
 VariationChoice ChoiceFrom(const Arguments& arguments, std::vector<std::string>* rest);
 
+// FILE and its variation, for a command that takes nothing else: the first
+// positional value and ChoiceFrom of the rest. Throws UsageError ("expects
+// FILE VARIATION") when FILE is missing or more values follow.
+struct FileVariationArguments {
+  std::string path;
+  VariationChoice choice;
+};
+FileVariationArguments FileAndVariationFrom(const Arguments& arguments);
+
 // The variation chosen, or NotFound / Invalid (a lenient title that several
 // variations match) with a message for the user. The same from the
 // variations as the core reads them, for a command that needs no more.
