@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "ini/line_rules.h"
-#include "profile/config_file.h"
 #include "profile/profile.h"
 
 namespace fltsim {

@@ -1,14 +1,34 @@
 // What every Edit does, whichever implementation holds the file: the checks
-// before it is read and the read-only attribute around it.
+// before it is read, the read-only attribute around it, the hook before the
+// first change and the package update after a write.
 #include <utility>
 
+#include "ini/text_encoding.h"
 #include "package/written_file.h"
 #include "platform/file_system.h"
-#include "profile/config_file.h"
 #include "profile/package_failure.h"
 #include "profile/profile.h"
 
 namespace fltsim::profile {
+namespace {
+
+// One for the process, like the cache of variations: calls never run at the
+// same time. (Not thread_local: a thread-local object with a destructor
+// would keep the shared library from being unloaded.)
+Status noted_package_failure;
+
+void NotePackageUpdate(Status status) noexcept {
+  if (!status.ok()) noted_package_failure = std::move(status);
+}
+
+}  // namespace
+
+Status TakePackageFailure() noexcept { return std::exchange(noted_package_failure, Status::Ok()); }
+
+Status CheckTextEncoding(const char* path, std::string_view bytes) {
+  if (ini::DetectTextEncoding(bytes) == ini::TextEncoding::kEightBit) return Status::Ok();
+  return Status::RefusedFile(std::string(path) + ": UTF-16 text, which fltsim does not edit");
+}
 
 Edit::Edit(const char* path, Checks checks) : path_(path) {
   if (path == nullptr) {
@@ -25,17 +45,13 @@ Edit::Edit(const char* path, Checks checks) : path_(path) {
 }
 
 Edit::~Edit() {
-  if (cleared_read_only_ && !wrote()) platform::RestoreReadOnly(path_);
+  if (cleared_read_only_ && !wrote_) platform::RestoreReadOnly(path_);
 }
 
 Status Edit::Commit() {
   if (!status_.ok()) return status_;
   Status committed = CommitSession(*this);
-  if (committed.ok() && wrote()) UpdatePackage();
-  return committed;
-}
-
-void Edit::UpdatePackage() noexcept {
+  if (!committed.ok() || !wrote_) return committed;
   // The file is written: nothing here may make the edit fail, or its host
   // would take the file for unchanged.
   try {
@@ -49,6 +65,7 @@ void Edit::UpdatePackage() noexcept {
       NotePackageUpdate(Status::IoError({}));  // a failure all the same, with no words
     }
   }
+  return committed;
 }
 
 void Edit::set_before_change(std::function<Status()> hook) {
@@ -68,7 +85,5 @@ Status Edit::BeforeChange(std::optional<uint64_t> new_bytes) {
 std::string Edit::warning() const {
   return session_ != nullptr ? SessionWarning(*session_) : std::string();
 }
-
-bool Edit::wrote() const { return session_ != nullptr && SessionWrote(*session_); }
 
 }  // namespace fltsim::profile

@@ -1,8 +1,7 @@
-// Why the last write of an edit left its file's package
-// layout untrue (package/written_file.h). The write itself stands, so the
-// operation that made it succeeds; its host reads this to say so: the
-// exports through the thread's last-error code, the command line in its
-// message.
+// Why a write's package layout was left untrue (package/written_file.h).
+// The write stands, so its operation succeeds; the host reads this to say
+// so: the exports through the last-error code, the command line in its
+// message. Noted by Edit::Commit (edit.cpp).
 #ifndef FLTSIM_PROFILE_PACKAGE_FAILURE_H
 #define FLTSIM_PROFILE_PACKAGE_FAILURE_H
 
@@ -10,13 +9,8 @@
 
 namespace fltsim::profile {
 
-// The failure noted since the last call, and Ok from then on. Ok when every
-// write since updated its package (or lay in none).
+// The failure noted since the last call, if any, and Ok from then on.
 Status TakePackageFailure() noexcept;
-
-// For Edit: notes the outcome of a package update (an Ok note keeps an
-// earlier failure).
-void NotePackageUpdate(Status status) noexcept;
 
 }  // namespace fltsim::profile
 

@@ -8,7 +8,6 @@
 #include "base/content_digest.h"
 #include "ini/document.h"
 #include "platform/file_system.h"
-#include "profile/config_file.h"
 #include "profile/profile.h"
 
 namespace fltsim::profile {
@@ -22,25 +21,26 @@ struct Session {
   // rewrite's new text, which often nothing reads again, is not indexed.
   std::shared_ptr<const std::string> unparsed;
   ini::Document parsed;
+  bool dirty = false;
+  std::optional<uint64_t> fingerprint;  // of the bytes as they are now
+
   ini::Document& document() {
     if (unparsed) parsed = ini::Document::Parse(std::move(unparsed));
     unparsed.reset();
     return parsed;
   }
-  // The bytes of the file as the edit holds it, when they are one text
-  // already (unedited since read or given).
+  // The bytes as the edit holds them, when they are one text already
+  // (unedited since read or given).
   const std::string* WholeText() {
     if (unparsed) return unparsed.get();
     return parsed.edited() ? nullptr : parsed.text().get();
   }
-  bool dirty = false;
-  bool wrote = false;
-  // Of the document's bytes as they are now; none once they change.
-  std::optional<uint64_t> fingerprint;
-
-  void Changed() {
-    dirty = true;
-    fingerprint.reset();
+  Status Changed(Status status) {
+    if (status.ok()) {
+      dirty = true;
+      fingerprint.reset();
+    }
+    return status;
   }
 };
 
@@ -53,9 +53,9 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
   // The open check is made by the lock, through the open it holds the file
   // by, and its failure is the edit's. Without it, a file that cannot be
   // locked for any other reason (missing, no regular file, a file system
-  // without locks) is left to the read, as before; one that another process
-  // holds, or that a killed save left in a state the lock could not undo,
-  // is neither read nor written by this edit.
+  // without locks) is left to the read; one that another process holds, or
+  // that a killed save left in a state the lock could not undo, is neither
+  // read nor written by this edit.
   bool check_open = checks != Checks::kNone;
   platform::FileLock& lock = session->lock;
   Status locked = lock.Acquire(
@@ -74,7 +74,6 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
   // Held, the lock has read the file (or says why it could not).
   bool refused = locked.code() == Status::Code::kBusy || (!locked.ok() && lock.held());
   Status read = locked.ok() || refused ? locked : platform::ReadWholeFile(path, &text);
-  // UTF-16 text is refused: no operation reads or writes it.
   if (read.ok()) read = CheckTextEncoding(path, text);
   if (read.ok()) {
     session->unparsed = std::make_shared<const std::string>(std::move(text));
@@ -92,29 +91,23 @@ Status CommitSession(Edit& edit) {
   if (edit.has_before_change()) {
     if (Status ready = edit.BeforeChange(ContentFingerprint(edit)); !ready.ok()) return ready;
   }
-  // The whole new file, built once. Unedited since it was parsed (a rewrite
-  // gave it the new file whole), the document's text is the file to write,
-  // as it is.
+  // Unedited since it was parsed (a rewrite gave it the new file whole),
+  // the document's text is the file to write as it is.
   std::string built;
   const std::string* whole = session.WholeText();
   if (whole == nullptr) built = session.document().Text();
-  std::string_view bytes = whole != nullptr ? *whole : built;
-  Status written =
-      platform::ReplaceFileContents(session.path.c_str(), bytes, &session.lock.read_state());
-  if (written.ok()) {
-    session.dirty = false;
-    session.wrote = true;
-    // From now on the edit holds the bytes written as one text, as if it
-    // had read them (CurrentText).
-    if (whole == nullptr) {
-      session.unparsed = std::make_shared<const std::string>(std::move(built));
-      session.parsed = ini::Document();
-    }
+  Status written = platform::ReplaceFileContents(
+      session.path.c_str(), whole != nullptr ? *whole : built, &session.lock.read_state());
+  if (!written.ok()) return written;
+  session.dirty = false;
+  edit.note_written();
+  // From now on the edit holds the bytes written as one text, as if read.
+  if (whole == nullptr) {
+    session.unparsed = std::make_shared<const std::string>(std::move(built));
+    session.parsed = ini::Document();
   }
   return written;
 }
-
-bool SessionWrote(const Session& session) { return session.wrote; }
 
 bool MakeSessionFileWritable(Session& session, const char* path) {
   return session.lock.MakeWritable(path);
@@ -125,8 +118,7 @@ std::string SessionWarning(const Session& session) { return session.lock.warning
 uint64_t ContentFingerprint(const Edit& edit) {
   Session& session = edit.session();
   if (!session.fingerprint) {
-    // Unchanged, the document's bytes are the file's as read (the parse
-    // keeps every byte): digested where they are, not copied first.
+    // Unedited bytes are digested where they are, not copied first.
     const std::string* whole = session.WholeText();
     session.fingerprint =
         whole != nullptr ? ContentDigest(*whole) : ContentDigest(session.document().Text());
@@ -164,19 +156,13 @@ std::shared_ptr<const std::string> SharedFileText(const Edit& edit) {
   return session.unparsed ? session.unparsed : session.document().text();
 }
 
-std::vector<std::string> ListSectionNames(const Edit& edit) {
-  return edit.session().document().SectionNames();
-}
-
 void VisitSectionNames(const Edit& edit, const std::function<void(std::string_view name)>& visit) {
   edit.session().document().VisitSectionNames(visit);
 }
 
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed) {
-  Session& session = edit.session();
-  *removed = session.document().RemoveSectionWithContent(section);
-  if (*removed) session.Changed();
-  return Status::Ok();
+  *removed = edit.session().document().RemoveSectionWithContent(section);
+  return *removed ? edit.session().Changed(Status::Ok()) : Status::Ok();
 }
 
 std::string NewLineEnding(const Edit& edit) {
@@ -185,9 +171,7 @@ std::string NewLineEnding(const Edit& edit) {
 
 Status WriteSectionText(Edit& edit, std::string_view section, std::string_view text) {
   Session& session = edit.session();
-  Status replaced = session.document().ReplaceSectionTextOfCheckedLines(section, text);
-  if (replaced.ok()) session.Changed();
-  return replaced;
+  return session.Changed(session.document().ReplaceSectionTextOfCheckedLines(section, text));
 }
 
 std::string TextForNewSections(Edit& edit, size_t room) {
@@ -200,10 +184,8 @@ std::string TextForNewSections(Edit& edit, size_t room) {
 }
 
 Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t) {
-  Session& session = edit.session();
-  session.unparsed = std::move(text);
-  session.Changed();
-  return Status::Ok();
+  edit.session().unparsed = std::move(text);
+  return edit.session().Changed(Status::Ok());
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,
@@ -212,9 +194,7 @@ Status WriteString(Edit& edit, std::string_view section, std::string_view key,
   // Writing back the value a key already holds changes no byte: skip it.
   std::optional<std::string> current_value = session.document().GetValue(section, key);
   if (current_value && *current_value == value) return Status::Ok();
-  Status set = session.document().SetValue(section, key, value);
-  if (set.ok()) session.Changed();
-  return set;
+  return session.Changed(session.document().SetValue(section, key, value));
 }
 
 }  // namespace fltsim::profile

@@ -1,16 +1,14 @@
-// Profile access through the Windows profile functions of kernel32.
+// Profile access through the Windows profile functions of kernel32. Every
+// operation goes to the file at once: a session holds only the path as the
+// system must be given it, and Commit has nothing to write.
 //
-// Every operation goes to the file at once: there is no parsed copy, so a
-// session only holds the path as the system must be given it, and Commit
-// has nothing to write.
-//
-// What this gives up, compared with the builtin engine: the system rewrites
-// the file in its own layout (untouched bytes are not kept), and a call that
-// fails part-way leaves the writes it already made. It exists to hold the
-// engine against the system's own rules, and for hosts that want exactly
-// those rules.
+// What this gives up against the builtin engine: the system rewrites the
+// file in its own layout (untouched bytes are not kept), and a call that
+// fails part-way leaves the writes it made. It exists to hold the engine
+// against the system's own rules, and for hosts that want exactly those.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,21 +17,18 @@
 #include "ini/document.h"
 #include "platform/file_system.h"
 #include "platform/windows_io.h"
-#include "profile/config_file.h"
 #include "profile/profile.h"
 
 namespace fltsim::profile {
 
 struct Session {
   std::string file;  // the full path (ProfileFile)
-  bool wrote = false;
 };
 
 namespace {
 
-// The file as the profile functions must be given it. They look for a name
-// without a directory in the Windows directory, not in the current one, so a
-// relative path would edit some other file: give them the full path.
+// The profile functions look for a name without a directory in the Windows
+// directory, not the current one: they are given the full path.
 std::string ProfileFile(const char* path) {
   char full_path[MAX_PATH];
   DWORD length = ::GetFullPathNameA(path, MAX_PATH, full_path, nullptr);
@@ -44,19 +39,18 @@ std::string ProfileFile(const char* path) {
 // The size of the shortest value WritePrivateProfileStringA cannot write.
 constexpr size_t kFirstUnwritableValueSize = 32767;
 
-// The system's functions take NUL-terminated names.
-std::string Terminated(std::string_view text) { return std::string(text); }
-
 // Calls `fill(buffer, size)`, which returns the number of characters it
 // placed, with a larger buffer until the result fits. The system's functions
-// say "too small" by filling the buffer to `size - slack`.
+// say "too small" by filling the buffer to size - 2 or more: a cut value
+// fills it to size - 1, but a quoted one cut just before its closing quote
+// loses its last byte in place of the quote.
 template <typename Fill>
-std::string ReadGrowing(DWORD slack, Fill&& fill) {
+std::string ReadGrowing(Fill&& fill) {
   std::vector<char> buffer(1024);
   for (;;) {
     DWORD size = static_cast<DWORD>(buffer.size());
     DWORD count = fill(buffer.data(), size);
-    if (count + slack < size || buffer.size() >= (DWORD{1} << 30)) {
+    if (count + 2 < size || buffer.size() >= (DWORD{1} << 30)) {
       return std::string(buffer.data(), count);
     }
     buffer.resize(buffer.size() * 4);
@@ -67,8 +61,7 @@ std::string ReadGrowing(DWORD slack, Fill&& fill) {
 std::vector<std::string> SplitAtNuls(const std::string& list) {
   std::vector<std::string> items;
   for (size_t start = 0; start < list.size();) {
-    size_t end = list.find('\0', start);
-    if (end == std::string::npos) end = list.size();
+    size_t end = std::min(list.find('\0', start), list.size());
     items.emplace_back(list, start, end - start);
     start = end + 1;
   }
@@ -77,61 +70,48 @@ std::vector<std::string> SplitAtNuls(const std::string& list) {
 
 std::vector<std::string_view> SplitAtCrLf(std::string_view text) {
   std::vector<std::string_view> lines;
-  if (text.empty()) return lines;
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
+  for (size_t start = 0; !text.empty() && start <= text.size();) {
+    size_t end = std::min(text.find("\r\n", start), text.size());
     lines.push_back(text.substr(start, end - start));
     start = end + 2;
   }
   return lines;
 }
 
-// The system would store whatever it is given, and a line break inside a
-// value or name would add lines the caller never meant. The engine's own
-// editor knows what can be stored: trying the change on an empty document
-// refuses exactly what the builtin implementation refuses.
-Status CheckStorable(std::string_view section, std::string_view key, std::string_view value) {
-  ini::Document probe = ini::Document::Parse(std::string());
-  return probe.SetValue(section, key, value);
+std::vector<std::string> SectionNames(const Edit& edit) {
+  return SplitAtNuls(ReadGrowing([&](char* buffer, DWORD size) {
+    return ::GetPrivateProfileSectionNamesA(buffer, size, edit.session().file.c_str());
+  }));
 }
 
-Status CheckStorableSection(std::string_view section, const std::vector<std::string_view>& lines) {
-  ini::Document probe = ini::Document::Parse(std::string());
-  return probe.ReplaceSection(section, lines);
-}
-
-// The system's reason, mapped as the builtin save maps it, so that both
-// implementations fail with the same code for the same cause.
-Status WriteFailed(const char* path) {
-  return platform::LastErrorStatus(path, platform::LastErrorOfFailure());
-}
-
-// The system keeps a copy of the files it read last and answers from it
+// One of the system's writes, `write()` true when it succeeded. The system
+// rewrites the file on every call: each one is a change. Afterwards the
+// system's copy of the files it read last is dropped: it answers from it
 // while the file's time has not moved (under Wine, once the file is a few
-// seconds old). After a section is written, that copy is not what the file
-// reads as (a line after an item's first "=" is held inside that item's
-// value), so the host's own reads of the file, and this library's, would
-// find values that are not there. Dropping the copy after every write
-// makes the next read parse the file.
-void DropSystemCopy(const std::string& file) {
+// seconds old), and after a section is written that copy is not what the
+// file reads as (a line after an item's first "=" is held inside its value).
+template <typename Write>
+Status SystemWrite(Edit& edit, Write&& write) {
+  if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
+  edit.note_written();
+  // The system's reason, mapped as the builtin save maps it.
+  Status status = write() ? Status::Ok()
+                          : platform::LastErrorStatus(edit.path(), platform::LastErrorOfFailure());
   // By its documentation, this call always returns FALSE.
-  (void)::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+  (void)::WritePrivateProfileStringA(nullptr, nullptr, nullptr, edit.session().file.c_str());
+  return status;
 }
 
 // The text of a section as WritePrivateProfileSectionA takes it: items, each
-// ended by a NUL (the string's own NUL ends the list). Given one item per
-// line, the system would drop every line without "=", the layout's comment
-// lines among them. It splits an item at its first "=" into a name and a
-// value, drops the value's leading blanks (CR and LF among them) and writes
-// back name "=" value; so an item may hold several lines as long as its
-// first "=" is followed by a value on the same line: the lines after it are
-// part of the value and come back as they were. A line whose "=" ends it
-// (an empty title) would lose the line break after it, and the next line
-// would be read as its value: it ends its item, and the next line starts a
-// new one (lines without "=" stand in front of the next "=" line's name).
-// Lines without "=" after the last line that ends an item go in front of
-// that line.
+// ended by a NUL. Given one item per line, the system would drop every line
+// without "=", the layout's comment lines among them. It splits an item at
+// its first "=" into a name and a value, drops the value's leading blanks
+// (CR and LF among them) and writes back name "=" value; so an item may hold
+// several lines as long as its first "=" is followed by a value on the same
+// line: the lines after it come back as they were. A line whose "=" ends it
+// (an empty title) would lose the line break after it: it ends its item.
+// Lines without "=" stand in front of the next "=" line's name, or, after
+// the last item, in front of that item's last line.
 std::string SectionItems(std::string_view text) {
   struct Item {
     std::vector<std::string_view> lines;
@@ -169,67 +149,56 @@ std::string SectionItems(std::string_view text) {
 }  // namespace
 
 Session* OpenSession(const char* path, Checks checks, Status* status) {
-  if (checks != Checks::kNone) {
-    *status = platform::CheckOpensExclusively(path);
-    if (!status->ok()) return new Session{ProfileFile(path), false};
-  }
-  // The system's functions would read UTF-16 text, and write to it, but the
-  // builtin engine refuses it: the two implementations refuse alike.
-  // Whatever else stops the read is left to the system's functions.
+  if (checks != Checks::kNone) *status = platform::CheckOpensExclusively(path);
+  // UTF-16 text is refused as the builtin engine refuses it; whatever else
+  // stops the read is left to the system's functions.
   std::string bytes;
-  if (platform::ReadWholeFile(path, &bytes).ok()) *status = CheckTextEncoding(path, bytes);
-  return new Session{ProfileFile(path), false};
+  if (status->ok() && platform::ReadWholeFile(path, &bytes).ok()) {
+    *status = CheckTextEncoding(path, bytes);
+  }
+  return new Session{ProfileFile(path)};
 }
 
 void Edit::CloseSession::operator()(Session* session) const { delete session; }
 
 Status CommitSession(Edit&) { return Status::Ok(); }
 
-bool SessionWrote(const Session& session) { return session.wrote; }
-
 bool MakeSessionFileWritable(Session&, const char* path) { return platform::ClearReadOnly(path); }
 
 std::string SessionWarning(const Session&) { return {}; }
 
 uint64_t ContentFingerprint(const Edit& edit) {
-  // The system keeps no copy: the file is what it holds now.
-  std::string text;
+  std::string text;  // the system keeps no copy: the file is what it holds now
   (void)platform::ReadWholeFile(edit.path(), &text);
   return ContentDigest(text);
 }
 
 std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
                                       std::string_view key) {
-  const std::string& file = edit.session().file;
-  std::string section_name = Terminated(section);
-  std::string key_name = Terminated(key);
-  // A value never holds a line break, so this default tells a missing key
-  // from an empty value.
+  std::string section_name(section);
+  std::string key_name(key);
+  // A value never holds a line break: this default tells a missing key from
+  // an empty value.
   static constexpr char kMissing[] = "\n";
-  // A cut value fills the buffer to size - 1, but a quoted one that is cut
-  // just before its closing quote (a value of size - 1 bytes) loses its last
-  // byte in place of the quote: size - 2 is a full buffer too.
-  std::string value = ReadGrowing(2, [&](char* buffer, DWORD size) {
+  std::string value = ReadGrowing([&](char* buffer, DWORD size) {
     return ::GetPrivateProfileStringA(section_name.c_str(), key_name.c_str(), kMissing, buffer,
-                                      size, file.c_str());
+                                      size, edit.session().file.c_str());
   });
   if (value == kMissing) return std::nullopt;
   return value;
 }
 
 bool SectionHasContent(const Edit& edit, std::string_view section) {
-  const std::string& file = edit.session().file;
-  std::string section_name = Terminated(section);
   char buffer[1024];
-  return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, sizeof buffer, file.c_str()) !=
-         0;
+  return ::GetPrivateProfileSectionA(std::string(section).c_str(), buffer, sizeof buffer,
+                                     edit.session().file.c_str()) != 0;
 }
 
 std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view section) {
-  const std::string& file = edit.session().file;
-  std::string section_name = Terminated(section);
-  return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
-    return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, size, file.c_str());
+  std::string section_name(section);
+  return SplitAtNuls(ReadGrowing([&](char* buffer, DWORD size) {
+    return ::GetPrivateProfileSectionA(section_name.c_str(), buffer, size,
+                                       edit.session().file.c_str());
   }));
 }
 
@@ -238,13 +207,10 @@ void VisitSections(const Edit& edit,
   // The listing names a duplicated section each time; the section functions
   // only ever read its first.
   std::unordered_set<std::string> visited;
-  for (const std::string& name : ListSectionNames(edit)) {
+  for (const std::string& name : SectionNames(edit)) {
     if (!visited.insert(ini::FoldName(name)).second) continue;
     std::string body;
-    for (const std::string& line : ReadSectionLines(edit, name)) {
-      body += line;
-      body += "\r\n";
-    }
+    for (const std::string& line : ReadSectionLines(edit, name)) body += line + "\r\n";
     visit(name, body);
   }
 }
@@ -253,65 +219,38 @@ std::shared_ptr<const std::string> SharedFileText(const Edit&) { return nullptr;
 
 std::shared_ptr<const std::string> CurrentText(const Edit&) { return nullptr; }
 
-std::vector<std::string> ListSectionNames(const Edit& edit) {
-  const std::string& file = edit.session().file;
-  return SplitAtNuls(ReadGrowing(2, [&](char* buffer, DWORD size) {
-    return ::GetPrivateProfileSectionNamesA(buffer, size, file.c_str());
-  }));
-}
-
 void VisitSectionNames(const Edit& edit, const std::function<void(std::string_view name)>& visit) {
-  for (const std::string& name : ListSectionNames(edit)) visit(name);
+  for (const std::string& name : SectionNames(edit)) visit(name);
 }
-
-namespace {
-
-Status RemoveSection(Edit& edit, std::string_view section) {
-  const std::string& file = edit.session().file;
-  std::string section_name = Terminated(section);
-  // The system rewrites the file on every call: each one changes it.
-  if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
-  edit.session().wrote = true;
-  bool removed =
-      ::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0, file.c_str());
-  Status status = removed ? Status::Ok() : WriteFailed(edit.path());
-  DropSystemCopy(file);
-  return status;
-}
-
-}  // namespace
 
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed) {
   *removed = false;
   if (!SectionHasContent(edit, section)) return Status::Ok();
-  if (Status status = RemoveSection(edit, section); !status.ok()) return status;
-  *removed = true;
-  return Status::Ok();
-}
-
-namespace {
-
-Status WriteSection(Edit& edit, std::string_view section, std::string_view text) {
-  const std::string& file = edit.session().file;
-  if (Status storable = CheckStorableSection(section, SplitAtCrLf(text)); !storable.ok()) {
-    return storable;
-  }
-  std::string section_name = Terminated(section);
-  std::string block = SectionItems(text);
-  if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
-  edit.session().wrote = true;
-  bool written = ::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(), file.c_str());
-  Status status = written ? Status::Ok() : WriteFailed(edit.path());
-  DropSystemCopy(file);
+  std::string section_name(section);
+  Status status = SystemWrite(edit, [&] {
+    return ::WritePrivateProfileStructA(section_name.c_str(), nullptr, nullptr, 0,
+                                        edit.session().file.c_str());
+  });
+  *removed = status.ok();
   return status;
 }
-
-}  // namespace
 
 std::string NewLineEnding(const Edit&) { return "\r\n"; }
 
 Status WriteSectionText(Edit& edit, std::string_view section, std::string_view text) {
-  return WriteSection(edit, section, text);
+  // The system would store whatever it is given, and a line break inside a
+  // value or name would add lines the caller never meant. Trying the change
+  // on an empty document refuses exactly what the builtin engine refuses.
+  ini::Document probe = ini::Document::Parse(std::string());
+  if (Status storable = probe.ReplaceSection(section, SplitAtCrLf(text)); !storable.ok()) {
+    return storable;
+  }
+  std::string section_name(section);
+  std::string block = SectionItems(text);
+  return SystemWrite(edit, [&] {
+    return ::WritePrivateProfileSectionA(section_name.c_str(), block.c_str(),
+                                         edit.session().file.c_str());
+  });
 }
 
 // The system keeps the file: the sections are written one by one.
@@ -322,39 +261,35 @@ Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t sec
   Status status = Status::Ok();
   sections.VisitFirstSections([&](std::string_view name, std::string_view body) {
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
-    if (status.ok()) status = WriteSection(edit, name, body);
+    if (status.ok()) status = WriteSectionText(edit, name, body);
   });
   return status;
 }
 
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,
                    std::string_view value) {
-  const std::string& file = edit.session().file;
-  // Writing back the value a key already holds would still make the system
-  // rewrite the file. Asked first, as the builtin engine asks it: a value
-  // read under a name that a write refuses (" fltsim.1") and left as it
-  // was is no write, and nothing is refused.
+  // The same value written back would still make the system rewrite the
+  // file. Asked first, as the builtin engine asks it: a value read under a
+  // name that a write refuses (" fltsim.1") and left as it was is no write.
   if (std::optional<std::string> current_value = ReadString(edit, section, key);
       current_value && *current_value == value) {
     return Status::Ok();
   }
-  if (Status storable = CheckStorable(section, key, value); !storable.ok()) return storable;
+  ini::Document probe = ini::Document::Parse(std::string());  // as in WriteSectionText
+  if (Status storable = probe.SetValue(section, key, value); !storable.ok()) return storable;
   // The system converts the value to UTF-16 within a limit it does not
   // check: a longer value reports success and leaves garbage in the file.
   if (value.size() >= kFirstUnwritableValueSize) {
     return Status::Invalid("the system's profile functions cannot write a value of " +
                            std::to_string(value.size()) + " bytes");
   }
-  std::string section_name = Terminated(section);
-  std::string key_name = Terminated(key);
+  std::string section_name(section);
+  std::string key_name(key);
   std::string new_value(value);
-  if (Status ready = edit.BeforeChange(std::nullopt); !ready.ok()) return ready;
-  edit.session().wrote = true;
-  bool written = ::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(),
-                                              new_value.c_str(), file.c_str());
-  Status status = written ? Status::Ok() : WriteFailed(edit.path());
-  DropSystemCopy(file);
-  return status;
+  return SystemWrite(edit, [&] {
+    return ::WritePrivateProfileStringA(section_name.c_str(), key_name.c_str(), new_value.c_str(),
+                                        edit.session().file.c_str());
+  });
 }
 
 }  // namespace fltsim::profile

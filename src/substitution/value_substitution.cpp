@@ -3,21 +3,33 @@
 #include <optional>
 #include <utility>
 
-#include "profile/config_file.h"
-#include "profile/profile.h"
-
 namespace fltsim {
 namespace {
 
-bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+Status RefuseLineBreak(std::string_view replacement) {
+  if (replacement.find_first_of("\r\n") == std::string_view::npos) return Status::Ok();
+  return Status::Invalid("the replacement holds a line break");
 }
 
-Status RefuseLineBreak(std::string_view replacement) {
-  if (HasLineBreak(replacement)) {
-    return Status::Invalid("the replacement holds a line break");
+// The substitution in one section, inside the caller's edit.
+Status ReplaceValue(profile::Edit& edit, std::string_view section, std::string_view key,
+                    std::string_view find, std::string_view replacement) {
+  std::optional<std::string> value = profile::ReadString(edit, section, key);
+  if (!value || value->empty()) {
+    return Status::NoSuchEntry(std::string(section) + "/" + std::string(key) + " has no value");
   }
-  return Status::Ok();
+  ReplaceAllOccurrences(&*value, find, replacement);
+  return profile::WriteString(edit, section, key, *value);
+}
+
+// `step` in an edit of its own, committed when it succeeds.
+template <typename Step>
+Status InOwnEdit(const char* path, std::string_view replacement, Step step) {
+  if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
+  profile::Edit edit(path, profile::Checks::kWritable);
+  if (!edit.status().ok()) return edit.status();
+  if (Status done = step(edit); !done.ok()) return done;
+  return edit.Commit();
 }
 
 }  // namespace
@@ -25,8 +37,8 @@ Status RefuseLineBreak(std::string_view replacement) {
 void ReplaceAllOccurrences(std::string* value, std::string_view find,
                            std::string_view replacement) {
   if (find.empty()) return;
-  // The result is built in one pass: replacing in place would move the rest
-  // of the value at every match, which grows with the square of its length.
+  // Built in one pass: replacing in place would move the rest of the value
+  // at every match, which grows with the square of its length.
   const std::string_view source = *value;
   size_t match = source.find(find);
   if (match == std::string_view::npos) return;
@@ -43,21 +55,6 @@ void ReplaceAllOccurrences(std::string* value, std::string_view find,
   *value = std::move(result);
 }
 
-namespace {
-
-// The substitution in one section, inside the caller's edit.
-Status ReplaceValue(profile::Edit& edit, std::string_view section, std::string_view key,
-                    std::string_view find, std::string_view replacement) {
-  std::optional<std::string> value = profile::ReadString(edit, section, key);
-  if (!value || value->empty()) {
-    return Status::NoSuchEntry(std::string(section) + "/" + std::string(key) + " has no value");
-  }
-  ReplaceAllOccurrences(&*value, find, replacement);
-  return profile::WriteString(edit, section, key, *value);
-}
-
-}  // namespace
-
 Status ReplaceIniItem(profile::Edit& edit, std::string_view section, std::string_view key,
                       std::string_view find, std::string_view replacement) {
   if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
@@ -66,25 +63,22 @@ Status ReplaceIniItem(profile::Edit& edit, std::string_view section, std::string
 
 Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
                       std::string_view find, std::string_view replacement) {
-  if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
-  profile::Edit edit(path, profile::Checks::kWritable);
-  if (!edit.status().ok()) return edit.status();
-  if (Status replaced = ReplaceIniItem(edit, section, key, find, replacement); !replaced.ok()) {
-    return replaced;
-  }
-  return edit.Commit();
+  return InOwnEdit(path, replacement, [&](profile::Edit& edit) {
+    return ReplaceValue(edit, section, key, find, replacement);
+  });
 }
 
 Status ReplaceIniItemInAllSections(profile::Edit& edit, const char* prefix, std::string_view key,
                                    std::string_view find, std::string_view replacement) {
   if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
   for (int number = 0;; ++number) {
-    // A name cut to fit would repeat, and the walk would never end.
-    std::optional<std::string> section = FormatSectionName("%s.%i", prefix, number);
-    if (!section) return Status::Invalid("section prefix too long for its family's names");
-    if (!profile::SectionHasContent(edit, *section)) break;
-    // A section whose key is missing or empty is skipped, as in one call.
-    Status replaced = ReplaceValue(edit, *section, key, find, replacement);
+    // Names of more than 127 characters are refused, never cut: a cut name
+    // would repeat, and the walk would never end.
+    std::string section = std::string(prefix) + "." + std::to_string(number);
+    if (section.size() > 127)
+      return Status::Invalid("section prefix too long for its family's names");
+    if (!profile::SectionHasContent(edit, section)) break;
+    Status replaced = ReplaceValue(edit, section, key, find, replacement);
     if (!replaced.ok() && replaced.code() != Status::Code::kNoSuchEntry) return replaced;
   }
   return Status::Ok();
@@ -92,12 +86,9 @@ Status ReplaceIniItemInAllSections(profile::Edit& edit, const char* prefix, std:
 
 Status ReplaceIniItemInAllSections(const char* path, const char* prefix, std::string_view key,
                                    std::string_view find, std::string_view replacement) {
-  if (Status refused = RefuseLineBreak(replacement); !refused.ok()) return refused;
-  profile::Edit edit(path, profile::Checks::kWritable);
-  if (!edit.status().ok()) return edit.status();
-  Status replaced = ReplaceIniItemInAllSections(edit, prefix, key, find, replacement);
-  if (!replaced.ok()) return replaced;
-  return edit.Commit();
+  return InOwnEdit(path, replacement, [&](profile::Edit& edit) {
+    return ReplaceIniItemInAllSections(edit, prefix, key, find, replacement);
+  });
 }
 
 }  // namespace fltsim
