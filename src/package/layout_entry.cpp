@@ -14,8 +14,7 @@ bool IsSideFileName(std::string_view name) {
 
 bool IsTopExclusion(std::string_view name) {
   std::string folded = ini::FoldName(name);
-  return folded == kLayoutName || folded == kManifestName ||
-         folded == ini::FoldName(kConvertedFolderName);
+  return folded == kLayoutName || folded == kManifestName || folded == "_cvt_";
 }
 
 }  // namespace fltsim::package

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "package/json_text_style.h"
 #include "platform/file_system.h"
 
 namespace fltsim::package {
@@ -14,6 +13,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr char kTotalSizeKey[] = "total_package_size";
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // A JSON file held for the length of its update.
 struct HeldJson {
@@ -42,6 +42,10 @@ Status Hold(const std::string& path, HeldJson* held) {
   return ParseObject(path, held->text, &held->value);
 }
 
+Status Write(const HeldJson& held, const std::string& text) {
+  return platform::ReplaceFileContents(held.path.c_str(), text, &held.lock.read_state());
+}
+
 Status EntriesOf(const Json& layout, const std::string& path, std::vector<LayoutEntry>* entries) {
   entries->clear();
   auto content = layout.find("content");
@@ -49,28 +53,58 @@ Status EntriesOf(const Json& layout, const std::string& path, std::vector<Layout
     return Status::RefusedFile(path + ": no \"content\" list; nothing was written to it");
   }
   for (const Json& item : *content) {
-    auto found_path = item.is_object() ? item.find("path") : item.end();
-    auto size = item.is_object() ? item.find("size") : item.end();
-    auto date = item.is_object() ? item.find("date") : item.end();
-    if (!item.is_object() || found_path == item.end() || !found_path->is_string() ||
-        size == item.end() || !size->is_number_unsigned() || date == item.end() ||
-        !date->is_number_unsigned()) {
+    // find() gives end() for an item that is not an object.
+    auto member = item.find("path");
+    auto size = item.find("size");
+    auto date = item.find("date");
+    if (member == item.end() || !member->is_string() || size == item.end() ||
+        !size->is_number_unsigned() || date == item.end() || !date->is_number_unsigned()) {
       std::string shown = item.dump();
       if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
-      return Status::RefusedFile(path +
-                                 ": an entry of \"content\" is not {\"path\", \"size\", "
-                                 "\"date\"}: " +
-                                 shown + "; nothing was written to it");
+      return Status::RefusedFile(path + ": an entry of \"content\" is not {\"path\", \"size\", " +
+                                 "\"date\"}: " + shown + "; nothing was written to it");
     }
-    entries->push_back(
-        {found_path->get<std::string>(), size->get<uint64_t>(), date->get<uint64_t>()});
+    entries->push_back({member->get<std::string>(), size->get<uint64_t>(), date->get<uint64_t>()});
   }
   return Status::Ok();
 }
 
+// `value` laid out as `old` is: the indent of its second line (4 when that
+// line has none; on one line when `old` is), its line ends, final line end
+// and byte order mark. Non-ASCII text stays UTF-8, never escaped; a name
+// that is not UTF-8 throws rather than be written wrong.
+std::string DumpLike(const Json& value, std::string_view old) {
+  int indent = 4;
+  char indent_char = ' ';
+  size_t end = old.find_last_not_of(" \t\r\n");
+  size_t newline = old.find('\n');
+  if (newline == std::string_view::npos || end == std::string_view::npos || newline > end) {
+    indent = -1;
+  } else if (size_t start = newline + 1,
+             blank = std::min(old.find_first_not_of(" \t", start), old.size());
+             blank > start) {
+    indent_char = old[start];
+    indent = static_cast<int>(blank - start);
+  }
+  std::string text = value.dump(indent, indent_char, false, Json::error_handler_t::strict);
+  bool crlf = old.find("\r\n") != std::string_view::npos;
+  if (crlf) {
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+      if (c == '\n') converted += '\r';
+      converted += c;
+    }
+    text = std::move(converted);
+  }
+  if (end != std::string_view::npos && end + 1 < old.size()) text += crlf ? "\r\n" : "\n";
+  if (old.starts_with(kByteOrderMark)) text.insert(0, kByteOrderMark);
+  return text;
+}
+
 // Where the value of total_package_size stands in the manifest's text
-// (inside its quotes), so that the digits alone are replaced and every
-// other byte stays; false when the manifest has no such string.
+// (inside its quotes), so that only its digits are replaced; false when the
+// manifest has no such string.
 bool FindTotalSize(const HeldJson& manifest, size_t* begin, size_t* end) {
   auto member = manifest.value.find(kTotalSizeKey);
   if (member == manifest.value.end() || !member->is_string()) return false;
@@ -90,15 +124,6 @@ bool FindTotalSize(const HeldJson& manifest, size_t* begin, size_t* end) {
   return false;
 }
 
-std::string TwentyDigits(uint64_t value) {
-  std::string digits = std::to_string(value);
-  return std::string(digits.size() < 20 ? 20 - digits.size() : 0, '0') + digits;
-}
-
-Status Write(const HeldJson& held, const std::string& text) {
-  return platform::ReplaceFileContents(held.path.c_str(), text, &held.lock.read_state());
-}
-
 }  // namespace
 
 Status ParseLayoutEntries(std::string_view text, const std::string& shown,
@@ -111,7 +136,8 @@ Status ParseLayoutEntries(std::string_view text, const std::string& shown,
 Status UpdateLayout(const PackageFiles& files, const std::map<std::string, LayoutEntry>& on_disk,
                     const std::vector<std::string>& touched, bool dry_run, LayoutChanges* changes,
                     bool keep_near_dates) {
-  changes->lines.clear();
+  std::vector<std::string>& lines = changes->lines;
+  lines.clear();
   HeldJson layout;
   if (Status held = Hold(files.layout, &layout); !held.ok()) return held;
   std::vector<LayoutEntry> entries;
@@ -126,31 +152,32 @@ Status UpdateLayout(const PackageFiles& files, const std::map<std::string, Layou
     const LayoutEntry& entry = entries[i];
     std::string key = LayoutKey(entry.path);
     Json item = old_content[i];
-    if (wanted.count(key) != 0) {
-      auto found = on_disk.find(key);
-      if (found == on_disk.end() || !listed.insert(key).second) {
-        changes->lines.push_back("removed " + entry.path);
-        continue;
-      }
-      LayoutEntry now = found->second;
-      constexpr uint64_t kTwoSeconds = 20000000;  // FILETIME ticks
-      uint64_t apart = now.date > entry.date ? now.date - entry.date : entry.date - now.date;
-      if (keep_near_dates && now.size == entry.size && apart <= kTwoSeconds) now.date = entry.date;
-      if (now.path != entry.path || now.size != entry.size || now.date != entry.date) {
-        std::string line = "updated " + now.path;
-        if (now.size != entry.size) {
-          line += " (size " + std::to_string(entry.size) + " -> " + std::to_string(now.size) + ")";
-        }
-        changes->lines.push_back(line);
-        item["path"] = now.path;
-        item["size"] = now.size;
-        item["date"] = now.date;
-      }
-      listed_bytes += now.size;
-    } else {
+    if (wanted.count(key) == 0) {
       listed.insert(key);
       listed_bytes += entry.size;
+      content.push_back(std::move(item));
+      continue;
     }
+    auto found = on_disk.find(key);
+    if (found == on_disk.end() || !listed.insert(key).second) {
+      lines.push_back("removed " + entry.path);
+      continue;
+    }
+    LayoutEntry now = found->second;
+    constexpr uint64_t kTwoSeconds = 20000000;  // FILETIME ticks
+    uint64_t apart = now.date > entry.date ? now.date - entry.date : entry.date - now.date;
+    if (keep_near_dates && now.size == entry.size && apart <= kTwoSeconds) now.date = entry.date;
+    if (now.path != entry.path || now.size != entry.size || now.date != entry.date) {
+      lines.push_back("updated " + now.path);
+      if (now.size != entry.size) {
+        lines.back() +=
+            " (size " + std::to_string(entry.size) + " -> " + std::to_string(now.size) + ")";
+      }
+      item["path"] = now.path;
+      item["size"] = now.size;
+      item["date"] = now.date;
+    }
+    listed_bytes += now.size;
     content.push_back(std::move(item));
   }
   std::vector<const LayoutEntry*> added;
@@ -161,21 +188,17 @@ Status UpdateLayout(const PackageFiles& files, const std::map<std::string, Layou
   std::sort(added.begin(), added.end(),
             [](const LayoutEntry* a, const LayoutEntry* b) { return a->path < b->path; });
   for (const LayoutEntry* entry : added) {
-    changes->lines.push_back("added " + entry->path);
+    lines.push_back("added " + entry->path);
     content.push_back(Json{{"path", entry->path}, {"size", entry->size}, {"date", entry->date}});
     listed_bytes += entry->size;
   }
 
   std::string new_layout = layout.text;
-  if (!changes->empty()) {
+  if (!lines.empty()) {
     Json value = layout.value;
     value["content"] = std::move(content);
-    JsonTextStyle style = StyleOf(layout.text);
     try {
-      // Non-ASCII text as it is (UTF-8), never escaped; a name that is not
-      // UTF-8 is refused rather than written wrong.
-      new_layout = Styled(
-          value.dump(style.indent, style.indent_char, false, Json::error_handler_t::strict), style);
+      new_layout = DumpLike(value, layout.text);
     } catch (const Json::exception& failure) {
       return Status::Invalid(layout.path + ": cannot be written (" + failure.what() +
                              "); nothing was written to it");
@@ -189,10 +212,11 @@ Status UpdateLayout(const PackageFiles& files, const std::map<std::string, Layou
   std::string new_manifest = manifest.text;
   if (FindTotalSize(manifest, &begin, &end)) {
     size_t manifest_size = manifest.text.size() - (end - begin) + 20;
-    std::string total = TwentyDigits(listed_bytes + new_layout.size() + manifest_size);
+    std::string total = std::to_string(listed_bytes + new_layout.size() + manifest_size);
+    total.insert(0, 20 - total.size(), '0');  // a uint64_t has at most 20 digits
     std::string old_total = manifest.text.substr(begin, end - begin);
     if (total != old_total) {
-      changes->lines.push_back(std::string(kTotalSizeKey) + " " + old_total + " -> " + total);
+      lines.push_back(std::string(kTotalSizeKey) + " " + old_total + " -> " + total);
       new_manifest.replace(begin, end - begin, total);
     }
   }

@@ -24,23 +24,21 @@ struct PackageFiles {
 Status ParseLayoutEntries(std::string_view text, const std::string& shown,
                           std::vector<LayoutEntry>* entries);
 
-// Makes layout.json true for the package paths in `touched` (folded keys,
-// LayoutKey): each one in `on_disk` gets its entry (added at the end when
-// unlisted, in path order; size, date and spelling taken from `on_disk`),
-// each one missing there loses its entry; every other entry keeps its
-// values and place, and every member keeps its order. Then
+// Makes layout.json true for the keys in `touched` (LayoutKey): each one in
+// `on_disk` gets its entry (size, date and spelling from there; an unlisted
+// one added at the end, in path order), each one missing there loses its
+// entry; every other entry, and every member's order, stays. Then
 // total_package_size, where manifest.json has it: the listed sizes and the
-// two files' own, as 20 digits; only those digits of the manifest change.
+// two files' own, as 20 digits, only those digits of the manifest changed.
 // With `keep_near_dates`, a listed date within 2 s of the file's is kept
-// when the size is the same: a package that went through a .zip or a FAT
-// drive keeps times only to 2 s, and its files did not change.
+// when the size is the same (a .zip or a FAT drive keeps times to 2 s).
 //
-// Both files are held (platform::FileLock) while they are read and
-// written, each written whole through a flushed temporary file renamed
-// over it (platform::ReplaceFileContents), keeping its indent, line ends
-// and byte order mark, and only when it changes. A layout.json that cannot
-// be parsed, or a manifest.json, fails (RefusedFile) before anything is
-// written. With `dry_run` nothing is written; `changes` says what would be.
+// Both files are held (platform::FileLock) while read and written, each
+// written whole and atomically (platform::ReplaceFileContents), keeping its
+// indent, line ends and byte order mark, and only when it changes. A
+// layout.json or manifest.json that cannot be parsed fails (RefusedFile)
+// before anything is written. With `dry_run` nothing is written; `changes`
+// says what would be.
 Status UpdateLayout(const PackageFiles& files, const std::map<std::string, LayoutEntry>& on_disk,
                     const std::vector<std::string>& touched, bool dry_run, LayoutChanges* changes,
                     bool keep_near_dates = false);

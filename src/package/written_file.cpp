@@ -1,7 +1,10 @@
 #include "package/written_file.h"
 
 #include <map>
+#include <optional>
+#include <string>
 
+#include "package/layout_update.h"
 #include "platform/file_facts.h"
 
 namespace fltsim::package {
@@ -13,7 +16,10 @@ bool IsFile(const std::string& path) {
   return platform::FileSizeAndDate(path.c_str(), &size, &date).ok();
 }
 
-}  // namespace
+struct PackagePlace {
+  PackageFiles files;
+  std::string relative;  // the file's path in the package, as layout.json spells it
+};
 
 std::optional<PackagePlace> PlaceInPackage(const char* path) {
   platform::PathAncestry ancestry;
@@ -35,10 +41,12 @@ std::optional<PackagePlace> PlaceInPackage(const char* path) {
       std::string name = above.empty() ? names[step] : platform::NameOnDisk(above, names[step]);
       relative += relative.empty() ? name : "/" + name;
     }
-    return PackagePlace{std::move(files), folder, std::move(relative)};
+    return PackagePlace{std::move(files), std::move(relative)};
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 Status UpdatePackageOfWrittenFile(const char* path) {
   std::optional<PackagePlace> place = PlaceInPackage(path);
@@ -48,9 +56,8 @@ Status UpdatePackageOfWrittenFile(const char* path) {
     return facts;
   }
   std::string key = LayoutKey(entry.path);
-  std::map<std::string, LayoutEntry> on_disk{{key, entry}};
   LayoutChanges changes;
-  return UpdateLayout(place->files, on_disk, {key}, false, &changes);
+  return UpdateLayout(place->files, {{key, entry}}, {key}, false, &changes);
 }
 
 }  // namespace fltsim::package
