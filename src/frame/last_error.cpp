@@ -13,15 +13,11 @@
 
 namespace fltsim {
 
+namespace {
+
 int LastErrorCode(Status::Code code, Fault fault) {
-  switch (fault) {
-    case Fault::kNone:
-      break;
-    case Fault::kOutOfMemory:
-      return FLTSIM_SYSTEM_CODE(ERROR_NOT_ENOUGH_MEMORY, ENOMEM);
-    case Fault::kInternalError:
-      return FLTSIM_SYSTEM_CODE(ERROR_INTERNAL_ERROR, ENOTRECOVERABLE);
-  }
+  if (fault == Fault::kOutOfMemory) return FLTSIM_SYSTEM_CODE(ERROR_NOT_ENOUGH_MEMORY, ENOMEM);
+  if (fault != Fault::kNone) return FLTSIM_SYSTEM_CODE(ERROR_INTERNAL_ERROR, ENOTRECOVERABLE);
   switch (code) {
     case Status::Code::kOk:
       return 0;
@@ -49,11 +45,13 @@ int LastErrorCode(Status::Code code, Fault fault) {
   return FLTSIM_SYSTEM_CODE(ERROR_INTERNAL_ERROR, ENOTRECOVERABLE);
 }
 
-void SetThreadLastError(int code) {
+}  // namespace
+
+void SetThreadLastError(Status::Code code, Fault fault) {
 #if defined(_WIN32)
-  ::SetLastError(static_cast<DWORD>(code));
+  ::SetLastError(static_cast<DWORD>(LastErrorCode(code, fault)));
 #else
-  errno = code;
+  errno = LastErrorCode(code, fault);
 #endif
 }
 
