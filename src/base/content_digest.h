@@ -1,9 +1,7 @@
 // ContentDigest: FNV-1a, 64 bits, of a file's bytes: whether a file is
 // still what the library last read or wrote there, and the journals'
-// checksum.
-//
-// Not cryptographic: it guards against other programs' ordinary edits and
-// against a record cut short, not against someone crafting a file.
+// checksum. Not cryptographic: it guards against ordinary edits and a
+// record cut short, not against a crafted file.
 #ifndef FLTSIM_BASE_CONTENT_DIGEST_H
 #define FLTSIM_BASE_CONTENT_DIGEST_H
 

@@ -1,10 +1,8 @@
-// Status: the result of a core operation, a code and a message.
-//
-// Success carries no message and costs nothing to copy. Failures are made by
-// the named constructors so that each kind is spelled once. The exports map a
-// Status to their plain result and to the thread's last-error code in one
-// place (frame/export_guard.h, frame/last_error.cpp), so each code stands for
-// one cause a host can tell apart; the command-line host prints the message.
+// Status: the result of a core operation, a code and a message. Success
+// carries no message and costs nothing to copy. The exports map each code to
+// their plain result and the thread's last-error code in one place
+// (frame/last_error.cpp), so each code stands for one cause a host can tell
+// apart; the command line prints the message.
 #ifndef FLTSIM_BASE_STATUS_H
 #define FLTSIM_BASE_STATUS_H
 
@@ -34,26 +32,16 @@ class Status {
   Status() = default;
 
   static Status Ok() { return Status(); }
-  static Status NotFound(std::string message) { return {Code::kNotFound, std::move(message)}; }
-  static Status Invalid(std::string message) { return {Code::kInvalid, std::move(message)}; }
-  static Status IoError(std::string message) { return {Code::kIoError, std::move(message)}; }
-  static Status Busy(std::string message) { return {Code::kBusy, std::move(message)}; }
-  static Status Unsupported(std::string message) {
-    return {Code::kUnsupported, std::move(message)};
-  }
-  static Status AlreadyExists(std::string message) {
-    return {Code::kAlreadyExists, std::move(message)};
-  }
-  static Status AccessDenied(std::string message) {
-    return {Code::kAccessDenied, std::move(message)};
-  }
-  static Status DiskFull(std::string message) { return {Code::kDiskFull, std::move(message)}; }
-  static Status NoSuchEntry(std::string message) {
-    return {Code::kNoSuchEntry, std::move(message)};
-  }
-  static Status RefusedFile(std::string message) {
-    return {Code::kRefusedFile, std::move(message)};
-  }
+  static Status NotFound(std::string text) { return {Code::kNotFound, std::move(text)}; }
+  static Status Invalid(std::string text) { return {Code::kInvalid, std::move(text)}; }
+  static Status IoError(std::string text) { return {Code::kIoError, std::move(text)}; }
+  static Status Busy(std::string text) { return {Code::kBusy, std::move(text)}; }
+  static Status Unsupported(std::string text) { return {Code::kUnsupported, std::move(text)}; }
+  static Status AlreadyExists(std::string text) { return {Code::kAlreadyExists, std::move(text)}; }
+  static Status AccessDenied(std::string text) { return {Code::kAccessDenied, std::move(text)}; }
+  static Status DiskFull(std::string text) { return {Code::kDiskFull, std::move(text)}; }
+  static Status NoSuchEntry(std::string text) { return {Code::kNoSuchEntry, std::move(text)}; }
+  static Status RefusedFile(std::string text) { return {Code::kRefusedFile, std::move(text)}; }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }

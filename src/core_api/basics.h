@@ -1,6 +1,5 @@
-// What every part of the command line uses of the core: Status, the outcome
-// of each call, and ContentDigest, the digest by which the core tells
-// whether a file is still what it read or wrote.
+// What every part of the command line uses of the core: Status, and
+// ContentDigest, by which the core tells whether a file is what it last saw.
 #ifndef FLTSIM_CORE_API_BASICS_H
 #define FLTSIM_CORE_API_BASICS_H
 

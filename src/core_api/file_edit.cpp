@@ -1,6 +1,3 @@
-// Each step keeps the core's cache as the step leaves it when it succeeds,
-// and puts it back when it fails, as the exports do (entries/cache_undo.h):
-// the caller never handles the cache.
 #include "core_api/file_edit.h"
 
 #include "entries/cache_undo.h"
@@ -22,24 +19,21 @@ Status WithCacheUndo(const std::string& title, Step step) {
 }  // namespace
 
 Status AddVariation(profile::Edit& edit, const FltSimEntry& entry) {
-  return WithCacheUndo(entry.title,
-                       [&](CacheUndo* undo) { return AddFltSimEntry(edit, entry, undo); });
+  return WithCacheUndo(entry.title, [&](CacheUndo* u) { return AddFltSimEntry(edit, entry, u); });
 }
 
 Status AddWholeVariation(profile::Edit& edit, const CachedEntry& entry) {
   return WithCacheUndo(std::string(entry.title()),
-                       [&](CacheUndo* undo) { return AddWholeFltSimEntry(edit, entry, undo); });
+                       [&](CacheUndo* u) { return AddWholeFltSimEntry(edit, entry, u); });
 }
 
 Status DeleteVariation(profile::Edit& edit, const std::string& title) {
-  return WithCacheUndo(title,
-                       [&](CacheUndo* undo) { return DeleteFltSimEntry(edit, title, undo); });
+  return WithCacheUndo(title, [&](CacheUndo* u) { return DeleteFltSimEntry(edit, title, u); });
 }
 
 Status RenumberVariations(profile::Edit& edit, const std::optional<std::string>& zero_title) {
-  return WithCacheUndo(zero_title.value_or(std::string()), [&](CacheUndo* undo) {
-    return RenumberFltSimEntries(edit, zero_title, undo);
-  });
+  return WithCacheUndo(zero_title.value_or(std::string()),
+                       [&](CacheUndo* u) { return RenumberFltSimEntries(edit, zero_title, u); });
 }
 
 }  // namespace fltsim::core_api

@@ -1,8 +1,6 @@
-// How the core reads the lines of a configuration file, for the command
-// line's own reading of text the core never holds (a pasted block, a
-// readme, a layout file): the same rules, so that what the command line
-// finds is what the core will find. And the detection of UTF-16 text, which
-// the core refuses to edit.
+// How the core reads a line, and its detection of UTF-16 text, for the text
+// the command line reads itself (a pasted block, a readme, a layout file), so
+// that it finds what the core will find.
 #ifndef FLTSIM_CORE_API_READING_RULES_H
 #define FLTSIM_CORE_API_READING_RULES_H
 

@@ -1,7 +1,6 @@
-// A file's variations as the core reads them: the record of 24 fields, a
-// variation as the core caches it, the names of variation sections and the
-// default marker, and the one read of every variation of a file that the
-// command line's commands start from.
+// A file's variations as the core reads them: the record of 24 fields, the
+// cached variation, variation section names and the default marker, and the
+// one read of every variation of a file that commands start from.
 #ifndef FLTSIM_CORE_API_VARIATIONS_H
 #define FLTSIM_CORE_API_VARIATIONS_H
 
@@ -24,10 +23,9 @@ struct FileVariation {
 };
 
 // Every variation section of the edit's file that has content, in number
-// order, as the edit holds the file now: one pass over it, by the rules by
-// which loading fills the cache (nothing enters the cache). A section name
-// the file holds twice counts once, for the first such section, the one
-// every lookup finds. An entry as the file held it is read again from its
+// order, as the edit holds the file now: one pass, by the rules by which
+// loading fills the cache (nothing enters it). A name held twice counts once,
+// for its first section. An entry as the file held it is read again from its
 // section each time its fields or other lines are asked for.
 std::vector<FileVariation> ReadFileVariations(const profile::Edit& edit);
 

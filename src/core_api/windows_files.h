@@ -1,6 +1,5 @@
-// Windows only: a handle that closes itself and a Win32 error as a Status,
-// for the files the command line opens by their wide names. Apart from
-// file_services.h, so that only the files that call Win32 see <windows.h>.
+// Windows only: a handle that closes itself and Win32 errors as Status. Apart
+// from file_services.h, so that only the files that call Win32 see it.
 #ifndef FLTSIM_CORE_API_WINDOWS_FILES_H
 #define FLTSIM_CORE_API_WINDOWS_FILES_H
 
