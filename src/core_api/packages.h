@@ -1,11 +1,11 @@
 // Livery packages (package/), for the command line's own work on them, and
 // the note left when a write stood but its package's layout could not be
-// updated (profile/package_failure.h).
+// updated (profile::TakePackageFailure).
 #ifndef FLTSIM_CORE_API_PACKAGES_H
 #define FLTSIM_CORE_API_PACKAGES_H
 
 #include "package/layout_entry.h"
 #include "package/layout_update.h"
-#include "profile/package_failure.h"
+#include "profile/profile.h"
 
 #endif  // FLTSIM_CORE_API_PACKAGES_H

@@ -8,7 +8,7 @@
 #include "entries/entry_record.h"
 #include "fltsim.h"
 #include "frame/last_error.h"
-#include "profile/package_failure.h"
+#include "profile/profile.h"
 #include "substitution/value_substitution.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool AnyNull(const Pointers*... pointers) {
 // the call ended, 0 on success, unless the file it wrote lies in a livery
 // package whose layout.json could not be updated: then the call still
 // succeeds, the file being written, and the code names why the layout was
-// not (profile/package_failure.h). It is set last of all, after every
+// not (profile::TakePackageFailure). It is set last of all, after every
 // destructor of the body has run, since those may call the system.
 template <typename Result, typename Body>
 Result Guarded(Result success, Result failure, Body&& body) noexcept {

@@ -6,7 +6,6 @@
 #include "ini/text_encoding.h"
 #include "package/written_file.h"
 #include "platform/file_system.h"
-#include "profile/package_failure.h"
 #include "profile/profile.h"
 
 namespace fltsim::profile {
@@ -80,6 +79,17 @@ Status Edit::BeforeChange(std::optional<uint64_t> new_bytes) {
   std::function<Status()> hook = std::move(before_change_);
   before_change_ = nullptr;
   return hook();
+}
+
+Status WriteString(Edit& edit, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  // Asked first, whatever the name: the same value written back changes no
+  // byte (the system's functions would still rewrite the file), and a value
+  // read under a name that a write refuses (" fltsim.1") and left as it was
+  // is no write.
+  std::optional<std::string> current_value = ReadString(edit, section, key);
+  if (current_value && *current_value == value) return Status::Ok();
+  return SetString(edit, section, key, value);
 }
 
 std::string Edit::warning() const {

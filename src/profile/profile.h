@@ -49,7 +49,7 @@ class Edit {
   // Writes the file when something changed. After a write in a livery
   // package, its layout.json entry and total size are made true
   // (package/written_file.h); a failure there leaves the commit a success
-  // and is noted for the host (profile/package_failure.h).
+  // and is noted for the host (TakePackageFailure).
   Status Commit();
 
   // Why the edit reads a file whose interrupted save's journal had to be
@@ -87,6 +87,12 @@ class Edit {
   std::function<Status()> before_change_;
   uint64_t read_fingerprint_ = 0;  // of the bytes as read, taken with the hook
 };
+
+// Why a commit since the last call left its package layout untrue (Ok when
+// none did), and Ok from then on. The write stands, so its operation
+// succeeds; the host says so: the exports through the last-error code, the
+// command line in its message.
+Status TakePackageFailure() noexcept;
 
 // The implementation's side of an Edit: making the checks and reading the
 // file into a new session (*status says how), writing it back, clearing the
@@ -160,9 +166,12 @@ std::string TextForNewSections(Edit& edit, size_t room);
 Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t sections_at);
 
 // Sets section/key to `value`, creating the key or the section when missing;
-// the value the key already holds is no change.
+// the value the key already holds is no change (edit.cpp). SetString is the
+// implementation's write, for a value that differs.
 Status WriteString(Edit& edit, std::string_view section, std::string_view key,
                    std::string_view value);
+Status SetString(Edit& edit, std::string_view section, std::string_view key,
+                 std::string_view value);
 
 }  // namespace fltsim::profile
 

@@ -188,12 +188,9 @@ Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t) {
   return edit.session().Changed(Status::Ok());
 }
 
-Status WriteString(Edit& edit, std::string_view section, std::string_view key,
-                   std::string_view value) {
+Status SetString(Edit& edit, std::string_view section, std::string_view key,
+                 std::string_view value) {
   Session& session = edit.session();
-  // Writing back the value a key already holds changes no byte: skip it.
-  std::optional<std::string> current_value = session.document().GetValue(section, key);
-  if (current_value && *current_value == value) return Status::Ok();
   return session.Changed(session.document().SetValue(section, key, value));
 }
 

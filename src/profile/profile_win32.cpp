@@ -266,15 +266,8 @@ Status AdoptText(Edit& edit, std::shared_ptr<const std::string> text, size_t sec
   return status;
 }
 
-Status WriteString(Edit& edit, std::string_view section, std::string_view key,
-                   std::string_view value) {
-  // The same value written back would still make the system rewrite the
-  // file. Asked first, as the builtin engine asks it: a value read under a
-  // name that a write refuses (" fltsim.1") and left as it was is no write.
-  if (std::optional<std::string> current_value = ReadString(edit, section, key);
-      current_value && *current_value == value) {
-    return Status::Ok();
-  }
+Status SetString(Edit& edit, std::string_view section, std::string_view key,
+                 std::string_view value) {
   ini::Document probe = ini::Document::Parse(std::string());  // as in WriteSectionText
   if (Status storable = probe.SetValue(section, key, value); !storable.ok()) return storable;
   // The system converts the value to UTF-16 within a limit it does not
