@@ -110,23 +110,19 @@ Status CheckTextEncoding(const char* path, std::string_view bytes);
 // them now; after a commit, of the bytes written.
 uint64_t ContentFingerprint(const Edit& edit);
 
-// The value of section/key, trimmed and unquoted, of any length; nullopt
-// when the section or key is missing.
+// The reads, as ini::Document's GetValue, HasContent, SectionLines (empty
+// when missing), VisitFirstSections and VisitSectionNames give them
+// (ini/document.h), of the file as the edit holds it; a value has no length
+// limit, and the views are valid only during the call.
 std::optional<std::string> ReadString(const Edit& edit, std::string_view section,
                                       std::string_view key);
-
-// True when the section holds a line that is neither blank nor a comment.
 bool SectionHasContent(const Edit& edit, std::string_view section);
-
-// The section's lines as the file holds them; empty when it is missing.
 std::vector<std::string> ReadSectionLines(const Edit& edit, std::string_view section);
-
-// Calls `visit` with the name (as written) and body of each section in file
-// order; a name held more than once (ASCII case ignored) only for its first
-// section, the one every lookup finds. The body keeps its line endings. The
-// views are valid only during the call.
 void VisitSections(const Edit& edit,
                    const std::function<void(std::string_view name, std::string_view body)>& visit);
+// With no copy of the names where the edit holds the text (100,000 names
+// are megabytes).
+void VisitSectionNames(const Edit& edit, const std::function<void(std::string_view name)>& visit);
 
 // The file's bytes as read (or as AdoptText gave them), shared: a body from
 // VisitSections that lies inside it is that section as the file holds it.
@@ -137,12 +133,7 @@ std::shared_ptr<const std::string> SharedFileText(const Edit& edit);
 // when unedited, else a copy. Null for win32.
 std::shared_ptr<const std::string> CurrentText(const Edit& edit);
 
-// Calls `visit` with each section name in file order, as written, with no
-// copy where the edit holds the text (100,000 names are megabytes).
-void VisitSectionNames(const Edit& edit, const std::function<void(std::string_view name)>& visit);
-
-// Removes the section, header included, when it has content
-// (SectionHasContent); *removed tells whether it did.
+// As ini::Document::RemoveSectionWithContent; *removed tells whether it did.
 Status RemoveSectionWithContent(Edit& edit, std::string_view section, bool* removed);
 
 // The line ending of new lines: the file's own (win32: CR LF).

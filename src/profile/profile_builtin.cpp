@@ -13,7 +13,6 @@
 namespace fltsim::profile {
 
 struct Session {
-  std::string path;
   // Held from before the read until the session ends, after the write:
   // another process's edit of the file waits, and sees this one's result.
   platform::FileLock lock;
@@ -48,7 +47,6 @@ Session* OpenSession(const char* path, Checks checks, Status* status) {
   // Owned until it is handed over: a read that throws (a file larger than
   // memory) must still release the lock.
   auto session = std::make_unique<Session>();
-  session->path = path;
   std::string text;
   // The open check is made by the lock, through the open it holds the file
   // by, and its failure is the edit's. Without it, a file that cannot be
@@ -96,8 +94,8 @@ Status CommitSession(Edit& edit) {
   std::string built;
   const std::string* whole = session.WholeText();
   if (whole == nullptr) built = session.document().Text();
-  Status written = platform::ReplaceFileContents(
-      session.path.c_str(), whole != nullptr ? *whole : built, &session.lock.read_state());
+  Status written = platform::ReplaceFileContents(edit.path(), whole != nullptr ? *whole : built,
+                                                 &session.lock.read_state());
   if (!written.ok()) return written;
   session.dirty = false;
   edit.note_written();

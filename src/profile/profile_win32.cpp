@@ -135,12 +135,10 @@ std::string SectionItems(std::string_view text) {
     items.pop_back();
   }
   std::string block;
-  block.reserve(text.size() + items.size() + 1);
+  block.reserve(text.size() + items.size() + 2);
   for (const Item& item : items) {
-    for (size_t i = 0; i < item.lines.size(); ++i) {
-      if (i > 0) block += "\r\n";
-      block += item.lines[i];
-    }
+    for (std::string_view line : item.lines) block.append(line).append("\r\n");
+    block.resize(block.size() - 2);  // the item's last line ends with its NUL
     block.push_back('\0');
   }
   return block;
