@@ -11,6 +11,27 @@ Status RefuseLineBreak(std::string_view replacement) {
   return Status::Invalid("the replacement holds a line break");
 }
 
+void ReplaceAllOccurrences(std::string* value, std::string_view find,
+                           std::string_view replacement) {
+  if (find.empty()) return;
+  // Built in one pass: replacing in place would move the rest of the value
+  // at every match, which grows with the square of its length.
+  const std::string_view source = *value;
+  size_t match = source.find(find);
+  if (match == std::string_view::npos) return;
+  std::string result;
+  result.reserve(source.size());
+  size_t copied = 0;  // source bytes before this offset are in the result
+  do {
+    result.append(source, copied, match - copied);
+    result.append(replacement);
+    copied = match + find.size();
+    match = source.find(find, copied);
+  } while (match != std::string_view::npos);
+  result.append(source, copied);
+  *value = std::move(result);
+}
+
 // The substitution in one section, inside the caller's edit.
 Status ReplaceValue(profile::Edit& edit, std::string_view section, std::string_view key,
                     std::string_view find, std::string_view replacement) {
@@ -33,27 +54,6 @@ Status InOwnEdit(const char* path, std::string_view replacement, Step step) {
 }
 
 }  // namespace
-
-void ReplaceAllOccurrences(std::string* value, std::string_view find,
-                           std::string_view replacement) {
-  if (find.empty()) return;
-  // Built in one pass: replacing in place would move the rest of the value
-  // at every match, which grows with the square of its length.
-  const std::string_view source = *value;
-  size_t match = source.find(find);
-  if (match == std::string_view::npos) return;
-  std::string result;
-  result.reserve(source.size());
-  size_t copied = 0;  // source bytes before this offset are in the result
-  do {
-    result.append(source, copied, match - copied);
-    result.append(replacement);
-    copied = match + find.size();
-    match = source.find(find, copied);
-  } while (match != std::string_view::npos);
-  result.append(source, copied);
-  *value = std::move(result);
-}
 
 Status ReplaceIniItem(profile::Edit& edit, std::string_view section, std::string_view key,
                       std::string_view find, std::string_view replacement) {

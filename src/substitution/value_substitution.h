@@ -12,15 +12,12 @@
 
 namespace fltsim {
 
-// Replaces every occurrence of `find` in *value, left to right and without
-// overlap; inserted text is never searched again; an empty `find` changes
-// nothing.
-void ReplaceAllOccurrences(std::string* value, std::string_view find, std::string_view replacement);
-
-// Substitutes inside section/key and writes the value back; NoSuchEntry,
-// writing nothing, when the key is missing or its value empty. A
-// replacement holding a line break is refused (Invalid) before the file is
-// opened. The edit forms are steps inside a caller's edit, which commits.
+// Replaces every occurrence of `find` inside section/key, left to right and
+// without overlap (inserted text is never searched again; an empty `find`
+// changes nothing), and writes the value back; NoSuchEntry, writing
+// nothing, when the key is missing or its value empty. A replacement holding
+// a line break is refused (Invalid) before the file is opened. The edit
+// forms are steps inside a caller's edit, which commits.
 Status ReplaceIniItem(const char* path, std::string_view section, std::string_view key,
                       std::string_view find, std::string_view replacement);
 Status ReplaceIniItem(profile::Edit& edit, std::string_view section, std::string_view key,
