@@ -107,14 +107,11 @@ AddFltSimEntry(const char* path, const char* title, const char* sim, const char*
                 system_variant, selcal_id)) {
       return NullArgument();
     }
-    auto or_default = [](const char* value, const char* fallback) {
-      return std::string(value != nullptr ? value : fallback);
-    };
-    FltSimEntry entry(title, sim, or_default(model, ""), or_default(panel, ""),
-                      or_default(sound, ""), texture, kb_checklists, kb_reference, atc_model,
-                      atc_id, atc_airline, atc_flight_number, atc_type, ui_manufacturer, ui_type,
-                      ui_variation, ui_typerole, ui_createdby, atc_parking_types, description,
-                      engine_variant, system_variant, selcal_id, or_default(version, "1"));
+    FltSimEntry entry(title, sim, model ? model : "", panel ? panel : "", sound ? sound : "",
+                      texture, kb_checklists, kb_reference, atc_model, atc_id, atc_airline,
+                      atc_flight_number, atc_type, ui_manufacturer, ui_type, ui_variation,
+                      ui_typerole, ui_createdby, atc_parking_types, description, engine_variant,
+                      system_variant, selcal_id, version ? version : "1");
     return fltsim::AddFltSimEntry(path, entry);
   });
 }
