@@ -1,8 +1,8 @@
-// The command line's side of a livery package (package/layout_entry.h says
+// The command line's side of a livery package (package/layout.h says
 // what one is): finding the package of a path it was given, listing the
 // package's files as layout.json would list them, and the layout made true
 // across a change that adds or removes files. Reading and writing the
-// layout itself is the core's (package/layout_update.h), which also keeps
+// layout itself is the core's (package/layout.h), which also keeps
 // the entry of every file an edit writes true on its own.
 #ifndef FLTSIM_CLI_PACKAGE_LAYOUT_H
 #define FLTSIM_CLI_PACKAGE_LAYOUT_H

@@ -4,8 +4,7 @@
 #ifndef FLTSIM_CORE_API_PACKAGES_H
 #define FLTSIM_CORE_API_PACKAGES_H
 
-#include "package/layout_entry.h"
-#include "package/layout_update.h"
+#include "package/layout.h"
 #include "profile/profile.h"
 
 #endif  // FLTSIM_CORE_API_PACKAGES_H

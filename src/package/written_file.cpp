@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "package/layout_update.h"
+#include "package/layout.h"
 #include "platform/file_facts.h"
 
 namespace fltsim::package {

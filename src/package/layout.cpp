@@ -1,9 +1,10 @@
-#include "package/layout_update.h"
+#include "package/layout.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "ini/line_rules.h"
 #include "platform/file_system.h"
 
 namespace fltsim::package {
@@ -125,6 +126,19 @@ bool FindTotalSize(const HeldJson& manifest, size_t* begin, size_t* end) {
 }
 
 }  // namespace
+
+std::string LayoutKey(std::string_view path) { return ini::FoldName(path); }
+
+bool IsSideFileName(std::string_view name) {
+  std::string folded = ini::FoldName(name);
+  if (folded.starts_with(".") && folded.find(".fltsim-") != std::string::npos) return true;
+  return folded.ends_with(".bak") || folded.find(".bak.") != std::string::npos;
+}
+
+bool IsTopExclusion(std::string_view name) {
+  std::string folded = ini::FoldName(name);
+  return folded == kLayoutName || folded == kManifestName || folded == "_cvt_";
+}
 
 Status ParseLayoutEntries(std::string_view text, const std::string& shown,
                           std::vector<LayoutEntry>* entries) {
