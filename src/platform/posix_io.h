@@ -1,5 +1,6 @@
-// Helpers shared by the POSIX file services: a descriptor that closes
-// itself, whole writes and reads, error mapping and path pieces.
+// What the POSIX file services share: a descriptor that closes itself,
+// whole reads and writes, errors as Status, and path pieces. Every system
+// call goes through the fault seam, posix_calls.h.
 #ifndef FLTSIM_PLATFORM_POSIX_IO_H
 #define FLTSIM_PLATFORM_POSIX_IO_H
 
@@ -7,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/status.h"
 
@@ -15,19 +15,16 @@ namespace fltsim::platform {
 
 Status ErrnoStatus(const std::string& what, int error);
 
-// Closes a descriptor on every path out of a scope.
+// Closes a descriptor on every path out of a scope; a failed close there is
+// ignored (reading, or a write that failed already).
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
-  // Reached only where the result no longer matters (reading, or a write
-  // that already failed), so a failed close is ignored.
-  ~FileDescriptor();
+  ~FileDescriptor() { Reset(-1); }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
-  // Gives up ownership: the caller closes the descriptor.
-  void Release() { fd_ = -1; }
-  // Takes `fd`, closing the one held before.
+  void Release() { fd_ = -1; }  // the caller closes it
   void Reset(int fd);
   // Closes now and reports the result: a failed close can mean lost data.
   bool Close();
@@ -37,34 +34,25 @@ class FileDescriptor {
 };
 
 // Writes all the bytes, in writes of at most 1 MiB, resuming after short
-// writes; false with errno set when a write fails.
+// writes; false with errno set.
 bool WriteAll(int fd, std::string_view bytes);
-
-// Creates a side file (a temporary file or a journal) that must not exist
-// yet, for reading and writing, without following a symbolic link.
-int CreateNew(const std::string& path, mode_t mode);
 
 // Reads from the descriptor's position to the end; false with errno set.
 bool ReadToEnd(int fd, std::string* contents);
 
-// Busy when another process holds a record lock (fcntl) on the open file:
-// fltsim takes none, so one is another program's, which may keep the file
-// for good. The open check makes it (CheckOpensExclusively).
-Status CheckNoRecordLock(int fd, const char* path);
+// Creates a side file that must not exist yet, for reading and writing,
+// without following a symbolic link.
+int CreateNew(const std::string& path, mode_t mode);
 
-// Flushes a directory, so that an entry created or renamed in it lasts;
-// false with errno set.
+// Flushes a directory, so that an entry made, renamed or removed in it
+// lasts; false with errno set.
 bool SyncDirectory(const std::string& directory);
-// The same after a save's commit step, when the result changes nothing the
-// caller could act on.
-void SyncDirectoryBestEffort(const std::string& directory);
 
-// The file a save must replace: the target of a symbolic link, so that the
-// link itself stays a link.
+// The file a save must replace: a symbolic link's target, so that the link
+// stays a link.
 std::string ResolveTarget(const char* path);
 
 std::string DirectoryOf(const std::string& path);
-std::string BaseNameOf(const std::string& path);
 
 }  // namespace fltsim::platform
 
