@@ -37,15 +37,16 @@ struct WindowsCalls {
   // index must be told apart.
   BOOL (*get_volume_serial)(HANDLE file, ULONGLONG* serial);
   BOOL (*get_file_time)(HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written);
-  BOOL (*set_file_time)(HANDLE file, const FILETIME* created, const FILETIME* accessed,
-                        const FILETIME* written);
+  BOOL (*set_file_time)
+  (HANDLE file, const FILETIME* created, const FILETIME* accessed, const FILETIME* written);
   DWORD (*get_file_attributes)(const char* path);
   BOOL (*set_file_attributes)(const char* path, DWORD attributes);
   // The access rules of an open file (GetKernelObjectSecurity and
   // SetKernelObjectSecurity): through a handle the save holds anyway,
   // where the calls by name open the file once more each.
-  BOOL (*get_security)(HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor,
-                       DWORD size, DWORD* needed);
+  BOOL (*get_security)
+  (HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
+   DWORD* needed);
   BOOL (*set_security)(HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
   DWORD (*get_full_path_name)(const char* path, DWORD size, char* full_path);
   // The commit of a replace: MoveFileExA with MOVEFILE_REPLACE_EXISTING and
