@@ -63,11 +63,7 @@ Status WriteInPlace(const std::string& target, std::string_view replacement,
   // Best effort, as the error that made the write fail may strike again;
   // the journal goes only once the old bytes are flushed.
   auto restore = [&](int error) {
-    if (Calls().lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), original) &&
-        Calls().ftruncate(fd.get(), static_cast<off_t>(original.size())) == 0 &&
-        Calls().fsync(fd.get()) == 0) {
-      (void)RemoveJournal(journal);
-    }
+    if (Overwrite(fd.get(), original)) (void)RemoveJournal(journal);
     return ErrnoStatus(target, error);
   };
   if (size > static_cast<off_t>(original.size())) {
@@ -76,10 +72,7 @@ Status WriteInPlace(const std::string& target, std::string_view replacement,
     int error = Calls().fallocate(fd.get(), size);
     if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
   }
-  if (Calls().lseek(fd.get(), 0, SEEK_SET) != 0) return restore(errno);
-  if (!WriteAll(fd.get(), replacement)) return restore(errno);
-  if (Calls().ftruncate(fd.get(), size) != 0) return restore(errno);
-  if (Calls().fsync(fd.get()) != 0) return restore(errno);
+  if (!Overwrite(fd.get(), replacement)) return restore(errno);
   // The commit: a journal that stays would take the file back to its old
   // bytes at the next call, so this call must then have failed.
   if (!RemoveJournal(journal)) return restore(errno);

@@ -67,6 +67,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool Overwrite(int fd, std::string_view bytes) {
+  return Calls().lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) &&
+         Calls().ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && Calls().fsync(fd) == 0;
+}
+
 int CreateNew(const std::string& path, mode_t mode) {
   return Calls().open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       mode);

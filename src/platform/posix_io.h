@@ -37,6 +37,10 @@ class FileDescriptor {
 // writes; false with errno set.
 bool WriteAll(int fd, std::string_view bytes);
 
+// Writes `bytes` over the whole file, from its start, and flushes them;
+// false with errno set.
+bool Overwrite(int fd, std::string_view bytes);
+
 // Reads from the descriptor's position to the end; false with errno set.
 bool ReadToEnd(int fd, std::string* contents);
 

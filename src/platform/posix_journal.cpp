@@ -87,10 +87,7 @@ Status RecoverFromJournal(const std::string& target, const FileIdentity& file, b
     return Status::Ok();
   };
   auto write_back = [&](std::string_view old_bytes) {
-    int to = written.get();
-    if (Calls().lseek(to, 0, SEEK_SET) != 0 || !WriteAll(to, old_bytes) ||
-        Calls().ftruncate(to, static_cast<off_t>(old_bytes.size())) != 0 ||
-        Calls().fsync(to) != 0) {
+    if (!Overwrite(written.get(), old_bytes)) {
       return Status::IoError(target + ": cannot write back its old contents from " + path +
                              " (a save of it was cut short): " + std::strerror(errno));
     }

@@ -1,18 +1,14 @@
-// The files a POSIX save keeps besides the file it writes.
-//
-// Beside the target it writes only its temporary file, `.<name>.fltsim-tmp`
-// (SideFileName), renamed over the target; nothing else there is ever read
-// or removed. Everything else lives in the user's state directory,
-// ${XDG_STATE_HOME:-$HOME/.local/state}/fltsim (mode 0700), which only this
-// user can write, so nobody else can plant a file there:
-//   journal-<device>-<inode>  the journal of a file written in place, named
-//                             after the file, so that every name of it finds it
+// The files a POSIX save keeps besides the file it writes. Beside the
+// target only its temporary file, `.<name>.fltsim-tmp`, renamed over it;
+// nothing else there is ever read or removed. The rest is in the user's
+// state directory, ${XDG_STATE_HOME:-$HOME/.local/state}/fltsim, used only
+// when it is this user's and closed to everybody else, so nobody else can
+// plant a file there:
+//   journal-<device>-<inode>  the journal of a file written in place, which
+//                             every name of the file finds
 //   temporary-<hash>          an empty record named after a temporary file's
-//                             path, made before that file and kept while it
-//                             exists: the proof that a leftover is fltsim's,
-//                             which alone may be removed
-// A state directory that is not this user's, closed to everybody else, is
-// not used.
+//                             path, kept while that file exists: the proof
+//                             that a leftover is fltsim's, which alone goes
 #ifndef FLTSIM_PLATFORM_POSIX_SIDE_FILES_H
 #define FLTSIM_PLATFORM_POSIX_SIDE_FILES_H
 
@@ -38,21 +34,19 @@ FileState StateOf(const struct stat& status);
 // The state directory, made (mode 0700, with missing parents) when it is
 // not there; fails, naming it, when it cannot be made or is not private.
 Status OpenStateDirectory(std::string* directory);
-// The state directory when it exists and is private; else a failure
-// (nothing fltsim left can be there, or it is not to be trusted).
+// The state directory when it exists and is private.
 Status FindStateDirectory(std::string* directory);
 
 std::string JournalPathIn(const std::string& state_directory, FileIdentity file);
 std::string TemporaryRecordPathIn(const std::string& state_directory, const std::string& temporary);
 
-// A save's temporary file, created new and held (flock) until the holder
-// goes, so that no other writer takes it for a dead one's leftover while it
-// is written or renamed. Its record lasts as long as the holder.
+// A save's temporary file, created new and held (flock) with its record
+// until the holder goes, so that no writer takes it for a dead one's.
 class TemporaryFile {
  public:
   // Creates `path`, first removing a leftover that fltsim made there. On
-  // failure fd() is negative and errno says why: EEXIST when a living writer
-  // holds the name or something fltsim cannot prove its own stands there.
+  // failure fd() is negative; errno is EEXIST when a living writer holds
+  // the name or something fltsim cannot prove its own stands there.
   TemporaryFile(const std::string& path, mode_t mode);
   ~TemporaryFile();
   TemporaryFile(const TemporaryFile&) = delete;
@@ -69,23 +63,19 @@ class TemporaryFile {
 };
 
 // Removes `path` when it is a killed save's temporary file: a regular file
-// of this user that no living writer holds, with its record. Anything else
-// stays. True when the name is free afterwards; else errno is EEXIST when
-// something stands there, or why the look failed.
+// of this user's, held by no living writer, with its record. True when the
+// name is free afterwards; else errno is EEXIST or why the look failed.
 bool RemoveDeadTemporaryFile(const std::string& path);
 
-// The journal of an in-place save (journal_format.h): written and flushed
-// with its directory entry before the target is touched (`*journal` its
-// path; nothing is left on failure), removed as the commit (false, errno
-// set, when it stays). REQUIRES: the caller holds the target's lock.
+// The journal of an in-place save: written and flushed with its directory
+// entry before the target is touched (nothing is left on failure), removed
+// as the commit (false, errno set, when it stays). Under the target's lock.
 Status WriteJournal(const std::string& target, const struct stat& file, std::string_view original,
                     std::string_view replacement, std::string* journal);
 bool RemoveJournal(const std::string& journal);
 
-// Applies or clears the journal a killed writer left for `target` (whose
-// identity its hold found to be `file`), as ApplyJournal; a journal is
-// trusted only when it is a private file of this user's. A failure to write
-// the old bytes back keeps the journal: the target must then not be read.
+// ApplyJournal for `target`, whose hold found it to be `file`; a journal is
+// trusted only as a private file of this user's.
 Status RecoverFromJournal(const std::string& target, const FileIdentity& file, bool for_writing,
                           std::string* warning);
 

@@ -1,19 +1,9 @@
 // What the Windows file services share: a handle that closes itself, whole
-// reads and writes, Win32 errors as Status, and the side files of a save.
-// Every Win32 call goes through the fault seam, windows_calls.h.
-//
-// Beside the target a save writes only its temporary file,
-// `.<name>.fltsim-tmp`, moved over the target. Everything else lives in the
-// user's own folder %LOCALAPPDATA%\fltsim, which other users cannot write:
-//   journal-<index>    the journal of a file written in place, named after
-//                      the file's index, so that every name of it finds it;
-//                      the volume's serial number, which the journal also
-//                      records, is read only when one is found (Wine asks
-//                      another process for it)
-//   temporary-<hash>   an empty record named after a temporary file's full
-//                      path, made before that file and removed after it:
-//                      the proof that a leftover there is fltsim's, which
-//                      alone is removed
+// reads and writes, Win32 errors as Status, and the side files of a save,
+// laid out as on POSIX (posix_side_files.h) but in %LOCALAPPDATA%\fltsim:
+// journal-<index> (the volume's serial number, in the journal, is read only
+// when one is found: Wine asks another process for it) and temporary-<hash>
+// of the temporary file's full path, removed after that file.
 #ifndef FLTSIM_PLATFORM_WINDOWS_IO_H
 #define FLTSIM_PLATFORM_WINDOWS_IO_H
 
@@ -30,8 +20,7 @@
 
 namespace fltsim::platform {
 
-// The longest path the plain (non-"\\?\") file functions accept, NUL
-// excluded.
+// The longest path the plain (non-"\\?\") file functions take, NUL excluded.
 inline constexpr size_t kMaxPathLength = MAX_PATH - 1;
 
 // Closes a handle on every path out of a scope.
@@ -67,8 +56,8 @@ DWORD LastErrorOfFailure();
 // Writes all of `bytes`, resuming after a short write.
 bool WriteAll(HANDLE handle, std::string_view bytes);
 
-// CheckOpensExclusively's open, left open in `*file` on success (for
-// reading, sharing nothing), for the hold to read the file through.
+// CheckOpensExclusively's open (for reading, sharing nothing), left open in
+// `*file` on success for the hold to read the file through.
 Status OpenExclusively(const char* path, HANDLE* file);
 
 // An open for reading that lets other programs go on reading and writing.
@@ -77,9 +66,9 @@ HANDLE OpenForReading(const char* path);
 // Reads the open file from its current position to the end.
 Status ReadOpenFile(HANDLE file, const char* path, std::string* contents);
 
-// What the open `file` on `volume` is now (FileState): its index, size and
-// last write time. Not its change time, which the edit's own clearing of
-// the read-only attribute moves. `known` stays false when a query fails.
+// The FileState of the open `file` on `volume`, without the change time,
+// which the edit's own clearing of the read-only attribute moves; unknown
+// when a query fails.
 FileState StateOfOpenFile(HANDLE file, uint64_t volume);
 
 // The full form of `path`, or `path` itself when it has none that fits.
@@ -89,22 +78,18 @@ std::string FullPathOf(const char* path);
 // folder leaves no room for it within the path length limit.
 std::string TemporaryPathOf(const std::string& full_path);
 
-// While another fltsim call's edit holds the file at `path`, waits for it
-// to end, until `deadline` (of GetTickCount64). False at once when no
-// fltsim call is editing it (another program has it open), and at the
-// deadline.
+// Waits, until `deadline` (of GetTickCount64), for another fltsim call's
+// edit of the file at `path` to end; false at once when none holds it
+// (another program has it open), and at the deadline.
 bool WaitForOtherEdit(const char* path, ULONGLONG deadline);
 
-// Overwrites the file where it is, for a file that a rename would change
-// (several names, a link, rules that cannot be kept), its bytes journaled
-// first.
+// Overwrites the file where it is, its bytes journaled first.
 Status WriteInPlace(const char* path, std::string_view bytes);
 
-// Under the file's lock (`path`, of index `index`): removes the temporary
-// file a killed save left and applies or clears its journal (ApplyJournal).
-// `*open`, the caller's open of the file or none, is closed before a
-// journal is acted on: the file is then read and written by name, which an
-// open that shares nothing refuses.
+// FileLock::Recover for the file at `path` of `index`. `*open`, the
+// caller's open of the file or none, is closed before a journal is acted
+// on: the file is then read and written by name, which an open that shares
+// nothing refuses.
 Status RecoverSideFiles(const char* path, uint64_t index, bool for_writing, std::string* warning,
                         FileHandle* open);
 
@@ -116,19 +101,18 @@ bool FindStateDirectory(std::string* directory);
 std::string JournalPathIn(const std::string& state_directory, uint64_t index);
 std::string TemporaryRecordPathIn(const std::string& state_directory, const std::string& temporary);
 
-// The identity of the file at `path`, through an open for its attributes
-// only, which no other program's sharing refuses; its volume's serial
-// number only `with_volume`. ERROR_SUCCESS or why not.
+// The identity of the file at `path`, through an open for its attributes,
+// which no sharing refuses; the volume only `with_volume`. ERROR_SUCCESS or
+// why not.
 DWORD IdentityOfPath(const char* path, bool with_volume, FileIdentity* identity);
 
-// Makes the record of `temporary` before that file is created; `*record` is
-// its path (empty when there is no state folder: a leftover then stays).
+// The record of `temporary`, made before that file (`*record` empty when
+// there is no state folder: a leftover then stays), removed after it.
 void RecordTemporary(const std::string& temporary, std::string* record);
-// Removes the record once its temporary file is gone.
 void ForgetTemporary(const std::string& record);
 
-// Under the target's lock: removes `temporary` when it is a killed save's
-// leftover (a file with its record), and the record. Anything else stays.
+// Under the target's lock: removes `temporary` and its record when it is a
+// killed save's leftover (a file with a record). Anything else stays.
 void RemoveDeadTemporaryFile(const std::string& temporary);
 
 }  // namespace fltsim::platform
