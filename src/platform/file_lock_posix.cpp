@@ -16,22 +16,6 @@
 #include "platform/posix_side_files.h"
 
 namespace fltsim::platform {
-namespace {
-
-// Busy when another process holds a record lock (fcntl) on the open file:
-// fltsim takes none, so it is another program's, which may keep it for good.
-Status CheckNoRecordLock(int fd, const char* path) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (Calls().get_record_lock(fd, &probe) != 0) return ErrnoStatus(path, errno);
-  if (probe.l_type != F_UNLCK)
-    return Status::Busy(std::string(path) + ": in use by another process");
-  return Status::Ok();
-}
-
-}  // namespace
-
 Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
   Release();
   read_state_ = FileState();
@@ -39,6 +23,7 @@ Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
   bool check_open = check == Check::kOpensExclusively;
   if (check_open && (path == nullptr || *path == '\0'))
     return Status::Invalid("no file path given");
+  auto in_use = [&] { return Status::Busy(std::string(path) + ": in use by another process"); };
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
@@ -48,9 +33,14 @@ Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
     if (Calls().fstat(fd.get(), &locked) != 0) return ErrnoStatus(path, errno);
     if (!S_ISREG(locked.st_mode)) return NotRegularFile(path);
     // The open check is the hold's first step: the flock it probes with is
-    // the hold.
+    // the hold. A record lock (fcntl), which fltsim never takes, is another
+    // program's, which may keep the file for good.
     if (check_open) {
-      if (Status unlocked = CheckNoRecordLock(fd.get(), path); !unlocked.ok()) return unlocked;
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      probe.l_whence = SEEK_SET;
+      if (Calls().get_record_lock(fd.get(), &probe) != 0) return ErrnoStatus(path, errno);
+      if (probe.l_type != F_UNLCK) return in_use();
     }
     if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       // Another writer may have renamed a new file over the path while this
@@ -69,9 +59,7 @@ Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
       return ErrnoStatus(path, errno);
     }
-    if (Clock::now() >= deadline) {
-      return Status::Busy(std::string(path) + ": in use by another process");
-    }
+    if (Clock::now() >= deadline) return in_use();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

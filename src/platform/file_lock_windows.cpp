@@ -54,23 +54,18 @@ struct Held {
 SRWLOCK held_lock = SRWLOCK_INIT;
 std::vector<Held> held;
 
-std::vector<std::string> HeldPathsWithIndex(uint64_t index) {
-  ::AcquireSRWLockShared(&held_lock);
-  DWORD thread = ::GetCurrentThreadId();
-  std::vector<std::string> paths;
-  for (const Held& entry : held) {
-    if (entry.thread == thread && entry.index == index) paths.push_back(entry.path);
-  }
-  ::ReleaseSRWLockShared(&held_lock);
-  return paths;
-}
-
 // Whether this thread holds the file at `path` (of `index`, open as `file`
 // or not open) already. A file of that index on another volume shares the
 // mutex, which this thread then takes again: that hold may go ahead. Only
 // then are the volumes asked for; one that cannot be told counts as the same.
 bool HeldByThisThread(const char* path, uint64_t index, const FileHandle& file) {
-  std::vector<std::string> paths = HeldPathsWithIndex(index);
+  std::vector<std::string> paths;
+  DWORD thread = ::GetCurrentThreadId();
+  ::AcquireSRWLockShared(&held_lock);
+  for (const Held& entry : held) {
+    if (entry.thread == thread && entry.index == index) paths.push_back(entry.path);
+  }
+  ::ReleaseSRWLockShared(&held_lock);
   if (paths.empty()) return false;
   FileIdentity wanted;
   if (file.valid()) {
