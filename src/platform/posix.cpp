@@ -36,50 +36,6 @@ mode_t DefaultFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-bool StillAsRead(const FileState* expected, const struct stat& now) {
-  return expected == nullptr || !expected->known || *expected == StateOf(now);
-}
-
-// Overwrites the file where it is, where a rename would change what the
-// file is. The bytes are journaled first; the new size is reserved before
-// any byte changes, so that a full disk is found while the file is intact;
-// a later step that fails writes the old bytes back at once (and if that
-// fails too, the journal does at the next call).
-Status WriteInPlace(const std::string& target, std::string_view replacement,
-                    const FileState* expected) {
-  FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | kOpenFlags, 0));
-  if (fd.get() < 0) return ErrnoStatus(target, errno);
-  struct stat file {};
-  if (Calls().fstat(fd.get(), &file) != 0) return ErrnoStatus(target, errno);
-  if (!StillAsRead(expected, file)) return ChangedMeanwhile(target);
-  std::string original;
-  if (!ReadToEnd(fd.get(), &original)) return ErrnoStatus(target, errno);
-  const off_t size = static_cast<off_t>(replacement.size());
-  std::string journal;
-  if (Status journaled = WriteJournal(target, file, original, replacement, &journal);
-      !journaled.ok()) {
-    return journaled;
-  }
-  // Best effort, as the error that made the write fail may strike again;
-  // the journal goes only once the old bytes are flushed.
-  auto restore = [&](int error) {
-    if (Overwrite(fd.get(), original)) (void)RemoveJournal(journal);
-    return ErrnoStatus(target, error);
-  };
-  if (size > static_cast<off_t>(original.size())) {
-    // A file system that cannot reserve says so, and the write finds out; a
-    // reservation that failed part-way may have grown the file.
-    int error = Calls().fallocate(fd.get(), size);
-    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
-  }
-  if (!Overwrite(fd.get(), replacement)) return restore(errno);
-  // The commit: a journal that stays would take the file back to its old
-  // bytes at the next call, so this call must then have failed.
-  if (!RemoveJournal(journal)) return restore(errno);
-  (void)fd.Close();  // the flush reported the bytes safe
-  return Status::Ok();
-}
-
 // Fills `out` through `get(buffer, size)`, which is as the *xattr calls;
 // asks again when the value grew between the two calls.
 template <typename Get>
@@ -226,7 +182,7 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
   // look and the rename is not seen; only its taking the hold closes that.)
   if (expected != nullptr && expected->known) {
     struct stat now {};
-    if (Calls().stat(target.c_str(), &now) != 0 || !StillAsRead(expected, now)) {
+    if (Calls().stat(target.c_str(), &now) != 0 || *expected != StateOf(now)) {
       (void)Calls().unlink(temporary.c_str());
       return ChangedMeanwhile(target);
     }

@@ -1,3 +1,4 @@
+// The in-place save and its journal, on POSIX (journal_format.h).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,7 +11,10 @@
 #include "platform/posix_side_files.h"
 
 namespace fltsim::platform {
+namespace {
 
+// Writes and flushes the journal, and the directory entry that names it,
+// before the target is touched; on failure nothing is left.
 Status WriteJournal(const std::string& target, const struct stat& file, std::string_view original,
                     std::string_view replacement, std::string* journal) {
   std::string state;
@@ -43,10 +47,55 @@ Status WriteJournal(const std::string& target, const struct stat& file, std::str
   return Status::Ok();
 }
 
+// The commit; false, errno set, when the journal stays.
 bool RemoveJournal(const std::string& journal) {
   if (Calls().unlink(journal.c_str()) != 0) return false;
   (void)SyncDirectory(DirectoryOf(journal));
   return true;
+}
+
+}  // namespace
+
+// Overwrites the file where it is, where a rename would change what the
+// file is. The bytes are journaled first; the new size is reserved before
+// any byte changes, so that a full disk is found while the file is intact;
+// a later step that fails writes the old bytes back at once (and if that
+// fails too, the journal does at the next call).
+Status WriteInPlace(const std::string& target, std::string_view replacement,
+                    const FileState* expected) {
+  FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0));
+  if (fd.get() < 0) return ErrnoStatus(target, errno);
+  struct stat file {};
+  if (Calls().fstat(fd.get(), &file) != 0) return ErrnoStatus(target, errno);
+  if (expected != nullptr && expected->known && *expected != StateOf(file)) {
+    return ChangedMeanwhile(target);
+  }
+  std::string original;
+  if (!ReadToEnd(fd.get(), &original)) return ErrnoStatus(target, errno);
+  const off_t size = static_cast<off_t>(replacement.size());
+  std::string journal;
+  if (Status journaled = WriteJournal(target, file, original, replacement, &journal);
+      !journaled.ok()) {
+    return journaled;
+  }
+  // Best effort, as the error that made the write fail may strike again;
+  // the journal goes only once the old bytes are flushed.
+  auto restore = [&](int error) {
+    if (Overwrite(fd.get(), original)) (void)RemoveJournal(journal);
+    return ErrnoStatus(target, error);
+  };
+  if (size > static_cast<off_t>(original.size())) {
+    // A file system that cannot reserve says so, and the write finds out; a
+    // reservation that failed part-way may have grown the file.
+    int error = Calls().fallocate(fd.get(), size);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
+  }
+  if (!Overwrite(fd.get(), replacement)) return restore(errno);
+  // The commit: a journal that stays would take the file back to its old
+  // bytes at the next call, so this call must then have failed.
+  if (!RemoveJournal(journal)) return restore(errno);
+  (void)fd.Close();  // the flush reported the bytes safe
+  return Status::Ok();
 }
 
 Status RecoverFromJournal(const std::string& target, const FileIdentity& file, bool for_writing,

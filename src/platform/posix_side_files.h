@@ -67,12 +67,10 @@ class TemporaryFile {
 // name is free afterwards; else errno is EEXIST or why the look failed.
 bool RemoveDeadTemporaryFile(const std::string& path);
 
-// The journal of an in-place save: written and flushed with its directory
-// entry before the target is touched (nothing is left on failure), removed
-// as the commit (false, errno set, when it stays). Under the target's lock.
-Status WriteJournal(const std::string& target, const struct stat& file, std::string_view original,
-                    std::string_view replacement, std::string* journal);
-bool RemoveJournal(const std::string& journal);
+// Overwrites the file where it is, where a rename would change what it is,
+// its bytes journaled first. Under the target's lock.
+Status WriteInPlace(const std::string& target, std::string_view replacement,
+                    const FileState* expected);
 
 // ApplyJournal for `target`, whose hold found it to be `file`; a journal is
 // trusted only as a private file of this user's.
