@@ -21,9 +21,8 @@
 namespace fltsim::platform {
 namespace {
 
-// A rename over a file that another program has open at that moment (even
-// for a quick look) is refused; such opens are brief, so the rename is tried
-// again for a short while before the save gives up, the original unchanged.
+// A rename over a file that another program has open (even for a quick
+// look) is refused; such opens are brief, so it is tried again a while.
 constexpr ULONGLONG kRenameRetryMilliseconds = 1000;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -35,16 +34,14 @@ bool IsFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// What a rename would lose of the original unless the temporary file gets it
-// first (its creation time, its access rules), and its number of names.
+// What a rename would lose unless the temporary file gets it first (the
+// creation time, the access rules), and the number of names.
 struct Identity {
   DWORD links = 0;  // 0 when it cannot be told: taken as several, written in place
   FILETIME created{};
   bool have_created = false;
   std::unique_ptr<char[]> security;  // a self-relative descriptor with the DACL
-  // Rules this process may not read cannot be given to a new file: the
-  // save writes the file where it is.
-  bool rules_hidden = false;
+  bool rules_hidden = false;         // cannot be given to a new file: in place
 };
 
 // Through `file`, opened with FILE_READ_ATTRIBUTES and, if `can_read_rules`,
@@ -86,9 +83,8 @@ bool RenameOver(const std::string& temporary, const std::string& target) {
   }
 }
 
-// Creates a temporary file new, its record made first: the proof that a
-// leftover at its name is fltsim's. A killed save's leftover went when the
-// lock was taken; a file that stands there still is not fltsim's and stays.
+// Creates a temporary file new, its record first. A killed save's leftover
+// went when the lock was taken; a file there still is not fltsim's: it stays.
 HANDLE CreateTemporary(const std::string& temporary, DWORD access, std::string* record,
                        DWORD* error) {
   RecordTemporary(temporary, record);
@@ -100,13 +96,12 @@ HANDLE CreateTemporary(const std::string& temporary, DWORD access, std::string* 
   return created;
 }
 
-// Removes a temporary file; its record goes only with it.
 void DropTemporary(const std::string& temporary, const std::string& record) {
   if (Calls().delete_file(temporary.c_str())) ForgetTemporary(record);
 }
 
-// Sets the file's attributes and writes its three times back: changing an
-// attribute must not look like a change of the contents.
+// Sets the attributes and puts the file's times back: changing an attribute
+// must not look like a change of the contents.
 bool SetAttributesKeepingTimes(const char* path, DWORD attributes) {
   FILETIME created{}, accessed{}, written{};
   bool have_times = false;
@@ -140,9 +135,8 @@ Status OpenExclusively(const char* path, HANDLE* opened) {
   char full_path[MAX_PATH];
   DWORD full_length = Calls().get_full_path_name(path, MAX_PATH, full_path);
   if (full_length == 0 || full_length > kMaxPathLength) return too_long();
-  // Sharing nothing: the open fails while any other program has the file
-  // open. Another fltsim call's edit holds no handle between its own brief
-  // opens: one of those is waited out, for a bounded time.
+  // Sharing nothing: it fails while any other program has the file open. An
+  // fltsim edit holds no handle between its brief opens: one is waited out.
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(kLockWait.count());
   for (;;) {
     FileHandle file(Calls().create_file(path, GENERIC_READ, 0, OPEN_EXISTING));
@@ -196,9 +190,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
     return LastErrorStatus(path, ::GetLastError());
   }
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotRegularFile(path);
-  // A rename needs only the folder's permission: without this check a file
-  // this process may not write would be replaced all the same. (Wine run by
-  // root opens a read-only file for writing.)
+  // A rename needs only the folder's permission, and Wine run by root opens
+  // a read-only file for writing: without this, it would be replaced.
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return LastErrorStatus(path, ERROR_ACCESS_DENIED);
   }
@@ -217,9 +210,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
     FileHandle writable(opened);
     if (!writable.valid()) return LastErrorStatus(path, LastErrorOfFailure());
     identity = IdentityOf(writable.get(), can_read_rules);
-    // A program that does not take fltsim's hold may have written the file
-    // since it was read. (The look goes through the open the save makes
-    // anyway; a write after it is not seen.)
+    // Another program may have written the file since it was read (one that
+    // writes after this look is not seen).
     if (expected != nullptr && expected->known) {
       FileState now = StateOfOpenFile(writable.get(), expected->volume);
       if (!now.known || now != *expected) return ChangedMeanwhile(path);
@@ -240,8 +232,7 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
   DWORD error = ERROR_SUCCESS;
   HANDLE created = CreateTemporary(temporary, GENERIC_WRITE | WRITE_DAC, &record, &error);
   if (created == INVALID_HANDLE_VALUE) {
-    // A folder this process cannot write, or a name that is taken: the file
-    // itself may be written.
+    // A folder this process cannot write, or a name taken: write in place.
     if (exists && (error == ERROR_ACCESS_DENIED || error == ERROR_FILE_EXISTS)) {
       return WriteInPlace(path, bytes);
     }
@@ -251,8 +242,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
     DropTemporary(temporary, record);
     return LastErrorStatus(path, failure);
   };
-  // The handle is closed before a failure deletes the file: it shares
-  // nothing, so deleting it while open would fail and leave it.
+  // Closed before a failure deletes it: it shares nothing, so a delete
+  // while it is open would fail and leave it.
   bool keeps_rules = true;
   error = [&]() -> DWORD {
     FileHandle file(created);
@@ -272,7 +263,6 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
   }();
   if (error != ERROR_SUCCESS) return fail(error);
   if (!keeps_rules) {
-    // The new file could not get the old one's access rules: write in place.
     DropTemporary(temporary, record);
     return WriteInPlace(path, bytes);
   }
@@ -281,9 +271,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
     ForgetTemporary(record);
     return Status::Ok();
   }
-  // The original's attributes, with the archive bit that marks a changed
-  // file (read-only was cleared before, or the check above failed). A new
-  // file has the archive bit alone already: most saves set nothing.
+  // The original's attributes and the archive bit, which a new file has
+  // alone already: most saves set nothing.
   DWORD kept = attributes | FILE_ATTRIBUTE_ARCHIVE;
   if (kept != FILE_ATTRIBUTE_ARCHIVE && !Calls().set_file_attributes(temporary.c_str(), kept)) {
     return fail(LastErrorOfFailure());
@@ -294,9 +283,8 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
 }
 
 Status CreateNewFile(const char* path, std::string_view bytes, const char* original) {
-  // Filled and flushed, the temporary file is moved to `path` without
-  // MOVEFILE_REPLACE_EXISTING, which fails on any name there, a link
-  // included, so nothing that stands there is touched.
+  // The temporary file, flushed, is moved to `path` without
+  // MOVEFILE_REPLACE_EXISTING, which fails on any name there, a link included.
   DWORD move_error = ERROR_SUCCESS;
   auto write_and_move = [&](const std::string& temporary) {
     std::string record;
