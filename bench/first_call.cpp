@@ -43,8 +43,8 @@ class Library {
 struct CallArguments {
   const char* path;
   const char* section;
-  const char* title;   // of that section
-  const char* prefix;  // of that title
+  const char* title;                // of that section
+  const char* prefix;               // of that title
   const std::string* floor_output;  // what the floor writes; null: it only reads
 };
 
@@ -57,7 +57,7 @@ unsigned char AddLivery(const Library& library, const char* path, const char* ti
 }
 
 // One call; false when the library reported a failure. The library is loaded
-// beforehand (not measured) and null for the floor.
+// beforehand (not measured) and null for the floors.
 using Call = bool (*)(const Library* library, const CallArguments& arguments);
 
 struct NamedCall {
@@ -70,6 +70,12 @@ const std::vector<NamedCall> kCalls = {
     {kFloor,
      [](const Library*, const CallArguments& a) {
        ReadAndReplace(a.path, a.floor_output);
+       return true;
+     }},
+    {kLaidOutFloor,
+     [](const Library*, const CallArguments& a) {
+       if (a.floor_output == nullptr) throw std::runtime_error("the laid-out floor writes");
+       ReadLayOutAndReplace(a.path, *a.floor_output);
        return true;
      }},
     {"LoadAllFltSimEntries",
@@ -87,8 +93,8 @@ const std::vector<NamedCall> kCalls = {
      }},
     {"DeleteFltSimEntry",
      [](const Library* library, const CallArguments& a) {
-       return library->Find<decltype(&::DeleteFltSimEntry)>("DeleteFltSimEntry")(a.path,
-                                                                               a.title) == 1;
+       return library->Find<decltype(&::DeleteFltSimEntry)>("DeleteFltSimEntry")(a.path, a.title) ==
+              1;
      }},
     {"ReplaceIniItem",
      [](const Library* library, const CallArguments& a) {
@@ -102,13 +108,15 @@ const std::vector<NamedCall> kCalls = {
      }},
 };
 
+bool IsFloor(std::string_view name) { return name == kFloor || name == kLaidOutFloor; }
+
 }  // namespace
 
 const std::vector<std::string_view>& FirstCallOperations() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> all;
     for (const NamedCall& call : kCalls) {
-      if (call.name != kFloor) all.push_back(call.name);
+      if (!IsFloor(call.name)) all.push_back(call.name);
     }
     return all;
   }();
@@ -156,11 +164,11 @@ int RunFirstCallChild(int argc, char** argv) {
     // output stands for bytes that the call makes, not for a read.
     std::string floor_output;
     bool floor_writes = argv[5][0] != '\0';
-    if (named->name == kFloor && floor_writes) floor_output = ReadFileBytes(argv[5]);
+    if (IsFloor(named->name) && floor_writes) floor_output = ReadFileBytes(argv[5]);
     CallArguments arguments{argv[1], argv[2], argv[3], argv[4],
                             floor_writes ? &floor_output : nullptr};
     std::unique_ptr<Library> library;
-    if (named->name != kFloor) library = std::make_unique<Library>();
+    if (!IsFloor(named->name)) library = std::make_unique<Library>();
     int64_t before = PeakResidentBytes();
     auto start = std::chrono::steady_clock::now();
     bool succeeded = named->call(library.get(), arguments);

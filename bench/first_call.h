@@ -18,9 +18,12 @@ namespace fltsim::bench {
 
 inline constexpr const char* kFirstCallChildFlag = "--first-call-child";
 inline constexpr std::string_view kFloor = "floor";
+// The floor that first lays its bytes out in fresh memory (floor.h): context
+// for a call that writes, measured beside the floor, not instead of it.
+inline constexpr std::string_view kLaidOutFloor = "laid-out floor";
 
 // The names of the measured exports' calls (an add of a new title, an add
-// that replaces the middle variation, and so on); the floor is not one.
+// that replaces the middle variation, and so on); the floors are not among them.
 const std::vector<std::string_view>& FirstCallOperations();
 
 // Whether the call writes the file (LoadAllFltSimEntries only reads it, and
@@ -29,13 +32,13 @@ bool OperationWrites(std::string_view operation);
 
 struct FirstCall {
   bool succeeded = false;
-  std::string error;     // when it did not
-  double seconds = 0;    // the call alone, not the process or the library load
+  std::string error;        // when it did not
+  double seconds = 0;       // the call alone, not the process or the library load
   int64_t peak_growth = 0;  // bytes
 };
 
 // `operation` called once on `file` as the file is now, in a fresh process.
-// For the floor, `floor_output` names the file holding the bytes it writes
+// For a floor, `floor_output` names the file holding the bytes it writes
 // ("": it only reads the file).
 FirstCall MeasureFirstCall(const BenchFile& file, std::string_view operation,
                            const std::string& floor_output = "");

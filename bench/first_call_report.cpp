@@ -18,9 +18,12 @@ struct FloorGoal {
 };
 const FloorGoal kAddGoals[] = {
     {"corpus/01", 1.3},
-    {"generated/1000-lf", 1.4},     {"generated/1000-crlf", 1.4},
-    {"generated/10000-lf", 1.6},    {"generated/10000-crlf", 1.6},
-    {"generated/100000-lf", 2.0},   {"generated/100000-crlf", 2.0},
+    {"generated/1000-lf", 1.4},
+    {"generated/1000-crlf", 1.4},
+    {"generated/10000-lf", 1.6},
+    {"generated/10000-crlf", 1.6},
+    {"generated/100000-lf", 2.0},
+    {"generated/100000-crlf", 2.0},
 };
 // `fltsim set`, a whole process, against a floor process.
 const FloorGoal kCommandLineGoals[] = {
@@ -80,14 +83,13 @@ class GoalTable {
 
   void Failed(const std::string& goal, double limit, const std::string& error) {
     all_met_ = false;
-    out_ << "| " << goal << " | failed: " << TrimmedError(error) << " | | | "
-         << FormatRatio(limit) << " | **not met** |\n";
+    out_ << "| " << goal << " | failed: " << TrimmedError(error) << " | | | " << FormatRatio(limit)
+         << " | **not met** |\n";
   }
 
   void NotMeasured(const std::string& goal, double limit) {
     all_met_ = false;
-    out_ << "| " << goal << " | | | | " << FormatRatio(limit)
-         << " | not measured in this run |\n";
+    out_ << "| " << goal << " | | | | " << FormatRatio(limit) << " | not measured in this run |\n";
   }
 
   bool all_met() const { return all_met_; }
@@ -125,7 +127,34 @@ bool PrintPeakMemory(std::ostream& out, const std::vector<FirstCallSummary>& sum
   return all_met;
 }
 
+// The add's goals against the laid-out floor as well: context, no limit.
+void PrintLaidOutFloor(std::ostream& out, const std::vector<FirstCallSummary>& first_calls) {
+  bool any = false;
+  for (const FloorGoal& goal : kAddGoals) {
+    const FirstCallSummary* summary = Find(first_calls, kGoalOperation, goal.file);
+    if (summary == nullptr || summary->runs == 0 || summary->laid_out_seconds == 0) continue;
+    if (!any) {
+      out << "\nThe add's goals against the laid-out floor as well, for context (no limits):\n\n"
+          << "| goal | laid-out floor | laid-out × floor | call × laid-out floor |\n"
+          << "|---|---:|---:|---:|\n";
+    }
+    any = true;
+    out << "| " << kGoalOperation << " on " << goal.file << " | "
+        << FormatTime(summary->laid_out_seconds) << " | "
+        << FormatRatio(summary->laid_out_floor_ratio) << " | "
+        << FormatRatio(summary->laid_out_ratio) << " |\n";
+  }
+}
+
 }  // namespace
+
+bool HasLaidOutFloor(std::string_view operation, const std::string& file) {
+  if (operation != kGoalOperation) return false;
+  for (const FloorGoal& goal : kAddGoals) {
+    if (file == goal.file) return true;
+  }
+  return false;
+}
 
 void PrintFirstCallTable(std::ostream& out, const std::vector<FirstCallSummary>& summaries) {
   out << "| operation | file | size | written | first call | floor before it | × floor "
@@ -164,7 +193,11 @@ bool PrintFirstCallGoals(std::ostream& out, const std::vector<FirstCallSummary>&
          "equal the quotient of the two medians. The floor reads the file and writes the "
          "bytes that the call writes (1 MiB writes, fsync, rename, fsync of the folder); for "
          "`fltsim set` it is a floor process, timed from its start to its exit as the command "
-         "is.\n\n";
+         "is. The laid-out floor (in the table after the goals: context, not a goal) first copies "
+         "the "
+         "floor's bytes into freshly allocated memory and then does what the floor does: the "
+         "least that an editor which builds its new file as one string in memory must add, "
+         "mostly the faults of fresh pages.\n\n";
   GoalTable table(out);
   for (const FloorGoal& goal : kAddGoals) {
     table.Row(std::string(kGoalOperation) + " on " + goal.file,
@@ -186,8 +219,10 @@ bool PrintFirstCallGoals(std::ostream& out, const std::vector<FirstCallSummary>&
                    comparison->crowded.error + comparison->alone.error);
     }
   }
-  out << "\nPeak memory growth of every call on every file, at most " << FormatRatio(kPeakFileFactor)
-      << " × the file's size + " << FormatMiB(kPeakAllowance) << ":\n\n";
+  PrintLaidOutFloor(out, first_calls);
+  out << "\nPeak memory growth of every call on every file, at most "
+      << FormatRatio(kPeakFileFactor) << " × the file's size + " << FormatMiB(kPeakAllowance)
+      << ":\n\n";
   bool memory_met = PrintPeakMemory(out, first_calls);
 
   bool all_met = table.all_met() && memory_met;

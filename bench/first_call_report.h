@@ -5,12 +5,18 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "crowded_folder.h"
 #include "first_call_suite.h"
 
 namespace fltsim::bench {
+
+// Whether `operation` on `file` (its label) is one of the add's goals, whose
+// pairs also get a laid-out floor (floor.h), shown beside the goals.
+bool HasLaidOutFloor(std::string_view operation, const std::string& file);
 
 void PrintFirstCallTable(std::ostream& out, const std::vector<FirstCallSummary>& summaries);
 

@@ -28,22 +28,35 @@ const std::string* FloorOutput(const BenchFile& file, std::string_view operation
                           [&] { return MeasureFirstCall(file, operation).succeeded; });
 }
 
+// The laid-out floor, when there is one, comes first, so that the floor is
+// still the call's neighbour.
 void TakePair(const BenchFile& file, std::string_view operation, FloorOutputs* outputs,
-              PairedSamples* samples) {
+              bool with_laid_out, PairedSamples* samples) {
   const std::string* output = FloorOutput(file, operation, outputs);
   if (output == nullptr) {
     samples->error = "the call failed when it was run for its floor's output";
     return;
   }
+  FirstCall laid_out;
+  if (with_laid_out) {
+    Restore(file);
+    laid_out = MeasureFirstCall(file, kLaidOutFloor, *output);
+  }
   Restore(file);
   FirstCall floor = MeasureFirstCall(file, kFloor, *output);
   Restore(file);
   FirstCall call = MeasureFirstCall(file, operation);
-  if (!floor.succeeded || !call.succeeded) {
-    if (samples->error.empty()) samples->error = floor.succeeded ? call.error : floor.error;
+  bool laid_out_failed = with_laid_out && !laid_out.succeeded;
+  if (laid_out_failed || !floor.succeeded || !call.succeeded) {
+    if (samples->error.empty()) {
+      samples->error = laid_out_failed   ? laid_out.error
+                       : floor.succeeded ? call.error
+                                         : floor.error;
+    }
     return;
   }
   samples->Add(call.seconds, floor.seconds, call.peak_growth);
+  if (with_laid_out) samples->AddLaidOut(laid_out.seconds, floor.seconds, call.seconds);
 }
 
 int64_t WrittenBytes(const BenchFile& file, std::string_view operation, FloorOutputs* outputs) {
@@ -61,6 +74,12 @@ void PairedSamples::Add(double call, double floor, int64_t peak) {
   peaks.push_back(peak);
 }
 
+void PairedSamples::AddLaidOut(double laid_out, double floor, double call) {
+  laid_out_seconds.push_back(laid_out);
+  laid_out_floor_ratios.push_back(laid_out / floor);
+  laid_out_ratios.push_back(call / laid_out);
+}
+
 FirstCallSummary Summarise(const BenchFile& file, std::string_view operation,
                            const PairedSamples& samples) {
   FirstCallSummary summary;
@@ -74,6 +93,9 @@ FirstCallSummary Summarise(const BenchFile& file, std::string_view operation,
   summary.floor_seconds = Median(samples.floor_seconds);
   summary.floor_ratio = Median(samples.ratios);
   summary.peak_growth = Median(samples.peaks);
+  summary.laid_out_seconds = Median(samples.laid_out_seconds);
+  summary.laid_out_floor_ratio = Median(samples.laid_out_floor_ratios);
+  summary.laid_out_ratio = Median(samples.laid_out_ratios);
   return summary;
 }
 
@@ -83,7 +105,7 @@ std::vector<FirstCallSummary> MeasureAlternatingFirstCalls(
   std::vector<PairedSamples> per_file(files.size());
   for (int run = 0; run < repetitions; ++run) {
     for (size_t i = 0; i < files.size(); ++i) {
-      TakePair(*files[i], operation, outputs, &per_file[i]);
+      TakePair(*files[i], operation, outputs, false, &per_file[i]);
     }
   }
   std::vector<FirstCallSummary> summaries;
@@ -97,7 +119,8 @@ std::vector<FirstCallSummary> MeasureAlternatingFirstCalls(
 
 std::vector<FirstCallSummary> MeasureAllFirstCalls(const std::vector<BenchFile>& files,
                                                    const std::vector<std::string_view>& operations,
-                                                   int repetitions, FloorOutputs* outputs) {
+                                                   int repetitions, FloorOutputs* outputs,
+                                                   const WithLaidOutFloor& laid_out) {
   std::vector<FirstCallSummary> summaries;
   for (const BenchFile& file : files) {
     std::cerr << "first calls: " << file.label << "\n";
@@ -106,7 +129,8 @@ std::vector<FirstCallSummary> MeasureAllFirstCalls(const std::vector<BenchFile>&
     // of the disk falls on all of them rather than on one.
     for (int run = 0; run < repetitions; ++run) {
       for (size_t i = 0; i < operations.size(); ++i) {
-        TakePair(file, operations[i], outputs, &per_operation[i]);
+        bool with_laid_out = laid_out && laid_out(operations[i], file.label);
+        TakePair(file, operations[i], outputs, with_laid_out, &per_operation[i]);
       }
     }
     Restore(file);

@@ -6,6 +6,7 @@
 #define FLTSIM_BENCH_FIRST_CALL_SUITE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,8 @@ struct FirstCallSummary {
   std::string file;  // its label
   size_t file_bytes = 0;
   int64_t written_bytes = -1;  // what the call (and its floor) writes; -1: nothing
-  int runs = 0;       // that succeeded
-  std::string error;  // the first failure, if a call failed
+  int runs = 0;                // that succeeded
+  std::string error;           // the first failure, if a call failed
   // Every call failed on a file whose variations share a title, which the
   // library's rules refuse for adds and deletes: expected, not a miss.
   bool refused = false;
@@ -32,6 +33,12 @@ struct FirstCallSummary {
   double floor_seconds = 0;
   double floor_ratio = 0;
   int64_t peak_growth = 0;
+  // Against the laid-out floor, where it was measured (0 elsewhere): its
+  // median, its own ratio to the floor and the call's ratio to it, each a
+  // median of the pairs' ratios as floor_ratio is.
+  double laid_out_seconds = 0;
+  double laid_out_floor_ratio = 0;
+  double laid_out_ratio = 0;
 };
 
 // The calls of one operation on one file, and the floor calls paired with
@@ -39,12 +46,18 @@ struct FirstCallSummary {
 struct PairedSamples {
   std::vector<double> seconds, floor_seconds, ratios;
   std::vector<int64_t> peaks;
+  std::vector<double> laid_out_seconds, laid_out_floor_ratios, laid_out_ratios;
   std::string error;  // the first failure
   void Add(double call, double floor, int64_t peak = 0);
+  void AddLaidOut(double laid_out, double floor, double call);
 };
 
 FirstCallSummary Summarise(const BenchFile& file, std::string_view operation,
                            const PairedSamples& samples);
+
+// Whether the calls of an operation on a file (by its label) get a laid-out
+// floor too.
+using WithLaidOutFloor = std::function<bool(std::string_view operation, const std::string& file)>;
 
 // `operation` on each of `files` `repetitions` times, each call on the
 // restored file after a floor call of its own; the files take turns, so that
@@ -56,7 +69,8 @@ std::vector<FirstCallSummary> MeasureAlternatingFirstCalls(
 // Every one of `operations` on every file.
 std::vector<FirstCallSummary> MeasureAllFirstCalls(const std::vector<BenchFile>& files,
                                                    const std::vector<std::string_view>& operations,
-                                                   int repetitions, FloorOutputs* outputs);
+                                                   int repetitions, FloorOutputs* outputs,
+                                                   const WithLaidOutFloor& laid_out = {});
 
 }  // namespace fltsim::bench
 

@@ -66,6 +66,12 @@ void ReadAndReplace(const std::string& path, const std::string* output) {
   if (output != nullptr) ReplaceAtomically(path, *output);
 }
 
+void ReadLayOutAndReplace(const std::string& path, const std::string& output) {
+  std::string bytes = ReadWhole(path);
+  std::string laid_out = output;  // one allocation and one copy: no pass to clear it first
+  ReplaceAtomically(path, laid_out);
+}
+
 void ReadAndRewriteAtomically(const std::string& path) {
   std::string bytes = ReadWhole(path);
   ReplaceAtomically(path, bytes);

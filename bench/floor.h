@@ -19,6 +19,12 @@ namespace fltsim::bench {
 // skipped a step would flatter every ratio.
 void ReadAndReplace(const std::string& path, const std::string* output);
 
+// The laid-out floor: as ReadAndReplace, but `output` is first copied into
+// freshly allocated memory, the least that an editor which builds its new
+// file as one string in memory must add. What it costs more than the floor
+// is mostly the faults of those fresh pages.
+void ReadLayOutAndReplace(const std::string& path, const std::string& output);
+
 // The floor's read: the whole file, in as few reads as the system allows.
 std::string ReadWhole(const std::string& path);
 

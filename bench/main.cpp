@@ -122,7 +122,8 @@ std::string Subdirectory(const ScratchDirectory& scratch, const char* name) {
 
 int RunSmoke(const ScratchDirectory& scratch, Output* output) {
   std::vector<BenchFile> files;
-  for (BenchFile& file : MakeCorpusBenchFiles(Subdirectory(scratch, "smoke"), FLTSIM_BENCH_CORPUS)) {
+  for (BenchFile& file :
+       MakeCorpusBenchFiles(Subdirectory(scratch, "smoke"), FLTSIM_BENCH_CORPUS)) {
     if (file.label == "corpus/06") files.push_back(std::move(file));
   }
   if (files.empty()) throw std::runtime_error("no corpus/06");
@@ -149,21 +150,20 @@ bool RunFirstCalls(const ScratchDirectory& scratch, const Options& options, Outp
   }
   FloorOutputs outputs(Subdirectory(scratch, "floor-outputs"));
   std::vector<FirstCallSummary> summaries = MeasureAllFirstCalls(
-      files, FirstCallOperations(), options.first_call_repetitions, &outputs);
+      files, FirstCallOperations(), options.first_call_repetitions, &outputs, HasLaidOutFloor);
   std::vector<FirstCallSummary> command_line;
 #ifdef FLTSIM_BENCH_CLI
   for (const BenchFile& file : files) {
     if (file.variations == kCommandLineSize) {
       command_line.push_back(MeasureCommandLineSet(FLTSIM_BENCH_CLI, FLTSIM_BENCH_FLOOR_PROCESS,
-                                                   file, options.first_call_repetitions,
-                                                   &outputs));
+                                                   file, options.first_call_repetitions, &outputs));
     }
   }
 #endif
   // More runs here: the goal compares two medians of a small file.
-  std::optional<FolderComparison> comparison = CompareFolders(
-      Subdirectory(scratch, "folders"), files.front(), kCrowdedFolderOperation,
-      kCrowdedFolderNeighbours, 2 * options.first_call_repetitions, &outputs);
+  std::optional<FolderComparison> comparison =
+      CompareFolders(Subdirectory(scratch, "folders"), files.front(), kCrowdedFolderOperation,
+                     kCrowdedFolderNeighbours, 2 * options.first_call_repetitions, &outputs);
 
   std::ostringstream text;
   text << "\n## Goals\n\n";
@@ -239,9 +239,11 @@ void RunWarm(const ScratchDirectory& scratch, Output* output) {
     for (const Operation& operation : Operations()) {
       std::string name = std::string(operation.name) + "/" + file.label;
       reporter.Describe(name, std::string(operation.name), file.label);
-      benchmark::RegisterBenchmark(name.c_str(), [&file, &operation](benchmark::State& state) {
-        Measure(state, file, operation);
-      })->UseRealTime()->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [&file, &operation](benchmark::State& state) { Measure(state, file, operation); })
+          ->UseRealTime()
+          ->Unit(benchmark::kMicrosecond);
     }
   }
   // Substitution in one very long value: only the floor and that operation.
@@ -249,9 +251,11 @@ void RunWarm(const ScratchDirectory& scratch, Output* output) {
     for (const Operation* operation : {FindOperation("floor"), &ReplaceInLongValue()}) {
       std::string name = std::string(operation->name) + "/" + file.label;
       reporter.Describe(name, std::string(operation->name), file.label);
-      benchmark::RegisterBenchmark(name.c_str(), [&file, operation](benchmark::State& state) {
-        Measure(state, file, *operation);
-      })->UseRealTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [&file, operation](benchmark::State& state) { Measure(state, file, *operation); })
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::RunSpecifiedBenchmarks(&reporter);

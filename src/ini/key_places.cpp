@@ -1,18 +1,20 @@
 #include "ini/key_places.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "ini/line_rules.h"
 
 namespace fltsim::ini {
 namespace {
 
-// The position of the first `c` in text[from, to), or `to`.
-size_t Find(const char* text, size_t from, size_t to, char c) {
-  const void* found = std::memchr(text + from, c, to - from);
-  return found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) : to;
-}
+// The bytes a line's one pass stops at: its end (CR, LF), the "=" that
+// splits it and a NUL, which ends its name or value.
+constexpr std::array<bool, 256> kStopBytes = [] {
+  std::array<bool, 256> stops{};
+  for (char c : {'\r', '\n', '=', '\0'}) stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}();
 
 }  // namespace
 
@@ -39,29 +41,33 @@ bool ReadKeyPlaces(std::string_view body, size_t at, const KeySet& keys, Place* 
   bool has_content = false;
   size_t expected = 0;  // the key the next key line most likely names
   const size_t size = body.size();
-  // Most bodies hold no CR that ends a line alone and no NUL; one search of
-  // the whole body for each spares a search of every line.
-  const bool any_cr = Find(base, 0, size, '\r') != size;
-  const bool any_nul = Find(base, 0, size, '\0') != size;
   for (size_t start = 0; start < size;) {
-    // Lines split as NextLine splits them: at CR LF, LF or a lone CR.
-    size_t end = Find(base, start, size, '\n');
-    size_t next = end + 1;
-    if (any_cr) {
-      if (size_t cr = Find(base, start, end, '\r'); cr != end) {
-        end = cr;
-        next = cr + 1 < size && base[cr + 1] == '\n' ? cr + 2 : cr + 1;
+    // One pass over the line finds its end (as NextLine splits lines: at
+    // CR LF, LF or a lone CR), its first "=" and whether it holds a NUL.
+    size_t end = start;
+    size_t equals = std::string_view::npos;
+    bool holds_nul = false;
+    for (; end < size; ++end) {
+      const char c = base[end];
+      if (!kStopBytes[static_cast<unsigned char>(c)]) continue;
+      if (c == '\n' || c == '\r') break;
+      if (c == '\0') {
+        holds_nul = true;
+      } else if (equals == std::string_view::npos) {
+        equals = end;
       }
     }
+    size_t next = end + 1;
+    if (end + 1 < size && base[end] == '\r' && base[end + 1] == '\n') next = end + 2;
     std::string_view line(base + start, end - start);
-    const bool holds_nul = any_nul && Find(base, start, end, '\0') != end;
+    const size_t equals_in_line = equals == std::string_view::npos ? equals : equals - start;
     start = next;
     std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty()) continue;
     char first = trimmed.front();
     // Empty as a C string: a blank line, unless it holds "=" (IsBlankLine);
     // then it is content, and names no key.
-    if (first == '\0' && line.find('=') == std::string_view::npos) continue;
+    if (first == '\0' && equals_in_line == std::string_view::npos) continue;
     if (first != ';') has_content = true;
     int index = -1;
     std::string_view value;
@@ -75,8 +81,9 @@ bool ReadKeyPlaces(std::string_view body, size_t at, const KeySet& keys, Place* 
     } else if (first != ';') {
       // Split at the first "=" (never a blank, so inside `trimmed`), or the
       // whole line a key without a value, as ReadKeyLine splits it.
-      size_t key_size = trimmed.find('=');
-      if (key_size == std::string_view::npos) key_size = trimmed.size();
+      size_t key_size = equals_in_line == std::string_view::npos
+                            ? trimmed.size()
+                            : equals_in_line - static_cast<size_t>(trimmed.data() - line.data());
       // `trimmed` starts and ends with no blank: only the key's end and the
       // value's start are left to trim.
       std::string_view key(trimmed.data(), key_size);

@@ -52,11 +52,9 @@ class KeySet {
  private:
   static constexpr size_t kLengths = 32;  // longer names share the last list
   static constexpr uint8_t kEnd = 0xFF;
-  // Whether `key` names key `i`: most files spell keys as the set does, so
-  // the bytes are compared as they are before ASCII case is ignored.
-  bool Is(std::string_view key, size_t i) const {
-    return key == keys_[i] || NamesEqual(key, keys_[i]);
-  }
+  // Whether `key` names key `i`. (NamesEqual, not a compare of the bytes
+  // first: under Wine a memcmp call costs more than this whole loop.)
+  bool Is(std::string_view key, size_t i) const { return NamesEqual(key, keys_[i]); }
   std::span<const std::string_view> keys_;
   std::array<uint8_t, kLengths> first_{};  // per length: the first key, or kEnd
   std::array<uint8_t, kMaxKeys> next_{};   // the next key of the same list
