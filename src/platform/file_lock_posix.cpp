@@ -13,7 +13,6 @@
 #include "platform/file_system.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_io.h"
-#include "platform/posix_side_files.h"
 
 namespace fltsim::platform {
 Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {

@@ -8,7 +8,6 @@
 #include "platform/journal_format.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_io.h"
-#include "platform/posix_side_files.h"
 
 namespace fltsim::platform {
 namespace {

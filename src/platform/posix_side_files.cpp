@@ -1,5 +1,3 @@
-#include "platform/posix_side_files.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -16,6 +14,7 @@
 
 #include "base/content_digest.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_io.h"
 
 namespace fltsim::platform {
 namespace {

@@ -1,6 +1,6 @@
 // What the Windows file services share: a handle that closes itself, whole
 // reads and writes, Win32 errors as Status, and the side files of a save,
-// laid out as on POSIX (posix_side_files.h) but in %LOCALAPPDATA%\fltsim:
+// laid out as on POSIX (posix_io.h) but in %LOCALAPPDATA%\fltsim:
 // journal-<index> (the volume's serial number, in the journal, is read only
 // when one is found: Wine asks another process for it) and temporary-<hash>
 // of the temporary file's full path, removed after that file.
