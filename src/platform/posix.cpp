@@ -6,9 +6,8 @@
 // is synced. Nothing is renamed before the temporary file's bytes,
 // permissions and extended attributes are complete and flushed. Where the
 // save writes in place instead, the old bytes are first flushed to a journal
-// (posix_side_files.h), which the next call can undo a kill part-way by.
+// (posix_journal.cpp), by which the next call undoes a kill part-way.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
