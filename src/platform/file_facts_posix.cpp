@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/file_facts.h"
+#include "platform/file_key.h"
+#include "platform/journal_format.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_io.h"
 
 namespace fltsim::platform {
@@ -14,8 +18,7 @@ namespace fltsim::platform {
 Status FileSizeAndDate(const char* path, uint64_t* size, uint64_t* date) {
   struct stat status {};
   if (::stat(path, &status) != 0) return ErrnoStatus(path, errno);
-  if (!S_ISREG(status.st_mode))
-    return Status::Unsupported(std::string(path) + ": not a regular file");
+  if (!S_ISREG(status.st_mode)) return NotRegularFile(path);
   *size = static_cast<uint64_t>(status.st_size);
   *date =
       FileTimeOf(static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
@@ -51,7 +54,7 @@ Status AncestryOf(const char* path, PathAncestry* ancestry) {
     }
     at = end + 1;
   }
-  if (names.empty()) return Status::Unsupported(std::string(path) + ": not a regular file");
+  if (names.empty()) return NotRegularFile(path);
   std::string folder = "/";
   std::vector<std::string> folders{folder};
   for (size_t i = 0; i + 1 < names.size(); ++i) {
@@ -61,6 +64,15 @@ Status AncestryOf(const char* path, PathAncestry* ancestry) {
   ancestry->folders.assign(folders.rbegin(), folders.rend());
   ancestry->names.assign(names.rbegin(), names.rend());
   return Status::Ok();
+}
+
+std::string FileKey(const char* path) {
+  if (char* resolved = Calls().realpath(path, nullptr)) {
+    std::string key(resolved);
+    std::free(resolved);
+    return key;
+  }
+  return path;
 }
 
 std::string NameOnDisk(const std::string&, const std::string& name) { return name; }

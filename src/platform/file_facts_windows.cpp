@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "platform/file_facts.h"
+#include "platform/file_key.h"
+#include "platform/journal_format.h"
 #include "platform/windows_io.h"
 
 namespace fltsim::platform {
@@ -58,9 +60,7 @@ Status FileSizeAndDate(const char* path, uint64_t* size, uint64_t* date) {
   if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
     return LastErrorStatus(path, ::GetLastError());
   }
-  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Status::Unsupported(std::string(path) + ": not a regular file");
-  }
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotRegularFile(path);
   *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   *date = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
           data.ftLastWriteTime.dwLowDateTime;
@@ -110,6 +110,17 @@ Status AncestryOf(const char* path, PathAncestry* ancestry) {
   ancestry->folders = std::move(folders);
   ancestry->names = std::move(names);
   return Status::Ok();
+}
+
+std::string FileKey(const char* path) {
+  char full_path[MAX_PATH];
+  DWORD length = Calls().get_full_path_name(path, MAX_PATH, full_path);
+  std::string key =
+      length == 0 || length >= MAX_PATH ? std::string(path) : std::string(full_path, length);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
 }
 
 std::string NameOnDisk(const std::string& folder, const std::string& name) {

@@ -1,7 +1,5 @@
-// The edit's hold on a file on POSIX systems: an flock() on a descriptor of
-// it, which Read then reads the file through. Whoever takes the hold also
-// clears what a killed save of the file left (Recover): no other save of it
-// can be under way then.
+// The edit's hold on POSIX: an flock() on a descriptor of the file, which
+// Read reads it through.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,17 +13,16 @@
 #include "platform/file_system.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_io.h"
-#include "platform/posix_journal.h"
-#include "platform/posix_side_files.h"
 
 namespace fltsim::platform {
-
 Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
   Release();
   read_state_ = FileState();
   warning_.clear();
   bool check_open = check == Check::kOpensExclusively;
-  if (check_open && (path == nullptr || *path == '\0')) return Status::Invalid("no file path given");
+  if (check_open && (path == nullptr || *path == '\0'))
+    return Status::Invalid("no file path given");
+  auto in_use = [&] { return Status::Busy(std::string(path) + ": in use by another process"); };
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + kLockWait;
   for (;;) {
@@ -33,20 +30,22 @@ Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
     if (fd.get() < 0) return ErrnoStatus(path, errno);
     struct stat locked {};
     if (Calls().fstat(fd.get(), &locked) != 0) return ErrnoStatus(path, errno);
-    if (!S_ISREG(locked.st_mode)) {
-      return Status::Unsupported(std::string(path) + ": not a regular file");
-    }
-    // The open check is the hold's own first step: the flock it probes
-    // with is the hold.
+    if (!S_ISREG(locked.st_mode)) return NotRegularFile(path);
+    // The open check is the hold's first step: the flock it probes with is
+    // the hold. A record lock (fcntl), which fltsim never takes, is another
+    // program's, which may keep the file for good.
     if (check_open) {
-      if (Status unlocked = CheckNoRecordLock(fd.get(), path); !unlocked.ok()) return unlocked;
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      probe.l_whence = SEEK_SET;
+      if (Calls().get_record_lock(fd.get(), &probe) != 0) return ErrnoStatus(path, errno);
+      if (probe.l_type != F_UNLCK) return in_use();
     }
     if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       // Another writer may have renamed a new file over the path while this
       // one waited: the lock is then on a file nobody will read again.
       struct stat named {};
-      if (Calls().stat(path, &named) == 0 && named.st_dev == locked.st_dev &&
-          named.st_ino == locked.st_ino) {
+      if (Calls().stat(path, &named) == 0 && IdentityOf(named) == IdentityOf(locked)) {
         handle_ = fd.get();
         fd.Release();
         step_ = Step::kHeld;
@@ -59,9 +58,7 @@ Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
       return ErrnoStatus(path, errno);
     }
-    if (Clock::now() >= deadline) {
-      return Status::Busy(std::string(path) + ": in use by another process");
-    }
+    if (Clock::now() >= deadline) return in_use();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -86,9 +83,7 @@ Status FileLock::Read(std::string* contents) {
                            ": read of a file that is not held and recovered, or read twice");
   }
   step_ = Step::kRead;
-  // The descriptor has not been read from: it stands at the file's start.
-  // (A journal rolled back just now wrote this same file; the size is then
-  // only a hint.)
+  // The descriptor stands at the file's start; the size is a hint.
   contents->clear();
   contents->reserve(static_cast<size_t>(size_));
   if (!ReadToEnd(static_cast<int>(handle_), contents)) return ErrnoStatus(path_.c_str(), errno);
@@ -108,9 +103,8 @@ bool FileLock::MakeWritable(const char* path) {
   if (Calls().fstat(fd, &before) != 0 || (before.st_mode & S_IWUSR) != 0) return false;
   // Only the owner's write bit is added; the file's times are not touched.
   if (Calls().fchmod(fd, (before.st_mode & 07777) | S_IWUSR) != 0) return false;
-  // The change time moved with the mode, and nothing else did: a state
-  // that no longer matched the file before stays as it was, and fails the
-  // save's check.
+  // Only the change time moved, with the mode; a state that did not match
+  // the file before stays as it was, and fails the save's check.
   struct stat after {};
   if (read_state_.known && read_state_ == StateOf(before) && Calls().fstat(fd, &after) == 0) {
     read_state_ = StateOf(after);
@@ -121,7 +115,7 @@ bool FileLock::MakeWritable(const char* path) {
 void FileLock::Release() {
   step_ = Step::kNone;
   if (handle_ == kNone) return;
-  (void)Calls().close(static_cast<int>(handle_));  // closing the descriptor drops the lock
+  (void)Calls().close(static_cast<int>(handle_));  // which drops the lock
   handle_ = kNone;
 }
 

@@ -1,23 +1,10 @@
-// The edit's hold on a file, on Windows.
-//
-// The hold is a named mutex whose name is the file's index on its volume,
-// so every name of one file (a hard link, a relative path, another
-// spelling) meets the same mutex. Files of two volumes may share an index,
-// and then a mutex: their edits take turns, which costs a wait and nothing
-// else. The volume's serial number is not part of the name because Wine
-// asks another process for it, which would cost more than the rest of the
-// hold; it is read only where two files must be told apart (a thread that
-// holds one and asks for the other, a journal found at the file's name).
-// It keeps no handle of the file open past the edit's read (Read; Recover
-// when no read follows): a rename over a file that some process has open is
-// refused, and the save's rename must not meet its own lock, nor a waiting
-// writer's. A writer that is killed leaves its mutex abandoned; the next
-// one to wait gets it. A save replaces the file, so a writer that waited
-// may have waited on a replaced file's mutex: Acquire checks that the path
-// still names the file whose mutex it holds, and starts again if not.
-//
-// The mutex lives in the session's namespace ("Local\"): edits by processes
-// of other log-on sessions do not take turns with this one's.
+// The edit's hold on Windows: a named mutex, in the session's namespace
+// ("Local\"), named after the file's index on its volume, so that every
+// name of one file meets the same mutex. Files of two volumes may share an
+// index, and then a mutex: their edits take turns, which costs only a wait.
+// The volume's serial number is left out of the name because Wine asks
+// another process for it; it is read only where two files must be told
+// apart (a thread that holds one and asks for the other, a journal found).
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -25,13 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/windows_io.h"
-#include "platform/windows_side_files.h"
 
 namespace fltsim::platform {
 
@@ -49,16 +34,14 @@ DWORD MillisecondsUntil(ULONGLONG deadline) {
   return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
 }
 
-// A wait's result that leaves this thread owning the mutex: an abandoned
-// one was a killed writer's, whose leftovers the hold then clears.
+// An abandoned mutex was a killed writer's, whose leftovers the hold clears.
 bool Owns(DWORD waited) { return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED; }
 
-// Waits for the mutex until `deadline`; true once this thread owns it.
 bool TakeUntil(HANDLE mutex, ULONGLONG deadline) {
   return Owns(Calls().wait_for_object(mutex, MillisecondsUntil(deadline)));
 }
 
-// The files that threads of this process hold. A mutex lets its owning
+// The files that threads of this process hold: a mutex lets its owning
 // thread take it again, which would let two edits of one file in one thread
 // both write. (A plain global under a lock: a thread_local with a destructor
 // would keep the DLL from ever being unloaded.)
@@ -71,25 +54,18 @@ struct Held {
 SRWLOCK held_lock = SRWLOCK_INIT;
 std::vector<Held> held;
 
-// The full paths of the files this thread holds that have `index`.
-std::vector<std::string> HeldPathsWithIndex(uint64_t index) {
-  ::AcquireSRWLockShared(&held_lock);
-  DWORD thread = ::GetCurrentThreadId();
+// Whether this thread holds the file at `path` (of `index`, open as `file`
+// or not open) already. A file of that index on another volume shares the
+// mutex, which this thread then takes again: that hold may go ahead. Only
+// then are the volumes asked for; one that cannot be told counts as the same.
+bool HeldByThisThread(const char* path, uint64_t index, const FileHandle& file) {
   std::vector<std::string> paths;
+  DWORD thread = ::GetCurrentThreadId();
+  ::AcquireSRWLockShared(&held_lock);
   for (const Held& entry : held) {
     if (entry.thread == thread && entry.index == index) paths.push_back(entry.path);
   }
   ::ReleaseSRWLockShared(&held_lock);
-  return paths;
-}
-
-// Whether this thread holds the file at `path` (index `index`, open as
-// `file` or not open) already. Another file with that index, of another
-// volume, shares the mutex, which this thread then owns already and takes
-// again: that hold may go ahead. Only then are the volumes asked for; one
-// that cannot be told counts as the same.
-bool HeldByThisThread(const char* path, uint64_t index, const FileHandle& file) {
-  std::vector<std::string> paths = HeldPathsWithIndex(index);
   if (paths.empty()) return false;
   FileIdentity wanted;
   if (file.valid()) {
@@ -118,13 +94,10 @@ void Forget(HANDLE mutex) {
 }
 
 Status IdentityError(const char* path, DWORD error) {
-  if (error == ERROR_BAD_FILE_TYPE)
-    return Status::Unsupported(std::string(path) + ": not a regular file");
-  return LastErrorStatus(path, error);
+  return error == ERROR_BAD_FILE_TYPE ? NotRegularFile(path) : LastErrorStatus(path, error);
 }
 
-// The index of the file at `path`, through the check's open when there is
-// one (`checked`), else through an open of its own. ERROR_SUCCESS or why not.
+// The index of the file at `path`, through `checked` when it is open.
 DWORD IndexOf(const char* path, const FileHandle& checked, uint64_t* index) {
   if (checked.valid()) {
     ULONGLONG read = 0;
@@ -136,24 +109,6 @@ DWORD IndexOf(const char* path, const FileHandle& checked, uint64_t* index) {
   DWORD error = IdentityOfPath(path, false, &identity);
   *index = identity.index;
   return error;
-}
-
-// Reads the held file through `reading`, not read from yet, so at the
-// file's start; `*state` is what a later save checks the file against,
-// taken after the read (left unknown when the queries fail). The volume is
-// not asked for: a rename stays on its volume.
-Status ReadHeldFile(const FileHandle& reading, const char* path, std::string* contents,
-                    FileState* state) {
-  // The size sizes the string only; the read goes to the end.
-  LARGE_INTEGER size{};
-  std::optional<uint64_t> size_hint;
-  if (Calls().get_file_size(reading.get(), &size)) size_hint = static_cast<uint64_t>(size.QuadPart);
-  Status read = ReadOpenFile(reading.get(), path, size_hint, contents);
-  if (read.ok()) {
-    FileState now = StateOfOpenFile(reading.get(), 0);
-    if (now.known && now.size == contents->size()) *state = now;
-  }
-  return read;
 }
 
 }  // namespace
@@ -270,7 +225,14 @@ Status FileLock::Read(std::string* contents) {
   open_ = kNone;
   if (!reading.valid()) reading.Reset(OpenForReading(path_.c_str()));
   if (!reading.valid()) return ReadWholeFile(path_.c_str(), contents);
-  return ReadHeldFile(reading, path_.c_str(), contents, &read_state_);
+  // It is at the file's start. What a later save checks the file against is
+  // taken after the read; the volume is not asked for: a rename stays on it.
+  Status read = ReadOpenFile(reading.get(), path_.c_str(), contents);
+  if (read.ok()) {
+    FileState now = StateOfOpenFile(reading.get(), 0);
+    if (now.known && now.size == contents->size()) read_state_ = now;
+  }
+  return read;
 }
 
 bool FileLock::MakeWritable(const char* path) { return ClearReadOnly(path); }

@@ -1,8 +1,8 @@
-// The file services that differ between operating systems.
-//
-// Exactly one implementation is compiled: posix.cpp or windows.cpp. The core
-// never calls the operating system for files except through these functions,
-// which also makes them the seam where tests inject faults.
+// The file services that differ between operating systems, one
+// implementation compiled for each (posix*.cpp, windows*.cpp). The core asks
+// the system about files only through these and file_facts.h; below them,
+// every system call goes through a table that tests fill with faults
+// (posix_calls.h, windows_calls.h).
 #ifndef FLTSIM_PLATFORM_FILE_SYSTEM_H
 #define FLTSIM_PLATFORM_FILE_SYSTEM_H
 
@@ -23,18 +23,16 @@ inline constexpr std::chrono::milliseconds kLockWait{3000};
 
 // Ok when `path` names an existing regular file that this process can open
 // for reading while no other process holds it (POSIX: an exclusive flock()
-// probe, released at once; Windows: an open that shares nothing). While
-// another process holds an flock() on it, as another call's edit does, waits
-// up to kLockWait for it to be released; a POSIX record lock, which fltsim
-// never takes, fails at once. Nothing stays open afterwards. A failure says
-// why: NotFound, Unsupported (not a regular file), AccessDenied, Busy (held),
-// Invalid (a null, empty or too long path), or what else the system said.
+// probe; Windows: an open that shares nothing). Another fltsim call's edit
+// is waited out up to kLockWait; a POSIX record lock, which fltsim never
+// takes, fails at once. Nothing stays open. A failure says why: NotFound,
+// Unsupported (not a regular file), AccessDenied, Busy (held), Invalid (a
+// null, empty or too long path), or what else the system said.
 Status CheckOpensExclusively(const char* path);
 
-// Makes the file writable for its owner if it is read-only, keeping every
-// other permission or attribute bit and the file's times; true when it was
-// read-only and now is not. Errors are ignored: a file that stays read-only
-// makes the later save fail, which reports it.
+// Makes a read-only file writable for its owner, keeping every other
+// permission or attribute bit and the file's times; true when it did.
+// Errors are ignored: a file that stays read-only fails the later save.
 bool ClearReadOnly(const char* path);
 
 // Undoes ClearReadOnly, for a call that in the end wrote nothing.
@@ -44,8 +42,8 @@ void RestoreReadOnly(const char* path);
 // exists but cannot be read (the caller must then never write it).
 Status ReadWholeFile(const char* path, std::string* contents);
 
-// What a file was when an edit read it. Whatever changes the file since,
-// a write of another program or a rename over it, changes one of these.
+// What a file was when an edit read it: another program's write or rename
+// over it since changes one of these.
 struct FileState {
   bool known = false;  // false: nothing was recorded, nothing is checked
   uint64_t volume = 0;
@@ -56,81 +54,62 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 
-// Replaces the file's contents with `bytes` so that a reader sees either
-// the old or the new bytes, never a mix: a flushed temporary file beside the
-// target, renamed over it. Symbolic links are followed; permission bits are
-// kept. Where a rename would change what the file is (several hard links, an
-// owner this process cannot give, a directory it cannot write), or the
-// temporary file's path would be too long, the contents are written in place
-// instead. On failure the original is untouched and no temporary file is
-// left; in place, the old bytes are written back when a step fails after
-// overwriting began (which a failing disk may prevent).
-// With `expected` (what the file was when it was read, FileLock::read_state),
-// the file is checked against it just before it is replaced or overwritten:
-// when another program, which does not take fltsim's hold, changed it
-// meanwhile, nothing is written and the result is Busy, so that nothing the
-// other program wrote is lost.
+// Replaces the file's contents with `bytes` so that a reader sees the old
+// or the new bytes, never a mix: a flushed temporary file beside the target,
+// renamed over it. Symbolic links are followed; permission bits are kept.
+// Where a rename would change what the file is (several hard links, an
+// owner this process cannot give, a directory it cannot write) or the
+// temporary file's path would be too long, the file is written in place,
+// its old bytes journaled first (journal_format.h) and written back when a
+// step fails (which a failing disk may prevent). On failure the original is
+// untouched and no temporary file is left. With `expected`
+// (FileLock::read_state), the file is checked just before it is replaced or
+// overwritten: when a program that does not take fltsim's hold changed it
+// meanwhile, nothing is written and the result is Busy.
 Status ReplaceFileContents(const char* path, std::string_view bytes,
                            const FileState* expected = nullptr);
 
-// Writes `bytes` as a new file at `path`, a copy of `original` kept beside
-// it (a backup), made while `original` is held (FileLock). Never replaces
-// anything: when any name stands at `path` (a file, a hard link of another
-// file, a symbolic link, even one that points nowhere), it fails with
-// AlreadyExists and touches nothing there; no link is followed. The copy
-// gets the original's permission bits, and appears whole or not at all: its
-// bytes are flushed in the save's own temporary file of `original` first,
-// then given the name `path` without replacing (POSIX: link; Windows: a
-// move that does not overwrite). A kill part-way leaves only that temporary
-// file, which the next hold of `original` removes (FileLock::Recover), as a
-// killed save's.
+// Writes `bytes` as a new file at `path`, a copy of `original` (a backup)
+// made while `original` is held. Never replaces anything: when any name
+// stands at `path` (a file, a hard link, a symbolic link, even a dangling
+// one), it fails with AlreadyExists and touches nothing there. The copy gets
+// the original's permission bits and appears whole or not at all: flushed
+// in the save's own temporary file of `original`, then given the name
+// `path` without replacing (POSIX: link; Windows: a move that does not
+// overwrite). A kill part-way leaves only that temporary file, which the
+// next hold of `original` removes (FileLock::Recover).
 Status CreateNewFile(const char* path, std::string_view bytes, const char* original);
 
-// An exclusive hold on a configuration file for the length of one edit, from
-// before it is read until after it is written, so that two processes editing
-// the same file take turns instead of each writing back what it read and one
-// losing the other's change. Other processes' open check
-// (CheckOpensExclusively) fails while it is held.
+// An exclusive hold on a configuration file for one edit, from before it is
+// read until after it is written, so that two processes editing one file
+// take turns instead of one losing the other's change. Other processes'
+// CheckOpensExclusively fails while it is held. An edit takes three steps,
+// in order: Acquire takes the hold (and, if asked, makes the open check on
+// the way); Recover clears what a killed save of the file left behind; Read
+// reads the held file through the open the hold has. An edit that does not
+// read stops after Recover.
 //
-// An edit takes it in three steps, each a call of its own, in this order:
-//   Acquire  takes the hold (and, if asked, makes the open check on the way);
-//   Recover  clears what a killed save of the file left behind;
-//   Read     reads the held file, through the open the hold already has.
-// An edit that does not read the file stops after Recover. Each step that
-// fails says why; what is still held then is said at each step.
-//
-// Windows: a named mutex of the file's index on its volume, held without
-// keeping the file open past the read, since a rename over a file that is
-// open is refused. A writer killed while holding it leaves it abandoned,
-// which the next one takes over.
-//
-// POSIX: an flock() on a descriptor of the file. A save replaces the file by
-// a rename, so a writer that waited for the lock may hold the old, replaced
-// file: Acquire checks that the path still names the file it locked and
-// starts again if not.
+// POSIX: an flock() on a descriptor of the file. Windows: a named mutex of
+// the file's index, held without keeping the file open past the read (a
+// rename over an open file is refused); a killed holder leaves it
+// abandoned, which the next one takes over. A save renames a new file over
+// the path, so a writer that waited may hold a replaced file: Acquire checks
+// that the path still names the file it holds, and starts again if not.
 class FileLock {
  public:
-  // What Acquire checks of the file before it takes the hold.
-  enum class Check {
-    kNone,
-    // CheckOpensExclusively's check, made through the open that the hold
-    // then takes the file by: one open fewer than the check and the hold
-    // apart (under Wine, every open is a round trip to its server).
-    kOpensExclusively,
-  };
+  // kOpensExclusively: CheckOpensExclusively's check, made through the open
+  // the hold takes the file by (under Wine every open is a round trip).
+  enum class Check { kNone, kOpensExclusively };
 
-  // What the edit does once the hold is taken and recovered. kRead: it
-  // reads the file (Read), and on Windows Acquire keeps the open by which it
-  // made sure that the hold is on the file `path` names, for Read to read
-  // through: one open fewer than a read of its own. kNothing: Acquire keeps
-  // no open of the file, so a save may follow at once. POSIX reads through
-  // the hold's own descriptor either way.
+  // What the edit does once held and recovered. kRead: it reads the file,
+  // and on Windows Acquire keeps the open it checked the file by, for Read.
+  // kNothing: no open is kept, so a save may follow at once. POSIX reads
+  // through the hold's own descriptor either way.
   enum class Then { kNothing, kRead };
 
-  // What the edit will do with the file. A journal that recovery may not
-  // apply (not provably this user's, or the file changed since the save it
-  // belongs to died) fails a writing edit, and only warns a reading one,
-  // which then reads the file as it is.
+  // A journal that recovery may not apply (not provably this user's, or the
+  // file changed since its save died) fails a writing edit, and only warns a
+  // reading one, which reads the file as it is.
   enum class Use { kWrite, kRead };
 
   FileLock() = default;
@@ -138,31 +117,24 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Step 1: takes the hold on the file at `path`, releasing any this lock
-  // had. Waits up to kLockWait while another fltsim call holds the file,
-  // then gives up with Busy. NotFound when the file does not exist,
-  // Unsupported when it is not a regular file. With
-  // Check::kOpensExclusively, a file that fails CheckOpensExclusively fails
-  // as it does. On any failure nothing is held.
+  // Takes the hold on the file at `path`, releasing any this lock had.
+  // Waits up to kLockWait while another fltsim call holds it, then fails as
+  // Busy; NotFound, Unsupported (not a regular file), or as
+  // CheckOpensExclusively with kOpensExclusively. On failure nothing is held.
   Status Acquire(const char* path, Check check = Check::kNone, Then then = Then::kNothing);
 
-  // Step 2, once held, before anything reads or writes the file: clears
-  // what a killed save of it left behind (no other save can be under way):
-  // its temporary file is removed when fltsim can prove it made it, and its
-  // journal, if it has one, writes the old bytes back when the file is as
-  // that save left it. When that fails, or a journal is left alone (see
-  // Use; a reading edit gets warning() instead), the result is the failure
-  // and the file must be neither read nor written: POSIX keeps the lock
-  // held() meanwhile, Windows holds nothing. Invalid when nothing is held.
+  // Once held, before the file is read or written: removes a killed save's
+  // temporary file when fltsim can prove it made it, and applies its
+  // journal (journal_format.h). A failure, or a journal left alone (see
+  // Use), fails the step and the file must be neither read nor written:
+  // POSIX keeps the lock held() meanwhile, Windows holds nothing. Invalid
+  // when nothing is held.
   Status Recover(Use use = Use::kWrite);
 
-  // Step 3, once recovered: reads the held file's bytes into `contents`, as
-  // ReadWholeFile gives them, through the descriptor or handle by which the
-  // hold made sure that it is on the file `path` names (Windows: with
-  // Then::kRead, and while recovery did not have to write the file; else an
-  // open of its own), and records read_state(). A read that fails is the
-  // result, the hold kept. Invalid when not held, not recovered, or read
-  // already.
+  // Once recovered: reads the held file as ReadWholeFile does, through the
+  // open the hold checked it by where there is one, and records
+  // read_state(). A failed read keeps the hold. Invalid when not held, not
+  // recovered, or read already.
   Status Read(std::string* contents);
 
   void Release();
@@ -174,9 +146,8 @@ class FileLock {
   // when none was.
   const std::string& warning() const { return warning_; }
 
-  // ClearReadOnly for the held file at `path`, keeping read_state true to
-  // the file: the edit's own change of the attribute is not another
-  // program's.
+  // ClearReadOnly for the held file, keeping read_state true to the file:
+  // the edit's own change of the attribute is not another program's.
   bool MakeWritable(const char* path);
 
  private:
@@ -185,14 +156,11 @@ class FileLock {
   static constexpr std::intptr_t kNone = -1;
   // The hold: a descriptor, or the platform's handle of its mutex.
   std::intptr_t handle_ = kNone;
-  // Windows: the open by which Acquire made sure of the file, kept for
-  // Recover (and for Read, with Then::kRead); closed by the step it is last
-  // of.
+  // Windows: the open Acquire checked the file by, for Recover and Read.
   std::intptr_t open_ = kNone;
   Step step_ = Step::kNone;
   Then then_ = Then::kNothing;
-  // What Recover and Read need of the held file, as Acquire found it (the
-  // volume and size on POSIX only, which Windows asks for when needed).
+  // The held file as Acquire found it (volume and size: POSIX only).
   std::string path_;
   uint64_t volume_ = 0;
   uint64_t index_ = 0;

@@ -13,9 +13,7 @@ constexpr std::string_view kMagic = "fltsim rollback journal 2 ";
 // A header line is far shorter; a longer one is not ours.
 constexpr size_t kMaxHeaderLine = 200;
 
-// Reads one number of the header, ending at a space or at the end of
-// `*line`, and removes it with the space; false when it is not exactly a
-// number.
+// Takes one number, and the space after it, off the front of `*line`.
 bool TakeNumber(std::string_view* line, int base, uint64_t* value) {
   size_t stop = std::min(line->find(' '), line->size());
   if (stop == 0) return false;
@@ -54,7 +52,8 @@ JournalContents InspectJournal(std::string_view journal) {
   JournalContents contents;
   // A writer killed while writing the header leaves a prefix of it.
   if (journal.size() < kMagic.size()) {
-    contents.state = kMagic.starts_with(journal) ? JournalState::kIncomplete : JournalState::kForeign;
+    contents.state =
+        kMagic.starts_with(journal) ? JournalState::kIncomplete : JournalState::kForeign;
     return contents;
   }
   if (!journal.starts_with(kMagic)) return contents;
@@ -72,14 +71,16 @@ JournalContents InspectJournal(std::string_view journal) {
   }
   // Each length is checked against what is left before it is used, so that
   // none can wrap around.
-  if (path_length > rest.size()) return contents;
-  record.path = rest.substr(0, static_cast<size_t>(path_length));
-  rest.remove_prefix(static_cast<size_t>(path_length));
-  if (old_length > rest.size()) return contents;
-  record.old_bytes = rest.substr(0, static_cast<size_t>(old_length));
-  rest.remove_prefix(static_cast<size_t>(old_length));
-  if (new_length != rest.size()) return contents;
-  record.new_bytes = rest;
+  auto take = [&rest](uint64_t length, std::string_view* part) {
+    if (length > rest.size()) return false;
+    *part = rest.substr(0, static_cast<size_t>(length));
+    rest.remove_prefix(static_cast<size_t>(length));
+    return true;
+  };
+  if (!take(path_length, &record.path) || !take(old_length, &record.old_bytes) ||
+      new_length != rest.size() || !take(new_length, &record.new_bytes)) {
+    return contents;
+  }
   if (Checksum({record.path, record.old_bytes, record.new_bytes}) != checksum) return contents;
   contents.state = JournalState::kComplete;
   contents.record = record;
@@ -105,6 +106,48 @@ Rollback JudgeRollback(const JournalRecord& record, std::string_view current) {
   return Rollback::kWriteOldBytes;
 }
 
+Status LeftAlone(std::string why, bool for_writing, std::string* warning) {
+  if (for_writing) return Status::RefusedFile(std::move(why) + "; nothing was written");
+  *warning = std::move(why) + "; the file is read as it is";
+  return Status::Ok();
+}
+
+Status ApplyJournal(std::string_view bytes, const JournalSteps& steps) {
+  auto left_alone = [&](const std::string& why) {
+    return LeftAlone(steps.target + ": " + why, steps.for_writing, steps.warning);
+  };
+  JournalContents journal = InspectJournal(bytes);
+  if (journal.state == JournalState::kForeign) {
+    return left_alone(steps.journal + " is not a journal this version of fltsim reads: left alone");
+  }
+  if (journal.state == JournalState::kIncomplete) {
+    steps.remove_journal();  // its writer died writing it, before touching the file
+    return Status::Ok();
+  }
+  if (journal.record.file != steps.target_identity()) {
+    return left_alone(steps.journal + " is the journal of another file: left alone");
+  }
+  std::string current;
+  if (Status read = steps.read_target(&current); !read.ok()) return read;
+  switch (JudgeRollback(journal.record, current)) {
+    case Rollback::kChangedSince:
+      return left_alone(
+          "a save of it by fltsim was cut short, and the file was changed since; its bytes from "
+          "before that save are kept in " +
+          steps.journal + ": compare them, then remove " + steps.journal);
+    case Rollback::kWriteOldBytes:
+      if (Status restored = steps.write_back(journal.record.old_bytes); !restored.ok()) {
+        return restored;
+      }
+      break;
+    case Rollback::kNothingToDo:
+      break;
+  }
+  // One that stays is applied again by the next call, which changes nothing.
+  steps.remove_journal();
+  return Status::Ok();
+}
+
 std::string SideFileName(std::string_view name, std::string_view suffix, size_t max_length) {
   std::string whole = "." + std::string(name) + std::string(suffix);
   if (whole.size() <= max_length) return whole;
@@ -116,6 +159,16 @@ std::string SideFileName(std::string_view name, std::string_view suffix, size_t 
   std::snprintf(digest, sizeof digest, "~%08x", hash);
   size_t kept = max_length - 1 - kHashLength - suffix.size();
   return "." + std::string(name.substr(0, kept)) + digest + std::string(suffix);
+}
+
+Status ChangedMeanwhile(const std::string& target) {
+  return Status::Busy(target +
+                      ": changed by another program while fltsim was editing it; nothing was "
+                      "written, so that its change stays: try again");
+}
+
+Status NotRegularFile(const std::string& path) {
+  return Status::Unsupported(path + ": not a regular file");
 }
 
 }  // namespace fltsim::platform

@@ -1,38 +1,31 @@
 // File services on POSIX systems.
 //
-// What the atomic save assumes of the system: rename() within one directory
-// replaces the target in one step, so a reader sees the old file or the new
-// one; data reaches the disk only after fsync(), and a new, renamed or
-// removed directory entry only after the directory is synced. Nothing is
-// renamed before the temporary file's bytes, permissions and extended
-// attributes are complete and flushed.
-//
-// Where the save writes in place instead, the old bytes are first flushed to
-// a journal (posix_journal.h), so that a writer killed part-way leaves
-// something the next call can undo.
+// What the atomic save assumes: rename() within one directory replaces the
+// target in one step, so a reader sees the old file or the new one; data
+// lasts only after fsync(), and a directory entry only after its directory
+// is synced. Nothing is renamed before the temporary file's bytes,
+// permissions and extended attributes are complete and flushed. Where the
+// save writes in place instead, the old bytes are first flushed to a journal
+// (posix_journal.cpp), by which the next call undoes a kill part-way.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/file_system.h"
+#include "platform/journal_format.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_io.h"
-#include "platform/posix_journal.h"
-#include "platform/posix_side_files.h"
-#include "platform/posix_xattrs.h"
 
 namespace fltsim::platform {
 namespace {
 
-// Flags of every open: no descriptor leaks into a child process, and a
-// terminal never becomes this process's.
+// No descriptor leaks into a child process; no terminal becomes ours.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
 mode_t DefaultFileMode() {
@@ -41,66 +34,47 @@ mode_t DefaultFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// The failure of a save whose file another program changed after the edit
-// read it.
-Status ChangedMeanwhile(const std::string& target) {
-  return Status::Busy(target +
-                      ": changed by another program while fltsim was editing it; nothing was "
-                      "written, so that its change stays: try again");
-}
-
-bool StillAsRead(const FileState* expected, const struct stat& now) {
-  return expected == nullptr || !expected->known || *expected == StateOf(now);
-}
-
-// Overwrites the file where it is. Used only where a rename would change what
-// the file is. The old and new bytes are journaled before any byte is
-// overwritten; the space the new contents need is reserved first, so that a
-// full disk is found while the file is still intact; and when a later step
-// fails all the same, the old contents are written back at once (the
-// journal does it if that fails too, at the next call).
-Status WriteInPlace(const std::string& target, std::string_view replacement,
-                    const FileState* expected) {
-  FileDescriptor fd(Calls().open(target.c_str(), O_RDWR | kOpenFlags, 0));
-  if (fd.get() < 0) return ErrnoStatus(target, errno);
-  struct stat file {};
-  if (Calls().fstat(fd.get(), &file) != 0) return ErrnoStatus(target, errno);
-  if (!StillAsRead(expected, file)) return ChangedMeanwhile(target);
-  std::string original;
-  if (!ReadToEnd(fd.get(), &original)) return ErrnoStatus(target, errno);
-  const off_t size = static_cast<off_t>(replacement.size());
-  std::string journal;
-  if (Status journaled = WriteJournal(target, file, original, replacement, &journal);
-      !journaled.ok()) {
-    return journaled;
-  }
-  // Puts the old bytes back; the journal goes only once they are flushed.
-  auto restore = [&](int error) {
-    // Best effort: the error that made the write fail may make this fail too.
-    if (Calls().lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), original) &&
-        Calls().ftruncate(fd.get(), static_cast<off_t>(original.size())) == 0 &&
-        Calls().fsync(fd.get()) == 0) {
-      (void)RemoveJournal(journal);
+// Fills `out` through `get(buffer, size)`, which is as the *xattr calls;
+// asks again when the value grew between the two calls.
+template <typename Get>
+bool FetchWhole(const Get& get, std::string* out) {
+  for (;;) {
+    ssize_t size = get(nullptr, 0);
+    if (size < 0) return false;
+    out->resize(static_cast<size_t>(size));
+    if (size == 0) return true;
+    ssize_t got = get(out->data(), out->size());
+    if (got >= 0) {
+      out->resize(static_cast<size_t>(got));
+      return true;
     }
-    return ErrnoStatus(target, error);
-  };
-  if (size > static_cast<off_t>(original.size())) {
-    // File systems that cannot reserve space say so; the write then finds out.
-    int error = Calls().fallocate(fd.get(), size);
-    // A reservation that failed part-way may have grown the file.
-    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return restore(error);
+    if (errno != ERANGE) return false;
   }
-  if (Calls().lseek(fd.get(), 0, SEEK_SET) != 0) return restore(errno);
-  if (!WriteAll(fd.get(), replacement)) return restore(errno);
-  if (Calls().ftruncate(fd.get(), size) != 0) return restore(errno);
-  if (Calls().fsync(fd.get()) != 0) return restore(errno);
-  // The commit: a journal that stays would take the file back to its old
-  // bytes at the next call, so this call must then have failed.
-  if (!RemoveJournal(journal)) return restore(errno);
-  // The flush has reported the bytes safe, and the descriptor is gone even
-  // when close complains: the new contents stand, and the call succeeded.
-  (void)fd.Close();
-  return Status::Ok();
+}
+
+// Copies every extended attribute (user.*, ACLs, security labels) of the
+// open file `from` to `to`; false when one could not be read or set. A file
+// system without them has none to copy.
+bool CopyExtendedAttributes(int from, int to) {
+  const PosixCalls& calls = Calls();
+  std::string names;
+  if (!FetchWhole([&](char* buffer, size_t size) { return calls.flistxattr(from, buffer, size); },
+                  &names)) {
+    return errno == ENOTSUP;
+  }
+  std::string value;
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
+    if (!FetchWhole(
+            [&](char* buffer, size_t size) { return calls.fgetxattr(from, name, buffer, size); },
+            &value)) {
+      if (errno == ENODATA) continue;  // removed since it was listed
+      return false;
+    }
+    if (calls.fsetxattr(to, name, value.data(), value.size(), 0) != 0) return false;
+  }
+  return true;
 }
 
 // Gives the new file what the old one had beyond its bytes: permissions,
@@ -125,25 +99,8 @@ bool MatchOriginal(const std::string& target, const struct stat* original, int f
 }  // namespace
 
 Status CheckOpensExclusively(const char* path) {
-  if (path == nullptr || *path == '\0') return Status::Invalid("no file path given");
-  auto in_use = [&] { return Status::Busy(std::string(path) + ": in use by another process"); };
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + kLockWait;
-  for (;;) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    FileDescriptor fd(Calls().open(path, O_RDONLY | O_NONBLOCK | kOpenFlags, 0));
-    if (fd.get() < 0) return ErrnoStatus(path, errno);
-    struct stat status {};
-    if (Calls().fstat(fd.get(), &status) != 0) return ErrnoStatus(path, errno);
-    if (!S_ISREG(status.st_mode)) return Status::Unsupported(std::string(path) + ": not a regular file");
-    if (Status unlocked = CheckNoRecordLock(fd.get(), path); !unlocked.ok()) return unlocked;
-    if (Calls().flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return Status::Ok();  // closing releases it
-    if (errno != EWOULDBLOCK && errno != EINTR) return ErrnoStatus(path, errno);
-    // Held (by another call's edit, as a rule): wait for it, then look
-    // again at whatever file the path names by then.
-    if (Clock::now() >= deadline) return in_use();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // The hold's own first steps; the hold is released at once.
+  return FileLock().Acquire(path, FileLock::Check::kOpensExclusively);
 }
 
 bool ClearReadOnly(const char* path) {
@@ -167,7 +124,7 @@ Status ReadWholeFile(const char* path, std::string* contents) {
   struct stat status {};
   if (Calls().fstat(fd.get(), &status) != 0) return ErrnoStatus(path, errno);
   // Devices and pipes have no end to read to.
-  if (!S_ISREG(status.st_mode)) return Status::Unsupported(std::string(path) + ": not a regular file");
+  if (!S_ISREG(status.st_mode)) return NotRegularFile(path);
   contents->reserve(static_cast<size_t>(status.st_size));
   if (!ReadToEnd(fd.get(), contents)) return ErrnoStatus(path, errno);
   return Status::Ok();
@@ -178,30 +135,29 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
   struct stat status {};
   bool exists = Calls().stat(target.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return ErrnoStatus(target, errno);
-  if (exists && !S_ISREG(status.st_mode)) return Status::Unsupported(target + ": not a regular file");
+  if (exists && !S_ISREG(status.st_mode)) return NotRegularFile(target);
   // A rename would split the names of a file with several hard links.
   if (exists && status.st_nlink > 1) return WriteInPlace(target, bytes, expected);
 
   std::string temporary = TemporaryPathFor(target);
   std::optional<TemporaryFile> made(std::in_place, temporary, 0600);
   if (made->fd() < 0 && errno == EEXIST) {
-    // Something that fltsim cannot prove its own stands at the name (a
-    // power loss may have taken a killed save's record): it stays, and this
-    // save takes a name of its own process beside it.
+    // Something fltsim cannot prove its own (a power loss may have taken a
+    // killed save's record) stays; this save takes a name of its own.
     temporary += "-" + std::to_string(::getpid());
     made.emplace(temporary, 0600);
   }
   TemporaryFile& file = *made;
   if (file.fd() < 0) {
-    // A directory that this process cannot write: the file itself may be.
-    // A path so near the system's length limit that the temporary file's
-    // longer one passes it: the file itself can still be opened.
+    // A directory this process cannot write, or a path so long that the
+    // temporary file's passes the limit: the file itself may still be.
     if (exists && (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG)) {
       return WriteInPlace(target, bytes, expected);
     }
     if (errno == EEXIST) {
-      return Status::IoError(target + ": cannot save it: " + temporary +
-                             " is in the way (not written by fltsim, or another save is under way)");
+      return Status::IoError(
+          target + ": cannot save it: " + temporary +
+          " is in the way (not written by fltsim, or another save is under way)");
     }
     return ErrnoStatus(DirectoryOf(target), errno);
   }
@@ -221,19 +177,49 @@ Status ReplaceFileContents(const char* path, std::string_view bytes, const FileS
   if (!file.CloseData()) return fail(errno);
   // As late as it can be: a program that does not take fltsim's hold may
   // have written the file since it was read. (One that writes between this
-  // look and the rename is not seen: nothing short of its taking the hold
-  // closes that gap.)
+  // look and the rename is not seen; only its taking the hold closes that.)
   if (expected != nullptr && expected->known) {
     struct stat now {};
-    if (Calls().stat(target.c_str(), &now) != 0 || !StillAsRead(expected, now)) {
+    if (Calls().stat(target.c_str(), &now) != 0 || *expected != StateOf(now)) {
       (void)Calls().unlink(temporary.c_str());
       return ChangedMeanwhile(target);
     }
   }
   if (Calls().rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  // Make the rename itself durable.
-  SyncDirectoryBestEffort(DirectoryOf(target));
+  (void)SyncDirectory(DirectoryOf(target));
   return Status::Ok();
+}
+
+// The backup a host keeps before an edit: the temporary file, filled and
+// flushed, gets the name `path` by link(), which fails on any name there
+// and follows no link, so nothing that stands there is touched.
+Status CreateNewFile(const char* path, std::string_view bytes, const char* original) {
+  struct stat status {};
+  if (Calls().stat(original, &status) != 0) return ErrnoStatus(original, errno);
+  auto write_and_link = [&](const std::string& temporary) {
+    TemporaryFile file(temporary, S_IRUSR | S_IWUSR);
+    if (file.fd() < 0) return ErrnoStatus(temporary, errno);
+    auto fail = [&](const std::string& what, int error) {
+      (void)Calls().unlink(temporary.c_str());
+      errno = error;  // the caller tells a link across file systems by it
+      return error == EEXIST && what == path
+                 ? Status::AlreadyExists(std::string(path) + ": already exists")
+                 : ErrnoStatus(what, error);
+    };
+    if (!WriteAll(file.fd(), bytes) || Calls().fchmod(file.fd(), status.st_mode & 07777) != 0 ||
+        Calls().fsync(file.fd()) != 0 || !file.CloseData()) {
+      return fail(temporary, errno);
+    }
+    if (Calls().link(temporary.c_str(), path) != 0) return fail(path, errno);
+    (void)Calls().unlink(temporary.c_str());
+    (void)SyncDirectory(DirectoryOf(path));
+    return Status::Ok();
+  };
+  Status created = write_and_link(TemporaryPathFor(ResolveTarget(original)));
+  // The original is a link into another file system: the copy is filled
+  // beside its own name instead, where its next backup clears a leftover.
+  if (!created.ok() && errno == EXDEV) created = write_and_link(TemporaryPathFor(path));
+  return created;
 }
 
 }  // namespace fltsim::platform

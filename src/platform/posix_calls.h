@@ -1,12 +1,8 @@
-// The system calls of the POSIX file services, in one table.
-//
-// Every call that the platform layer makes on files goes through this table
-// of function pointers, so that a test can make any of them fail at any point
-// of any export (a read that fails, a lock that cannot be taken, a full disk
-// in the middle of a write, a rename refused) and check that the file keeps
-// its bytes. The table is internal to the core: the shared library does not
-// export it, and nothing but tests ever changes it. Each entry takes what the
-// system call takes; open's mode is ignored unless O_CREAT is set.
+// The system calls of the POSIX file services, in one table, so that a test
+// can make any of them fail at any point of any export (a failed read, a
+// lock refused, a full disk mid-write) and check that the file keeps its
+// bytes. Internal to the core: only tests change it. Each entry takes what
+// the system call takes; open's mode counts only with O_CREAT.
 #ifndef FLTSIM_PLATFORM_POSIX_CALLS_H
 #define FLTSIM_PLATFORM_POSIX_CALLS_H
 

@@ -38,10 +38,6 @@ Status ErrnoStatus(const std::string& what, int error) {
   }
 }
 
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) (void)Calls().close(fd_);
-}
-
 void FileDescriptor::Reset(int fd) {
   if (fd_ >= 0) (void)Calls().close(fd_);
   fd_ = fd;
@@ -54,8 +50,6 @@ bool FileDescriptor::Close() {
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
-  // At most 1 MiB a call: a large file goes out in steady writes, not one
-  // that the system may cut short anywhere.
   constexpr size_t kMaxWrite = size_t{1} << 20;
   while (!bytes.empty()) {
     iovec piece = {const_cast<char*>(bytes.data()), std::min(bytes.size(), kMaxWrite)};
@@ -73,18 +67,14 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool Overwrite(int fd, std::string_view bytes) {
+  return Calls().lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) &&
+         Calls().ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && Calls().fsync(fd) == 0;
+}
+
 int CreateNew(const std::string& path, mode_t mode) {
   return Calls().open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       mode);
-}
-
-Status CheckNoRecordLock(int fd, const char* path) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (Calls().get_record_lock(fd, &probe) != 0) return ErrnoStatus(path, errno);
-  if (probe.l_type != F_UNLCK) return Status::Busy(std::string(path) + ": in use by another process");
-  return Status::Ok();
 }
 
 bool ReadToEnd(int fd, std::string* contents) {
@@ -122,8 +112,6 @@ bool SyncDirectory(const std::string& directory) {
   return dir.get() >= 0 && Calls().fsync(dir.get()) == 0;
 }
 
-void SyncDirectoryBestEffort(const std::string& directory) { (void)SyncDirectory(directory); }
-
 std::string ResolveTarget(const char* path) {
   struct stat link_status {};
   if (Calls().lstat(path, &link_status) == 0 && S_ISLNK(link_status.st_mode)) {
@@ -141,11 +129,6 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace fltsim::platform

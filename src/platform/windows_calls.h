@@ -1,12 +1,6 @@
-// The Win32 calls of the Windows file services, in one table.
-//
-// Every call that the platform layer makes on files and on the edit's lock
-// goes through this table of function pointers, so that a test can make any
-// of them fail at any point of any export (a read that fails, a lock that
-// cannot be taken, a full disk in the middle of a write, a rename refused)
-// and check that the file keeps its bytes. The table is internal to the
-// core: the DLL does not export it, and nothing but tests ever changes it.
-// Each entry takes only what the platform layer passes.
+// The Win32 calls of the Windows file services and the edit's lock, in one
+// table, as posix_calls.h is for POSIX: the seam where tests make any of
+// them fail. Each entry takes only what the platform layer passes.
 #ifndef FLTSIM_PLATFORM_WINDOWS_CALLS_H
 #define FLTSIM_PLATFORM_WINDOWS_CALLS_H
 
@@ -25,37 +19,32 @@ struct WindowsCalls {
   BOOL (*close_handle)(HANDLE handle);
   DWORD (*get_file_type)(HANDLE file);
   BOOL (*get_file_size)(HANDLE file, LARGE_INTEGER* size);
-  // The file's index on its volume (NtQueryInformationFile, the file's
-  // internal information), and its number of names (FileStandardInfo):
-  // what GetFileInformationByHandle gives besides the volume's serial
-  // number, which costs a round trip to another process under Wine.
+  // The file's index on its volume (NtQueryInformationFile) and its number
+  // of names (FileStandardInfo): GetFileInformationByHandle would read the
+  // volume's serial number too, a round trip to another process under Wine.
   BOOL (*get_file_index)(HANDLE file, ULONGLONG* index);
   BOOL (*get_link_count)(HANDLE file, DWORD* links);
-  // The serial number of the file's volume (NtQueryVolumeInformationFile,
-  // the volume's information): with the index, what the file is. Wine asks
-  // its mount manager for it, so the hold asks only where two files of one
-  // index must be told apart.
+  // The serial number of the file's volume (NtQueryVolumeInformationFile):
+  // asked only where two files of one index must be told apart.
   BOOL (*get_volume_serial)(HANDLE file, ULONGLONG* serial);
   BOOL (*get_file_time)(HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written);
-  BOOL (*set_file_time)(HANDLE file, const FILETIME* created, const FILETIME* accessed,
-                        const FILETIME* written);
+  BOOL(*set_file_time)
+  (HANDLE file, const FILETIME* created, const FILETIME* accessed, const FILETIME* written);
   DWORD (*get_file_attributes)(const char* path);
   BOOL (*set_file_attributes)(const char* path, DWORD attributes);
-  // The access rules of an open file (GetKernelObjectSecurity and
-  // SetKernelObjectSecurity): through a handle the save holds anyway,
-  // where the calls by name open the file once more each.
-  BOOL (*get_security)(HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor,
-                       DWORD size, DWORD* needed);
+  // The access rules, through a handle the save holds anyway
+  // (Get/SetKernelObjectSecurity; the calls by name open the file again).
+  BOOL(*get_security)
+  (HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor, DWORD size,
+   DWORD* needed);
   BOOL (*set_security)(HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor);
   DWORD (*get_full_path_name)(const char* path, DWORD size, char* full_path);
-  // The commit of a replace: MoveFileExA with MOVEFILE_REPLACE_EXISTING and
-  // MOVEFILE_WRITE_THROUGH, one step on the file system.
+  // MoveFileExA with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH.
   BOOL (*rename_over)(const char* from, const char* to);
   BOOL (*move_file)(const char* from, const char* to);  // a new file into place
   BOOL (*delete_file)(const char* path);
-  // The edit's lock: a named mutex, created or opened for waiting. One
-  // that the call creates is the calling thread's at once (`*owned`): no
-  // wait needs to ask for it.
+  // The edit's lock: a named mutex; one that the call creates is the
+  // calling thread's at once (`*owned`).
   HANDLE (*create_mutex)(const char* name, bool* owned);
   HANDLE (*open_mutex)(const char* name);
   DWORD (*wait_for_object)(HANDLE handle, DWORD milliseconds);

@@ -1,16 +1,17 @@
-// Helpers that the Windows file services share: a handle that closes itself,
-// whole writes through the fault seam, Win32 errors as Status, and the side
-// files of a save.
+// What the Windows file services share: a handle that closes itself, whole
+// reads and writes, Win32 errors as Status, and the side files of a save,
+// laid out as on POSIX (posix_io.h) but in %LOCALAPPDATA%\fltsim:
+// journal-<index> (the volume's serial number, in the journal, is read only
+// when one is found: Wine asks another process for it) and temporary-<hash>
+// of the temporary file's full path, removed after that file.
 #ifndef FLTSIM_PLATFORM_WINDOWS_IO_H
 #define FLTSIM_PLATFORM_WINDOWS_IO_H
 
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/status.h"
 #include "platform/file_system.h"
@@ -19,108 +20,100 @@
 
 namespace fltsim::platform {
 
-// The longest path the plain (non-"\\?\") file functions accept, NUL
-// excluded.
+// The longest path the plain (non-"\\?\") file functions take, NUL excluded.
 inline constexpr size_t kMaxPathLength = MAX_PATH - 1;
 
 // Closes a handle on every path out of a scope.
 class FileHandle {
  public:
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (valid()) (void)Calls().close_handle(handle_);
-  }
+  ~FileHandle() { Reset(INVALID_HANDLE_VALUE); }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
-  // Closes the handle held, if any, and holds `handle` instead.
   void Reset(HANDLE handle) {
     if (valid()) (void)Calls().close_handle(handle_);
     handle_ = handle;
   }
-  // Gives the handle up, open, to the caller.
-  HANDLE Release() {
+  HANDLE Release() {  // gives the handle up, open
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     return handle;
   }
   // Closes now and reports the result: a failed close can mean lost data.
-  bool Close() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return Calls().close_handle(handle) != 0;
-  }
+  bool Close() { return Calls().close_handle(Release()) != 0; }
 
  private:
   HANDLE handle_;
 };
 
 Status LastErrorStatus(const std::string& what, DWORD error);
-
-// The last error of a call that failed; a call that failed without saying
-// why still counts as failed.
+// The last error of a call that failed; one that failed without saying why
+// still counts as failed.
 DWORD LastErrorOfFailure();
 
 // Writes all of `bytes`, resuming after a short write.
 bool WriteAll(HANDLE handle, std::string_view bytes);
 
-// CheckOpensExclusively's open, left open in `*file` on success (for
-// reading, sharing nothing): the hold reads the file through it when it can.
+// CheckOpensExclusively's open (for reading, sharing nothing), left open in
+// `*file` on success for the hold to read the file through.
 Status OpenExclusively(const char* path, HANDLE* file);
 
-// Opens `path` for reading through the fault seam, as every read of the
-// file does: other programs may go on reading and writing it.
+// An open for reading that lets other programs go on reading and writing.
 HANDLE OpenForReading(const char* path);
 
-// Reads the open file from its current position to the end; `size_hint`,
-// the size the file had, sizes the string once.
-Status ReadOpenFile(HANDLE file, const char* path, std::optional<uint64_t> size_hint,
-                    std::string* contents);
+// Reads the open file from its current position to the end.
+Status ReadOpenFile(HANDLE file, const char* path, std::string* contents);
 
-// Opens `path` for writing through the fault seam, sharing everything, as a
-// rollback and the write-access check need.
-HANDLE OpenForWriting(const char* path);
-
-// What the open `file` on the volume `volume` is now, as a later save
-// checks it against (FileState): its index, size and last write time. Its
-// change time is not asked for: the edit's own clearing of the read-only
-// attribute moves it. `known` stays false when a query fails.
+// The FileState of the open `file` on `volume`, without the change time,
+// which the edit's own clearing of the read-only attribute moves; unknown
+// when a query fails.
 FileState StateOfOpenFile(HANDLE file, uint64_t volume);
 
 // The full form of `path`, or `path` itself when it has none that fits.
 std::string FullPathOf(const char* path);
 
-// The path of a save's temporary file beside `full_path`
-// (windows_side_files.h). Empty when the directory leaves no room for it
-// within the path length limit.
+// The path of a save's temporary file beside `full_path`; empty when the
+// folder leaves no room for it within the path length limit.
 std::string TemporaryPathOf(const std::string& full_path);
 
-// Under the file's lock (the file at `path`, whose index is `index`):
-// removes the temporary file a killed save left and rolls back an in-place
-// save that was killed part-way. A journal that must be left alone fails the
-// call with RefusedFile, naming it; for a reader (`for_writing` false) it
-// only sets `*warning`. An error when the old bytes are due but cannot be
-// written back: the file must then not be used. `*open`, the caller's open
-// of the file (or none), is closed before a journal is acted on: the file is
-// then read and written by its name, which an open sharing nothing refuses.
+// Waits, until `deadline` (of GetTickCount64), for another fltsim call's
+// edit of the file at `path` to end; false at once when none holds it
+// (another program has it open), and at the deadline.
+bool WaitForOtherEdit(const char* path, ULONGLONG deadline);
+
+// Overwrites the file where it is, its bytes journaled first.
+Status WriteInPlace(const char* path, std::string_view bytes);
+
+// FileLock::Recover for the file at `path` of `index`. `*open`, the
+// caller's open of the file or none, is closed before a journal is acted
+// on: the file is then read and written by name, which an open that shares
+// nothing refuses.
 Status RecoverSideFiles(const char* path, uint64_t index, bool for_writing, std::string* warning,
                         FileHandle* open);
 
-// While another fltsim call's edit holds the file at `path`, waits for it
-// to end, until `deadline` (of GetTickCount64). False at once when no
-// fltsim call is editing the file (another program has it open), and when
-// the deadline passed.
-bool WaitForOtherEdit(const char* path, ULONGLONG deadline);
+// The state folder, made when missing; fails, naming it, when it cannot be.
+Status OpenStateDirectory(std::string* directory);
+// The state folder when it exists (else nothing fltsim left can be there).
+bool FindStateDirectory(std::string* directory);
 
-// Writes `old_bytes` over the whole file and flushes them.
-bool WriteBack(HANDLE file, std::string_view old_bytes);
+std::string JournalPathIn(const std::string& state_directory, uint64_t index);
+std::string TemporaryRecordPathIn(const std::string& state_directory, const std::string& temporary);
 
-// Overwrites the file where it is, for a file that a rename would change
-// (several names, a link, a directory that cannot be written). Its old bytes
-// are journalled first (windows_journal.cpp), so that a kill part-way is
-// rolled back by the next call.
-Status WriteInPlace(const char* path, std::string_view bytes);
+// The identity of the file at `path`, through an open for its attributes,
+// which no sharing refuses; the volume only `with_volume`. ERROR_SUCCESS or
+// why not.
+DWORD IdentityOfPath(const char* path, bool with_volume, FileIdentity* identity);
+
+// The record of `temporary`, made before that file (`*record` empty when
+// there is no state folder: a leftover then stays), removed after it.
+void RecordTemporary(const std::string& temporary, std::string* record);
+void ForgetTemporary(const std::string& record);
+
+// Under the target's lock: removes `temporary` and its record when it is a
+// killed save's leftover (a file with a record). Anything else stays.
+void RemoveDeadTemporaryFile(const std::string& temporary);
 
 }  // namespace fltsim::platform
 

@@ -1,18 +1,9 @@
-// The in-place save and its rollback journal, on Windows.
-//
-// A file that a rename would change is overwritten where it is, which a kill
-// can interrupt half-way. So its identity, old bytes and new bytes go first
-// to a journal in the user's state folder (windows_side_files.h, in the
-// format of platform/journal_format.h), written whole and flushed; then the
-// file is written and flushed; then the journal is removed, which is the
-// commit. The next call that takes the file's lock, by whatever name, finds
-// the journal. A journal that cannot be removed after a successful write
-// would undo it later: the old bytes are then written back at once and the
-// call fails, so the journal only repeats the file.
-//
-// Recovery is never a way in: a journal is applied only when it records
-// this file's identity and the file is as the interrupted save can have left
-// it (JudgeRollback). Anything else is left where it is and reported.
+// The in-place save and its rollback journal, on Windows (journal_format.h).
+// The journal goes to the user's state folder (windows_io.h), written whole
+// and flushed; then the file is written and flushed; then the journal is
+// removed, which is the commit. A journal that cannot be removed after a
+// successful write would undo it later: the old bytes are then written back
+// at once and the call fails, so the journal only repeats the file.
 #include <windows.h>
 
 #include <string>
@@ -21,52 +12,42 @@
 #include "platform/journal_format.h"
 #include "platform/windows_calls.h"
 #include "platform/windows_io.h"
-#include "platform/windows_side_files.h"
 
 namespace fltsim::platform {
 namespace {
+
+// Shares everything, as a rollback needs.
+HANDLE OpenForWriting(const char* path) {
+  return Calls().create_file(path, GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+}
+
+// Writes `old_bytes` over the whole file and flushes them.
+bool WriteBack(HANDLE file, std::string_view old_bytes) {
+  return Calls().set_file_pointer(file, 0, FILE_BEGIN) && WriteAll(file, old_bytes) &&
+         Calls().set_end_of_file(file) && Calls().flush_file_buffers(file);
+}
 
 // Writes the journal of `record` at `journal`. ERROR_SUCCESS when it is
 // whole and flushed; on failure nothing of it is left. A file already at
 // that name was left alone by recovery, so it fails the save.
 DWORD WriteJournal(const std::string& journal, const JournalRecord& record) {
-  const WindowsCalls& calls = Calls();
-  FileHandle file(calls.create_file(journal.c_str(), GENERIC_WRITE, 0, CREATE_NEW));
+  FileHandle file(Calls().create_file(journal.c_str(), GENERIC_WRITE, 0, CREATE_NEW));
   if (!file.valid()) return LastErrorOfFailure();
-  DWORD error = ERROR_SUCCESS;
-  if (!WriteAll(file.get(), JournalHeader(record)) || !WriteAll(file.get(), record.old_bytes) ||
-      !WriteAll(file.get(), record.new_bytes) || !calls.flush_file_buffers(file.get()) ||
-      !file.Close()) {
-    error = LastErrorOfFailure();
+  if (WriteAll(file.get(), JournalHeader(record)) && WriteAll(file.get(), record.old_bytes) &&
+      WriteAll(file.get(), record.new_bytes) && Calls().flush_file_buffers(file.get()) &&
+      file.Close()) {
+    return ERROR_SUCCESS;
   }
-  if (error != ERROR_SUCCESS) {
-    if (file.valid()) (void)file.Close();
-    (void)calls.delete_file(journal.c_str());
-  }
+  DWORD error = LastErrorOfFailure();
+  if (file.valid()) (void)file.Close();
+  (void)Calls().delete_file(journal.c_str());
   return error;
-}
-
-// The serial number of the volume of the file at `path`, through `open`
-// when it is open; as IdentityOfPath, 0 when the volume does not tell.
-uint64_t VolumeOf(const char* path, const FileHandle& open) {
-  FileIdentity identity;
-  if (!open.valid())
-    return IdentityOfPath(path, true, &identity) == ERROR_SUCCESS ? identity.volume : 0;
-  return Calls().get_volume_serial(open.get(), &identity.volume) ? identity.volume : 0;
-}
-
-// A journal that recovery leaves alone: the failure of a writing call, a
-// warning for a reading one.
-Status LeftAlone(std::string why, bool for_writing, std::string* warning) {
-  if (for_writing) return Status::RefusedFile(std::move(why) + "; nothing was written");
-  *warning = std::move(why) + "; the file is read as it is";
-  return Status::Ok();
 }
 
 }  // namespace
 
 Status WriteInPlace(const char* path, std::string_view replacement) {
-  const WindowsCalls& calls = Calls();
   std::string original;
   if (Status read = ReadWholeFile(path, &original); !read.ok()) return read;
   FileIdentity identity;
@@ -87,102 +68,78 @@ Status WriteInPlace(const char* path, std::string_view replacement) {
     }
     return LastErrorStatus(journal, error);
   }
-
   FileHandle file(OpenForWriting(path));
   if (!file.valid()) {
     DWORD error = LastErrorOfFailure();
-    (void)calls.delete_file(journal.c_str());
+    (void)Calls().delete_file(journal.c_str());
     return LastErrorStatus(path, error);
   }
-  // Best effort: the error that made the write fail may make this fail too;
-  // then the journal stays, and the next call writes the old bytes back.
-  auto restore = [&](DWORD error) {
-    if (WriteBack(file.get(), original)) (void)calls.delete_file(journal.c_str());
+  // Best effort: the error that made the write fail may strike again; then
+  // the journal stays, and the next call writes the old bytes back.
+  if (!WriteAll(file.get(), replacement) || !Calls().set_end_of_file(file.get()) ||
+      !Calls().flush_file_buffers(file.get())) {
+    DWORD error = LastErrorOfFailure();
+    if (WriteBack(file.get(), original)) (void)Calls().delete_file(journal.c_str());
     return LastErrorStatus(path, error);
-  };
-  if (!WriteAll(file.get(), replacement) || !calls.set_end_of_file(file.get()) ||
-      !calls.flush_file_buffers(file.get())) {
-    return restore(LastErrorOfFailure());
   }
-  if (!calls.delete_file(journal.c_str())) {
+  if (!Calls().delete_file(journal.c_str())) {
     DWORD error = LastErrorOfFailure();
     (void)WriteBack(file.get(), original);
     return LastErrorStatus(journal, error);
   }
-  // The flush reported the bytes safe: a failing close loses nothing more.
-  (void)file.Close();
+  (void)file.Close();  // the flush reported the bytes safe
   return Status::Ok();
 }
 
 Status RecoverSideFiles(const char* path, uint64_t index, bool for_writing, std::string* warning,
                         FileHandle* open) {
-  const WindowsCalls& calls = Calls();
   if (std::string temporary = TemporaryPathOf(FullPathOf(path)); !temporary.empty()) {
     RemoveDeadTemporaryFile(temporary);
   }
-
   std::string state;
   // No state folder: no journal of this user's can be there.
   if (!FindStateDirectory(&state)) return Status::Ok();
-  const std::string journal_path = JournalPathIn(state, index);
+  const std::string journal = JournalPathIn(state, index);
   // Mostly there is none: one look at its name settles it.
-  if (calls.get_file_attributes(journal_path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+  if (Calls().get_file_attributes(journal.c_str()) == INVALID_FILE_ATTRIBUTES &&
       ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     return Status::Ok();
   }
   std::string bytes;
-  Status read = ReadWholeFile(journal_path.c_str(), &bytes);
+  Status read = ReadWholeFile(journal.c_str(), &bytes);
   if (read.code() == Status::Code::kNotFound) return Status::Ok();
   if (!read.ok()) {
-    return LeftAlone(std::string(path) + ": " + journal_path +
-                         " cannot be read as fltsim's journal (" + read.message() + "): left alone",
+    return LeftAlone(std::string(path) + ": " + journal + " cannot be read as fltsim's journal (" +
+                         read.message() + "): left alone",
                      for_writing, warning);
   }
-  JournalContents journal = InspectJournal(bytes);
-  switch (journal.state) {
-    case JournalState::kForeign:
-      return LeftAlone(std::string(path) + ": " + journal_path +
-                           " is not a journal this version of fltsim reads: left alone",
-                       for_writing, warning);
-    case JournalState::kIncomplete:
-      // The writer died while writing it, before the file was touched.
-      (void)calls.delete_file(journal_path.c_str());
-      return Status::Ok();
-    case JournalState::kComplete:
-      break;
-  }
   // A file of another volume may have the same index, and so the journal's
-  // name: only now is the volume asked for.
-  if (journal.record.file != FileIdentity{VolumeOf(path, *open), index}) {
-    return LeftAlone(
-        std::string(path) + ": " + journal_path + " is the journal of another file: left alone",
-        for_writing, warning);
-  }
-  open->Reset(INVALID_HANDLE_VALUE);  // the file is read and written by name from here
-  std::string current;
-  if (Status now = ReadWholeFile(path, &current); !now.ok()) return now;
-  switch (JudgeRollback(journal.record, current)) {
-    case Rollback::kChangedSince:
-      return LeftAlone(std::string(path) +
-                           ": a save of it by fltsim was cut short, and the file was changed "
-                           "since; its bytes from before that save are kept in " +
-                           journal_path + ": compare them, then remove " + journal_path,
-                       for_writing, warning);
-    case Rollback::kWriteOldBytes: {
-      FileHandle written(OpenForWriting(path));
-      if (!written.valid() || !WriteBack(written.get(), journal.record.old_bytes)) {
-        return Status::IoError(std::string(path) +
-                               ": an interrupted save cannot be rolled back from " + journal_path);
-      }
-      (void)written.Close();
-      break;
+  // name: only now is the volume asked for (0 when it does not tell).
+  auto identity = [&] {
+    FileIdentity file;
+    if (!open->valid()) {
+      if (IdentityOfPath(path, true, &file) != ERROR_SUCCESS) file.volume = 0;
+    } else if (!Calls().get_volume_serial(open->get(), &file.volume)) {
+      file.volume = 0;
     }
-    case Rollback::kNothingToDo:
-      break;
-  }
-  // One that stays is applied again by the next call, which changes nothing.
-  (void)calls.delete_file(journal_path.c_str());
-  return Status::Ok();
+    return FileIdentity{file.volume, index};
+  };
+  auto read_target = [&](std::string* current) {
+    open->Reset(INVALID_HANDLE_VALUE);  // the file is read and written by name from here
+    return ReadWholeFile(path, current);
+  };
+  auto write_back = [&](std::string_view old_bytes) {
+    FileHandle written(OpenForWriting(path));
+    if (!written.valid() || !WriteBack(written.get(), old_bytes)) {
+      return Status::IoError(std::string(path) +
+                             ": an interrupted save cannot be rolled back from " + journal);
+    }
+    (void)written.Close();
+    return Status::Ok();
+  };
+  auto remove_journal = [&] { (void)Calls().delete_file(journal.c_str()); };
+  return ApplyJournal(bytes, {path, journal, for_writing, warning, identity, read_target,
+                              write_back, remove_journal});
 }
 
 }  // namespace fltsim::platform

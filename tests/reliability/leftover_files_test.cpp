@@ -15,7 +15,7 @@
 #include "base/status.h"
 #include "platform/file_system.h"
 #include "platform/journal_format.h"
-#include "platform/posix_side_files.h"
+#include "platform/posix_io.h"
 #include "reliability/reliability_support.h"
 #include "support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/journal_format.h"
 #include "platform/windows_calls.h"
-#include "platform/windows_side_files.h"
+#include "platform/windows_io.h"
 #include "support/temp_dir.h"
 #include "windows/reliability/windows_reliability_support.h"
 
