@@ -10,6 +10,7 @@
 #include "core_api/file_services.h"
 #include "core_api/reading_rules.h"
 #include "core_api/variations.h"
+#include "ini_lines.h"
 #include "misnamed_sections.h"
 #include "package_findings.h"
 #include "path_text.h"
@@ -29,28 +30,22 @@ struct SectionScan {
 // Reads the file line by line with the reading rules of the library, noting
 // repeated keys as it goes.
 std::vector<SectionScan> ScanSections(std::string_view text, std::vector<Finding>* findings) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
   std::vector<SectionScan> sections;
-  size_t number = 0;
-  while (!text.empty()) {
-    std::string_view line = ini::NextLine(&text);
-    ++number;
-    std::string_view name;
-    std::string_view key;
-    std::string_view value;
-    if (ini::ParseHeader(line, &name)) {
-      sections.push_back({std::string(name), number, {}});
-    } else if (!sections.empty() && ini::ParseKeyLine(line, &key, &value) && !key.empty()) {
-      auto [first, inserted] = sections.back().first_key_line.emplace(ini::FoldName(key), number);
-      if (!inserted) {
-        findings->push_back({"duplicate-key", sections.back().name, number,
-                             "key \"" + std::string(key) + "\" repeats line " +
-                                 std::to_string(first->second) + "; readers use that one",
-                             {{"key", std::string(key)}}});
-      }
-    }
-  }
+  VisitHeadersAndKeys(
+      text,
+      [&](std::string_view name, size_t line) {
+        sections.push_back({std::string(name), line, {}});
+      },
+      [&](std::string_view key, std::string_view, size_t line) {
+        if (sections.empty()) return;
+        auto [first, inserted] = sections.back().first_key_line.emplace(ini::FoldName(key), line);
+        if (!inserted) {
+          findings->push_back({"duplicate-key", sections.back().name, line,
+                               "key \"" + std::string(key) + "\" repeats line " +
+                                   std::to_string(first->second) + "; readers use that one",
+                               {{"key", std::string(key)}}});
+        }
+      });
   return sections;
 }
 

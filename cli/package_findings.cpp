@@ -5,6 +5,7 @@
 
 #include "core_api/file_services.h"
 #include "core_api/reading_rules.h"
+#include "ini_lines.h"
 #include "package_layout.h"
 #include "package_write.h"
 #include "variations.h"
@@ -35,21 +36,12 @@ struct KeyValue {
 };
 std::map<std::string, KeyValue> SectionKeys(std::string_view text, std::string_view section) {
   std::map<std::string, KeyValue> keys;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   bool inside = false;
-  size_t number = 0;
-  while (!text.empty()) {
-    std::string_view line = ini::NextLine(&text);
-    ++number;
-    std::string_view name;
-    std::string_view key;
-    std::string_view value;
-    if (ini::ParseHeader(line, &name)) {
-      inside = ini::NamesEqual(name, section);
-    } else if (inside && ini::ParseKeyLine(line, &key, &value) && !key.empty()) {
-      keys.emplace(ini::FoldName(key), KeyValue{PlainValue(value), number});
-    }
-  }
+  VisitHeadersAndKeys(
+      text, [&](std::string_view name, size_t) { inside = ini::NamesEqual(name, section); },
+      [&](std::string_view key, std::string_view value, size_t line) {
+        if (inside) keys.emplace(ini::FoldName(key), KeyValue{PlainValue(value), line});
+      });
   return keys;
 }
 
