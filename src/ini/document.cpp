@@ -4,17 +4,14 @@
 #include "ini/line_rules.h"
 
 namespace fltsim::ini {
-namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-// True when `body` holds a line that is neither blank nor a comment.
-bool TextHasContent(std::string_view body) {
+bool Document::BodyHasContent(size_t index) const {
   // A line is content when its first byte that is not a blank is neither
   // ";" nor a NUL, or is a NUL on a line that holds "=" (IsBlankLine); CR
   // and LF are blanks, so a blank line runs into the next. The first line
-  // of most sections is one, so the body is read byte by byte from the
+  // of most sections is content, so the body is read byte by byte from the
   // start rather than split into lines.
+  std::string_view body = ReadBody(index);
   for (size_t i = 0; i < body.size();) {
     while (i < body.size() && IsBlank(body[i])) ++i;
     if (i == body.size()) return false;
@@ -27,8 +24,6 @@ bool TextHasContent(std::string_view body) {
   }
   return false;
 }
-
-}  // namespace
 
 size_t Document::FindIndex(std::string_view name) const {
   // The empty name is the text before the first header, as for the
@@ -48,9 +43,9 @@ std::optional<std::string> Document::GetValue(std::string_view section,
                                               std::string_view key) const {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
-  bool remembered = memo_.section != static_cast<size_t>(-1) && memo_.asked_name == section;
+  bool remembered = memo_.section != SectionIndex::kNone && memo_.asked_name == section;
   size_t index = remembered ? memo_.section : FindIndex(section);
-  if (index == static_cast<size_t>(-1)) return std::nullopt;
+  if (index == SectionIndex::kNone) return std::nullopt;
   if (memo_.section != index) {
     memo_.asked_name.assign(section);
     memo_.keys.clear();
@@ -73,14 +68,12 @@ std::optional<std::string> Document::GetValue(std::string_view section,
 
 bool Document::HasContent(std::string_view section) const {
   size_t index = FindIndex(section);
-  return index != static_cast<size_t>(-1) && TextHasContent(ReadBody(index));
+  return index != SectionIndex::kNone && BodyHasContent(index);
 }
-
-bool Document::BodyHasContent(const Section& s) const { return TextHasContent(BodyView(s)); }
 
 std::optional<std::vector<std::string>> Document::SectionLines(std::string_view section) const {
   size_t index = FindIndex(section);
-  if (index == static_cast<size_t>(-1)) return std::nullopt;
+  if (index == SectionIndex::kNone) return std::nullopt;
   std::vector<std::string> lines;
   std::string_view rest = ReadBody(index);
   while (!rest.empty()) lines.emplace_back(NextLine(&rest));
@@ -140,8 +133,6 @@ std::string Document::Text(size_t room) const {
 
 std::string Document::TextForNewSections(size_t room) const {
   std::string text = Text(room + 2 * line_ending_.size());
-  // An empty file needs no separator, nor does one that holds only a
-  // byte-order mark.
   if (text.empty() || text == kUtf8Bom) return text;
   if (!EndsWithLineBreak(text)) text += line_ending_;
   if (!LastLineIsBlank(text)) text += line_ending_;

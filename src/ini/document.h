@@ -1,15 +1,15 @@
 // Document: one INI file held in memory for reading and byte-preserving edits.
 //
 // The file is kept as its text, as read, and a list of sections, each a
-// header line and a body (all lines up to the next header) in that text.
-// An edit gives a section text of its own in place of part of it; saving
-// writes the pieces back in order, so every byte that no edit touched is
-// written as it was read: comments, blank lines, spacing, the case of names,
-// line endings, a missing final line break.
+// header line and a body (all lines up to the next header) in that text. An
+// edit gives a section text of its own in place of part of it; saving writes
+// the pieces back in order, so every byte no edit touched is written as it
+// was read: comments, blank lines, spacing, the case of names, line endings,
+// a missing final line break.
 //
 // Lookups follow the platform's rules (line_rules.h): names match without
 // regard to ASCII case, and the first matching section, then the first
-// matching key inside it, is the one read or changed. Duplicates are never
+// matching key in it, is the one read or changed. Duplicates are never
 // merged. Sections are found through a hash index (section_index.h), so no
 // lookup walks the file.
 //
@@ -33,11 +33,10 @@ namespace fltsim::ini {
 
 class Document {
  public:
-  // Parses any bytes; there is no syntax error in an INI file. Text before
-  // the first header belongs to no section and is kept as it is.
+  // Parses any bytes (an INI file has no syntax error); text before the
+  // first header belongs to no section and is kept as it is. The text may
+  // be shared: views of it stay valid as long as their holders keep it.
   static Document Parse(std::string text);
-  // The same for a text that others share (views of it stay valid as long
-  // as they hold it).
   static Document Parse(std::shared_ptr<const std::string> text);
 
   Document() = default;
@@ -47,12 +46,13 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   // --- Reading -------------------------------------------------------------
+  // In every read, the empty section name is the text before the first
+  // header (a byte-order mark at its start left out).
 
   // The value of `key` in `section`, trimmed, ended at a NUL and with one
   // pair of matching quotes removed; empty for a key line without "=";
   // nullopt when the section or the key is missing. The names asked for are
-  // trimmed first. In every read, the empty section name is the text before
-  // the first header (a byte-order mark at its start left out).
+  // trimmed first.
   std::optional<std::string> GetValue(std::string_view section, std::string_view key) const;
 
   // True when the section exists and holds a line that is neither blank nor
@@ -61,8 +61,7 @@ class Document {
   bool HasContent(std::string_view section) const;
 
   // The lines of the section's body exactly as written, without their line
-  // endings; nullopt when the section is missing. The name is taken as
-  // given, as by HasContent.
+  // endings; nullopt when the section is missing. The name is taken as given.
   std::optional<std::vector<std::string>> SectionLines(std::string_view section) const;
 
   // Calls `visit(name, body)` for each section in file order, the name as
@@ -78,9 +77,9 @@ class Document {
     }
   }
 
-  // The names of all sections in file order, as written, duplicates included.
+  // The names of all sections in file order, as written, duplicates included
+  // (Visit...: with no copy).
   std::vector<std::string> SectionNames() const;
-  // Calls `visit(name)` for each of them, in that order, with no copy.
   template <typename Visit>
   void VisitSectionNames(Visit&& visit) const {
     for (size_t i = 1; i < sections_.size(); ++i) {
@@ -109,9 +108,7 @@ class Document {
   // Removes the first matching section: its header and every line up to the
   // next header. Returns false when there was none.
   bool RemoveSection(std::string_view section);
-
-  // Removes the first matching section when it has content (HasContent);
-  // returns whether it did. Empty sections stay.
+  // The same only when that section has content (HasContent).
   bool RemoveSectionWithContent(std::string_view section);
 
   // Replaces the body of the first matching section with `lines`, keeping its
@@ -120,10 +117,9 @@ class Document {
   Status ReplaceSection(std::string_view section, const std::vector<std::string_view>& lines);
 
   // ReplaceSection with the lines given as one text, separated by the
-  // file's line ending (line_ending(); an empty text: no lines), kept as it
-  // is. The caller builds the text from parts that cannot break or start a
-  // line: a line ending only between lines, no line a header. Only the
-  // section's name is checked.
+  // file's line ending (an empty text: no lines), kept as it is. The caller
+  // builds the text from parts that cannot break or start a line: a line
+  // ending only between lines, no line a header. Only the name is checked.
   Status ReplaceSectionTextOfCheckedLines(std::string_view section, std::string_view text);
 
   // --- Saving --------------------------------------------------------------
@@ -132,16 +128,15 @@ class Document {
   // for `room` bytes more.
   std::string Text(size_t room = 0) const;
 
-  // Text() ended so that a section header may follow, as a section added at
-  // the end of the file is placed: a line ending after the last line, then
-  // a blank line unless the text ends in one (nothing for an empty text, or
-  // one that is only a byte-order mark). Room for `room` bytes more.
+  // Text() ended as a section added at the end of the file is placed: a line
+  // ending after the last line, then a blank line unless the text ends in
+  // one (nothing for an empty text, or one that is only a byte-order mark).
   std::string TextForNewSections(size_t room) const;
 
  private:
-  // A section's bytes: the text's [begin, end), the first `header_size` of
-  // which are its header line, unless an edit changed them: then its
-  // part [cut, resume) is replaced by `own` (made whole, every byte its own:
+  // A section's bytes are the text's [begin, end), the first `header_size`
+  // of them its header line, unless an edit changed them: then its part
+  // [cut, resume) is replaced by `own` (made whole, every byte its own:
   // cut == begin and resume == end; a value set in place: the line).
   struct Change {
     size_t cut = 0;
@@ -158,10 +153,11 @@ class Document {
     bool removed = false;
   };
 
-  // The section a read of `name` finds, or -1.
+  // The section a read of `name` finds, or SectionIndex::kNone.
   size_t FindIndex(std::string_view name) const;
   // The body of section `index` as reads see it.
   std::string_view ReadBody(size_t index) const;
+  bool BodyHasContent(size_t index) const;
   auto NameOf() const {
     return [this](size_t index) -> std::string_view { return sections_[index].name; };
   }
@@ -170,23 +166,20 @@ class Document {
   std::string_view HeaderView(const Section& s) const { return Whole(s).substr(0, s.header_size); }
   std::string_view BodyView(const Section& s) const { return Whole(s).substr(s.header_size); }
   size_t SizeOf(const Section& s) const;
-  // Appends the section's bytes to *out.
   void AppendSection(const Section& s, std::string* out) const;
-  // The section's bytes with its body's [from, to) replaced by `text`.
-  void ReplaceInBody(Section* s, size_t from, size_t to, std::string_view text);
-  // Gives the section the header `header` and the body `body`.
-  void SetWhole(Section* s, std::string_view header, std::string_view body);
-  void AddToIndex(size_t index);
-  bool BodyHasContent(const Section& s) const;
-  void MarkRemoved(size_t index);
+
   void Invalidate() {
-    memo_.section = static_cast<size_t>(-1);
+    memo_.section = SectionIndex::kNone;
     edited_ = true;
   }
-  // Adds section `name` (whose FoldedNameHash is `hash`) at the end of the
-  // file, with `body` then `body_ending` as its body.
-  void AppendNewSection(std::string_view name, size_t hash, std::string_view body,
-                        std::string_view body_ending);
+  // The section's body's [from, to) replaced by `text`.
+  void ReplaceInBody(Section* s, size_t from, size_t to, std::string_view text);
+  void SetWhole(Section* s, std::string_view header, std::string_view body);
+  // Marks section `index` removed, unless it is kNone; returns whether it was.
+  bool MarkRemoved(size_t index);
+  // Adds section `name` at the end of the file, with `body` then
+  // `body_ending` as its body.
+  void AppendNewSection(std::string_view name, std::string_view body, std::string_view body_ending);
   // Ends the last live section with a line ending; true when its last line
   // is blank (or the document holds nothing, or only a byte-order mark).
   bool EndLastLine();
@@ -196,11 +189,10 @@ class Document {
   Status ReplaceBody(std::string_view section, std::string_view text,
                      std::string_view final_ending);
 
-  // The keys of one section in order, kept for the section read last so that
-  // reading a whole record parses its section once, and finds it once: the
-  // name it was asked by is kept too.
+  // The keys of the section read last, and the name it was asked by, so
+  // that reading a whole record finds and parses its section once.
   struct KeyMemo {
-    size_t section = static_cast<size_t>(-1);
+    size_t section = SectionIndex::kNone;
     std::string asked_name;
     std::vector<std::pair<std::string_view, std::string_view>> keys;
   };

@@ -2,8 +2,6 @@
 // in the file's own line ending, and refuses text that cannot be stored as
 // INI lines: a line break inside a name or value would let a caller's text
 // add keys or whole sections that it never asked for.
-#include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,39 +11,17 @@
 namespace fltsim::ini {
 namespace {
 
-constexpr size_t kNone = static_cast<size_t>(-1);
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr size_t kNone = SectionIndex::kNone;
 
 Status CheckSectionName(std::string_view name) {
-  // The empty name reads the text before the first header (document.cpp),
-  // which no write gives a header of its own: refused, as "[]" would be
-  // added and never read.
+  // The empty name reads the text before the first header, which no write
+  // gives a header of its own: "[]" would be added and never read.
   if (name.empty()) return Status::Invalid("the empty section name cannot be written");
   // No line break, no "]" and no blank at either end, in one pass: a rewrite
   // asks it of every section it writes.
   bool storable = !IsBlank(name.front()) && !IsBlank(name.back());
   for (char c : name) storable = storable && c != '\r' && c != '\n' && c != ']';
   if (!storable) return Status::Invalid("section name cannot be stored in an INI file");
-  return Status::Ok();
-}
-
-Status CheckKey(std::string_view key) {
-  if (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos ||
-      key.front() == '[' || key.front() == ';' || TrimBlanks(key).size() != key.size()) {
-    return Status::Invalid("key name cannot be stored in an INI file");
-  }
-  return Status::Ok();
-}
-
-Status CheckValue(std::string_view value) {
-  if (HasLineBreak(value)) return Status::Invalid("value holds a line break");
-  return Status::Ok();
-}
-
-Status CheckSectionLine(std::string_view line) {
-  std::string_view name;
-  if (HasLineBreak(line)) return Status::Invalid("section line holds a line break");
-  if (ParseHeader(line, &name)) return Status::Invalid("section line would start a new section");
   return Status::Ok();
 }
 
@@ -122,7 +98,7 @@ bool Document::EndLastLine() {
   return true;
 }
 
-void Document::AppendNewSection(std::string_view name, size_t hash, std::string_view body,
+void Document::AppendNewSection(std::string_view name, std::string_view body,
                                 std::string_view body_ending) {
   std::string_view separator = EndLastLine() ? std::string_view() : line_ending_;
   Invalidate();
@@ -139,28 +115,29 @@ void Document::AppendNewSection(std::string_view name, size_t hash, std::string_
   sections_.push_back(std::move(section));
   size_t index = sections_.size() - 1;
   sections_[index].name_chain =
-      static_cast<uint32_t>(index_.Add(index, sections_[index].name, hash, NameOf()));
+      static_cast<uint32_t>(index_.Add(index, sections_[index].name, NameOf()));
 }
 
 Status Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
-  for (const Status& check : {CheckSectionName(section), CheckKey(key), CheckValue(value)}) {
-    if (!check.ok()) return check;
+  if (Status check = CheckSectionName(section); !check.ok()) return check;
+  if (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos ||
+      key.front() == '[' || key.front() == ';' || TrimBlanks(key).size() != key.size()) {
+    return Status::Invalid("key name cannot be stored in an INI file");
   }
+  if (HasLineBreak(value)) return Status::Invalid("value holds a line break");
   std::string new_line = std::string(key) + "=" + std::string(value);
-  size_t hash = FoldedNameHash(section);
-  size_t index = index_.First(section, hash, NameOf());
+  size_t index = index_.First(section, NameOf());
   if (index == kNone) {
-    AppendNewSection(section, hash, new_line, line_ending_);
+    AppendNewSection(section, new_line, line_ending_);
     return Status::Ok();
   }
 
   Section& target = sections_[index];
   std::string_view body = BodyView(target);
   size_t insert_at = 0;  // just after the last non-blank line
-  for (size_t offset = 0; offset < body.size();) {
-    std::string_view rest = body.substr(offset);
+  for (std::string_view rest = body; !rest.empty();) {
+    size_t offset = body.size() - rest.size();
     std::string_view line = NextLine(&rest);
-    size_t next = body.size() - rest.size();
     std::string_view name;
     std::string_view old_value;
     bool has_equals = false;
@@ -171,8 +148,7 @@ Status Document::SetValue(std::string_view section, std::string_view key, std::s
       ReplaceInBody(&target, offset, offset + line.size(), RewriteKeyLine(line, value));
       return Status::Ok();
     }
-    if (!IsBlankLine(line)) insert_at = next;
-    offset = next;
+    if (!IsBlankLine(line)) insert_at = body.size() - rest.size();
   }
 
   // A missing key. At the very end of a file without a final line break the
@@ -188,31 +164,29 @@ Status Document::SetValue(std::string_view section, std::string_view key, std::s
 }
 
 bool Document::RemoveSection(std::string_view section) {
-  size_t index = index_.RemoveFirst(section, NameOf());
-  if (index == kNone) return false;
-  MarkRemoved(index);
-  return true;
+  return MarkRemoved(index_.RemoveFirst(section, NameOf()));
 }
 
 bool Document::RemoveSectionWithContent(std::string_view section) {
-  size_t index = index_.RemoveFirstIf(
-      section, NameOf(), [this](size_t found) { return BodyHasContent(sections_[found]); });
-  if (index == kNone) return false;
-  MarkRemoved(index);
-  return true;
+  return MarkRemoved(index_.RemoveFirst(section, NameOf(),
+                                        [this](size_t found) { return BodyHasContent(found); }));
 }
 
-void Document::MarkRemoved(size_t index) {
+bool Document::MarkRemoved(size_t index) {
+  if (index == kNone) return false;
   Invalidate();
   sections_[index].removed = true;
   sections_[index].change.reset();
+  return true;
 }
 
 Status Document::ReplaceSection(std::string_view section,
                                 const std::vector<std::string_view>& lines) {
   if (Status check = CheckSectionName(section); !check.ok()) return check;
   for (std::string_view line : lines) {
-    if (Status check = CheckSectionLine(line); !check.ok()) return check;
+    std::string_view name;
+    if (HasLineBreak(line)) return Status::Invalid("section line holds a line break");
+    if (ParseHeader(line, &name)) return Status::Invalid("section line would start a new section");
   }
   size_t size = 0;
   for (std::string_view line : lines) size += line.size() + line_ending_.size();
@@ -233,10 +207,9 @@ Status Document::ReplaceSectionTextOfCheckedLines(std::string_view section, std:
 
 Status Document::ReplaceBody(std::string_view section, std::string_view text,
                              std::string_view final_ending) {
-  size_t hash = FoldedNameHash(section);
-  size_t index = index_.First(section, hash, NameOf());
+  size_t index = index_.First(section, NameOf());
   if (index == kNone) {
-    AppendNewSection(section, hash, text, final_ending);
+    AppendNewSection(section, text, final_ending);
     return Status::Ok();
   }
 
@@ -244,12 +217,8 @@ Status Document::ReplaceBody(std::string_view section, std::string_view text,
   std::string header(HeaderView(target));
   std::string_view body = BodyView(target);
   size_t keep_from = 0;  // the blank lines after the last non-blank one stay
-  for (size_t offset = 0; offset < body.size();) {
-    std::string_view rest = body.substr(offset);
-    std::string_view line = NextLine(&rest);
-    size_t next = body.size() - rest.size();
-    if (!IsBlankLine(line)) keep_from = next;
-    offset = next;
+  for (std::string_view rest = body; !rest.empty();) {
+    if (!IsBlankLine(NextLine(&rest))) keep_from = body.size() - rest.size();
   }
   std::string_view kept = body.substr(keep_from);
   bool ends_open = body.empty() ? !EndsWithLineBreak(header) : !EndsWithLineBreak(body);

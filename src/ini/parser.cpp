@@ -1,19 +1,16 @@
 // Splitting a file into sections. The parser only finds header lines: keys
 // are read from a section's body when they are asked for, so parsing a large
-// file costs one pass over its bytes (line_scan.h) and one record per
-// section.
+// file costs one search over its bytes (VisitBracketLineStarts) and one
+// record per section.
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "ini/document.h"
 #include "ini/line_rules.h"
-#include "ini/line_scan.h"
 
 namespace fltsim::ini {
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view DetectLineEnding(std::string_view text) {
   size_t end = FindLineBreak(text);
@@ -53,24 +50,16 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
     std::string_view line = NextLine(&after);
     std::string_view name;
     if (!ParseHeader(line, &name)) continue;
-    size_t next = all.size() - after.size();
-    Section& previous = doc.sections_.back();
-    previous.end = pos;
-    Section section;
+    doc.sections_.back().end = pos;
+    Section& section = doc.sections_.emplace_back();
     section.name = std::string(name);
     section.begin = pos;
-    section.header_size = next - pos;
-    doc.sections_.push_back(std::move(section));
-    doc.AddToIndex(doc.sections_.size() - 1);
+    section.header_size = all.size() - after.size() - pos;
+    section.name_chain =
+        static_cast<uint32_t>(doc.index_.Add(doc.sections_.size() - 1, name, doc.NameOf()));
   }
-  Section& last = doc.sections_.back();
-  last.end = all.size();
+  doc.sections_.back().end = all.size();
   return doc;
-}
-
-void Document::AddToIndex(size_t index) {
-  sections_[index].name_chain =
-      static_cast<uint32_t>(index_.Add(index, sections_[index].name, NameOf()));
 }
 
 }  // namespace fltsim::ini

@@ -1,17 +1,16 @@
 // SectionIndex: finds the first live section of a name without walking the
 // file.
 //
-// Sections are numbered in file order. The sections of one name (ASCII case
-// ignored) form a chain in that order; a hash table of open addressing maps
-// each name to its chain, which knows its first live section and its last
-// section. Only the first live section of a name is ever removed, so the
-// next one in its chain becomes the first. Nothing is allocated per section
-// beyond a slot in three arrays: indexing a file of thousands of sections
-// costs no allocation per section, and dropping the index no free per
-// section.
+// Sections are numbered in file order. Those of one name (ASCII case
+// ignored) form a chain in that order, and a hash table of open addressing
+// maps each name to its chain, which knows its first live section and its
+// last section. Only the first live section of a name is ever removed, so
+// the next one in its chain becomes the first. Nothing is allocated per
+// section beyond a slot in three arrays: indexing thousands of sections
+// costs no allocation per section, and dropping the index no free.
 //
-// The index keeps no names: `name_of(section)` gives a section's name when a
-// lookup must compare one.
+// The index keeps no names: `name_of(section)` gives one when a lookup must
+// compare it.
 #ifndef FLTSIM_INI_SECTION_INDEX_H
 #define FLTSIM_INI_SECTION_INDEX_H
 
@@ -31,13 +30,7 @@ class SectionIndex {
   // The first live section named `name`, or kNone.
   template <typename NameOf>
   size_t First(std::string_view name, const NameOf& name_of) const {
-    return First(name, FoldedNameHash(name), name_of);
-  }
-  // The same with the name's FoldedNameHash given: a lookup that may be
-  // followed by an Add of the same name hashes it once.
-  template <typename NameOf>
-  size_t First(std::string_view name, size_t hash, const NameOf& name_of) const {
-    size_t chain = FindChain(name, hash, name_of);
+    size_t chain = FindChain(name, FoldedNameHash(name), name_of);
     return chain == kNone ? kNone : FromId(chains_[chain].first);
   }
 
@@ -51,21 +44,15 @@ class SectionIndex {
     chains_.reserve(sections);
     size_t slots = 16;
     while (slots < 2 * sections) slots *= 2;
-    if (slots > slots_.size()) {
-      slots_.assign(slots, 0);
-      for (size_t chain = 0; chain < chains_.size(); ++chain) Place(chain);
-    }
+    if (slots > slots_.size()) Rehash(slots);
   }
 
   // Section `section`, which follows every section indexed so far, is named
   // `name`. Returns the chain of that name.
   template <typename NameOf>
   size_t Add(size_t section, std::string_view name, const NameOf& name_of) {
-    return Add(section, name, FoldedNameHash(name), name_of);
-  }
-  template <typename NameOf>
-  size_t Add(size_t section, std::string_view name, size_t hash, const NameOf& name_of) {
     if (next_.size() <= section) next_.resize(section + 1, kNoId);
+    size_t hash = FoldedNameHash(name);
     size_t chain = FindChain(name, hash, name_of);
     if (chain != kNone) {
       Chain& c = chains_[chain];
@@ -74,24 +61,20 @@ class SectionIndex {
       if (c.first == kNoId) c.first = ToId(section);
       return chain;
     }
-    if ((chains_.size() + 1) * 2 > slots_.size()) Grow();
+    // At most half full after any insertion.
+    if ((chains_.size() + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
     chains_.push_back(Chain{ToId(section), ToId(section), hash});
     Place(chains_.size() - 1);
     return chains_.size() - 1;
   }
 
-  // Marks the first live section named `name` as gone and returns it, or
-  // returns kNone when there is none.
-  template <typename NameOf>
-  size_t RemoveFirst(std::string_view name, const NameOf& name_of) {
-    return RemoveFirstIf(name, name_of, [](size_t) { return true; });
-  }
-
-  // RemoveFirst when `should_remove(section)` holds for that first live
-  // section: one lookup where asking First and then removing takes two.
-  template <typename NameOf, typename Predicate>
-  size_t RemoveFirstIf(std::string_view name, const NameOf& name_of,
-                       const Predicate& should_remove) {
+  // Marks the first live section named `name` as gone and returns it when
+  // `should_remove(section)` holds for it (one lookup where asking First
+  // and then removing takes two); else returns kNone.
+  template <typename NameOf, typename Predicate = bool (*)(size_t)>
+  size_t RemoveFirst(
+      std::string_view name, const NameOf& name_of,
+      const Predicate& should_remove = [](size_t) { return true; }) {
     size_t chain = FindChain(name, FoldedNameHash(name), name_of);
     if (chain == kNone || chains_[chain].first == kNoId) return kNone;
     Chain& c = chains_[chain];
@@ -134,10 +117,8 @@ class SectionIndex {
     slots_[slot] = static_cast<uint32_t>(chain + 1);
   }
 
-  // Doubles the table (at most half full after any insertion) and places
-  // every chain again.
-  void Grow() {
-    slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, 0);
+  void Rehash(size_t slots) {
+    slots_.assign(slots, 0);
     for (size_t chain = 0; chain < chains_.size(); ++chain) Place(chain);
   }
 

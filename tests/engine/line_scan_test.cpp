@@ -1,8 +1,6 @@
 // The search for "[" against plain line-by-line reading: the same line
 // starts, for texts with breaks, blanks and brackets in every arrangement;
 // and the reading of a record's lines against NextLine and ReadKeyLine.
-#include "ini/line_scan.h"
-
 #include <gtest/gtest.h>
 
 #include <random>

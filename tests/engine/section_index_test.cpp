@@ -43,9 +43,9 @@ TEST(SectionIndexTest, FindsWhatAWalkFinds) {
         bool only_even = random() % 2 == 0;
         size_t expected = model.First(name);
         if (only_even && expected % 2 != 0) expected = SectionIndex::kNone;
-        size_t removed = only_even ? index.RemoveFirstIf(name, name_of,
-                                                         [](size_t s) { return s % 2 == 0; })
-                                   : index.RemoveFirst(name, name_of);
+        size_t removed = only_even
+                             ? index.RemoveFirst(name, name_of, [](size_t s) { return s % 2 == 0; })
+                             : index.RemoveFirst(name, name_of);
         ASSERT_EQ(removed, expected) << name;
         if (expected != SectionIndex::kNone) model.live[expected] = false;
       } else {
