@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -174,7 +175,9 @@ class Document {
   }
   // The section's body's [from, to) replaced by `text`.
   void ReplaceInBody(Section* s, size_t from, size_t to, std::string_view text);
-  void SetWhole(Section* s, std::string_view header, std::string_view body);
+  // Makes the section's bytes `parts` joined, the first `header_size` of
+  // them its header (the parts may be views of its old bytes).
+  void SetWhole(Section* s, size_t header_size, std::initializer_list<std::string_view> parts);
   // Marks section `index` removed, unless it is kNone; returns whether it was.
   bool MarkRemoved(size_t index);
   // Adds section `name` at the end of the file, with `body` then

@@ -2,6 +2,7 @@
 // in the file's own line ending, and refuses text that cannot be stored as
 // INI lines: a line break inside a name or value would let a caller's text
 // add keys or whole sections that it never asked for.
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -31,24 +32,19 @@ Status CheckSectionName(std::string_view name) {
 std::string RewriteKeyLine(std::string_view line, std::string_view value) {
   size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
-    size_t end = line.size();
-    while (end > 0 && IsBlank(line[end - 1])) --end;
-    return std::string(line.substr(0, end)) + "=" + std::string(value) +
-           std::string(line.substr(end));
+    std::string_view name = TrimBlanks(line);
+    size_t end = static_cast<size_t>(name.data() - line.data()) + name.size();
+    return std::string(line.substr(0, end)).append("=").append(value).append(line.substr(end));
   }
-  std::string_view after = line.substr(equals + 1);
-  size_t lead = 0;
-  while (lead < after.size() && IsBlank(after[lead])) ++lead;
-  std::string_view old_value = TrimBlanks(after);
-  std::string_view trailing = after.substr(lead + old_value.size());
+  std::string_view old_value = TrimBlanks(line.substr(equals + 1));
+  size_t at = static_cast<size_t>(old_value.data() - line.data());
   bool quoted = Unquote(old_value).size() != old_value.size();
-
-  std::string rewritten(line.substr(0, equals + 1 + lead));
-  if (quoted) rewritten += old_value.front();
-  rewritten += value;
-  if (quoted) rewritten += old_value.front();
-  rewritten += trailing;
-  return rewritten;
+  std::string_view quote = quoted ? old_value.substr(0, 1) : std::string_view();
+  return std::string(line.substr(0, at))
+      .append(quote)
+      .append(value)
+      .append(quote)
+      .append(line.substr(at + old_value.size()));
 }
 
 }  // namespace
@@ -63,19 +59,19 @@ void Document::ReplaceInBody(Section* s, size_t from, size_t to, std::string_vie
   }
   std::string_view whole = Whole(*s);
   size_t at = s->header_size;
-  std::string made;
-  made.reserve(whole.size() - (to - from) + text.size());
-  made.append(whole.substr(0, at + from)).append(text).append(whole.substr(at + to));
-  s->change = std::make_unique<Change>(Change{s->begin, s->end, std::move(made)});
+  SetWhole(s, at, {whole.substr(0, at + from), text, whole.substr(at + to)});
 }
 
-void Document::SetWhole(Section* s, std::string_view header, std::string_view body) {
+void Document::SetWhole(Section* s, size_t header_size,
+                        std::initializer_list<std::string_view> parts) {
   Invalidate();
+  size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
   std::string made;
-  made.reserve(header.size() + body.size());
-  made.append(header).append(body);
+  made.reserve(size);
+  for (std::string_view part : parts) made.append(part);
   s->change = std::make_unique<Change>(Change{s->begin, s->end, std::move(made)});
-  s->header_size = header.size();
+  s->header_size = header_size;
 }
 
 bool Document::EndLastLine() {
@@ -89,7 +85,7 @@ bool Document::EndLastLine() {
     // line like any other, which the new header must not be glued to.
     if (i == 0 && whole == kUtf8Bom) return true;
     if (!EndsWithLineBreak(whole)) {
-      SetWhole(&s, HeaderView(s), std::string(BodyView(s)) + line_ending_);
+      SetWhole(&s, s.header_size, {whole, line_ending_});
       whole = Whole(s);
     }
     // Sections start at line starts, so the whole last line is inside this one.
@@ -101,21 +97,14 @@ bool Document::EndLastLine() {
 void Document::AppendNewSection(std::string_view name, std::string_view body,
                                 std::string_view body_ending) {
   std::string_view separator = EndLastLine() ? std::string_view() : line_ending_;
-  Invalidate();
-  Section section;
-  section.name = std::string(name);
-  section.begin = section.end = text_->size();
-  std::string own;
-  own.reserve(separator.size() + name.size() + 2 + line_ending_.size() + body.size() +
-              body_ending.size());
-  own.append(separator).append("[").append(name).append("]").append(line_ending_);
-  section.header_size = own.size();
-  own.append(body).append(body_ending);
-  section.change = std::make_unique<Change>(Change{section.begin, section.end, std::move(own)});
-  sections_.push_back(std::move(section));
-  size_t index = sections_.size() - 1;
-  sections_[index].name_chain =
-      static_cast<uint32_t>(index_.Add(index, sections_[index].name, NameOf()));
+  Section added;
+  added.name = std::string(name);
+  added.begin = added.end = text_->size();
+  SetWhole(&added, separator.size() + name.size() + 2 + line_ending_.size(),
+           {separator, "[", name, "]", line_ending_, body, body_ending});
+  sections_.push_back(std::move(added));
+  sections_.back().name_chain =
+      static_cast<uint32_t>(index_.Add(sections_.size() - 1, sections_.back().name, NameOf()));
 }
 
 Status Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -154,7 +143,8 @@ Status Document::SetValue(std::string_view section, std::string_view key, std::s
   // A missing key. At the very end of a file without a final line break the
   // new line takes that place, so the file still ends without one.
   if (body.empty() && !EndsWithLineBreak(HeaderView(target))) {
-    SetWhole(&target, std::string(HeaderView(target)) + line_ending_, new_line);
+    std::string_view header = HeaderView(target);
+    SetWhole(&target, header.size() + line_ending_.size(), {header, line_ending_, new_line});
   } else if (insert_at == body.size() && !body.empty() && !EndsWithLineBreak(body)) {
     ReplaceInBody(&target, body.size(), body.size(), line_ending_ + new_line);
   } else {
@@ -214,21 +204,19 @@ Status Document::ReplaceBody(std::string_view section, std::string_view text,
   }
 
   Section& target = sections_[index];
-  std::string header(HeaderView(target));
+  std::string_view header = HeaderView(target);
   std::string_view body = BodyView(target);
   size_t keep_from = 0;  // the blank lines after the last non-blank one stay
   for (std::string_view rest = body; !rest.empty();) {
     if (!IsBlankLine(NextLine(&rest))) keep_from = body.size() - rest.size();
   }
   std::string_view kept = body.substr(keep_from);
-  bool ends_open = body.empty() ? !EndsWithLineBreak(header) : !EndsWithLineBreak(body);
-  if (body.empty() && ends_open) header += line_ending_;
+  bool ends_open = !EndsWithLineBreak(body.empty() ? header : body);
+  std::string_view header_ending = body.empty() && ends_open ? line_ending_ : std::string_view();
   // A file that ended without a line break still does.
   if (ends_open && kept.empty()) final_ending = {};
-  std::string new_body;
-  new_body.reserve(text.size() + final_ending.size() + kept.size());
-  new_body.append(text).append(final_ending).append(kept);
-  SetWhole(&target, header, new_body);
+  SetWhole(&target, header.size() + header_ending.size(),
+           {header, header_ending, text, final_ending, kept});
   return Status::Ok();
 }
 

@@ -5,6 +5,8 @@
 #ifndef FLTSIM_INI_TEXT_ENCODING_H
 #define FLTSIM_INI_TEXT_ENCODING_H
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace fltsim::ini {
@@ -15,12 +17,34 @@ enum class TextEncoding {
   kUtf16BigEndian,
 };
 
-// The encoding of a file from its first bytes: a UTF-16 byte-order mark
-// (FF FE or FE FF), or without one the pattern UTF-16 gives Latin text from
-// the file's first character on, a NUL in every other byte. Bytes that are
-// mostly NUL, binary, or 8-bit text at the start are not UTF-16 and count as
-// 8-bit (the engine reads them as it reads any bytes).
-TextEncoding DetectTextEncoding(std::string_view bytes);
+// The encoding of a file from its first bytes: a UTF-16 byte-order mark (FF
+// FE or FE FF), or without one the pattern UTF-16 gives Latin text: each
+// character its byte and a NUL, in the byte order's order, from the first
+// character on (a file's first line is a header, a comment, a name or
+// blank). 8-bit text holds few NUL bytes, and binary data few such pairs;
+// so a first pair of one kind and most pairs of its first 512 bytes (ASCII
+// in any file: headers, keys) decide it. Anything else is 8-bit, as the
+// platform reads it: "[fltsim.0]" then a value of NUL-separated letters is
+// no UTF-16.
+inline TextEncoding DetectTextEncoding(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return TextEncoding::kUtf16LittleEndian;
+  if (bytes.starts_with("\xFE\xFF")) return TextEncoding::kUtf16BigEndian;
+  size_t pairs = std::min(bytes.size(), size_t{512}) / 2;
+  if (pairs == 0) return TextEncoding::kEightBit;
+  size_t nul_second = 0;
+  size_t nul_first = 0;
+  for (size_t i = 0; i < pairs; ++i) {
+    bool first_is_nul = bytes[2 * i] == '\0';
+    bool second_is_nul = bytes[2 * i + 1] == '\0';
+    if (second_is_nul && !first_is_nul) ++nul_second;
+    if (first_is_nul && !second_is_nul) ++nul_first;
+  }
+  bool starts_nul_second = bytes[0] != '\0' && bytes[1] == '\0';
+  bool starts_nul_first = bytes[0] == '\0' && bytes[1] != '\0';
+  if (starts_nul_second && 2 * nul_second > pairs) return TextEncoding::kUtf16LittleEndian;
+  if (starts_nul_first && 2 * nul_first > pairs) return TextEncoding::kUtf16BigEndian;
+  return TextEncoding::kEightBit;
+}
 
 }  // namespace fltsim::ini
 
