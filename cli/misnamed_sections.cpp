@@ -1,6 +1,7 @@
 #include "misnamed_sections.h"
 
 #include <memory>
+#include <optional>
 
 #include "core_api/file_edit.h"
 #include "core_api/reading_rules.h"
@@ -25,9 +26,9 @@ Status AdoptMisnamedSections(profile::Edit& edit, std::vector<AdoptedSection>* a
   std::vector<Found> found;
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     if (!IsMisnamedVariation(name)) return;
-    CachedEntry entry;
-    if (!ReadVariation(body, &entry) || ini::TrimBlanks(entry.title()).empty()) return;
-    found.push_back({std::string(name), std::move(entry)});
+    std::optional<CachedEntry> entry = ReadVariation(body);
+    if (!entry || ini::TrimBlanks(entry->title()).empty()) return;
+    found.push_back({std::string(name), std::move(*entry)});
   });
   if (found.empty()) return Status::Ok();
 

@@ -1,5 +1,7 @@
 #include "snippet_blocks.h"
 
+#include <optional>
+
 #include "core_api/reading_rules.h"
 #include "core_api/variations.h"
 
@@ -61,9 +63,9 @@ Status FindBlocks(std::string_view text, const std::string& source,
       if (!body.empty()) body += "\r\n";
       body += ini::TrimBlanks(next);
     }
-    if (body.empty() || !ReadVariation(body, &block.entry)) {
-      return Refused(source, block.line, "the block holds no key=value line");
-    }
+    std::optional<CachedEntry> entry = body.empty() ? std::nullopt : ReadVariation(body);
+    if (!entry) return Refused(source, block.line, "the block holds no key=value line");
+    block.entry = std::move(*entry);
     if (block.entry.title().empty()) return Refused(source, block.line, "the block has no title");
     blocks->push_back(std::move(block));
   }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "entries/load_entries.h"
+#include "entries/entry_operations.h"
 
 namespace fltsim::core_api {
 

@@ -1,13 +1,10 @@
 // Adding, replacing and deleting one variation by title.
-#include "entries/add_delete.h"
-
 #include "entries/cache_origin.h"
-#include "entries/write_entries.h"
-#include "entries/load_entries.h"
-#include "entries/cache_undo.h"
+#include "entries/entry_cache.h"
 #include "entries/entry_fields.h"
-#include "profile/profile.h"
+#include "entries/entry_operations.h"
 #include "ini/line_rules.h"
+#include "profile/profile.h"
 
 namespace fltsim {
 namespace {
@@ -34,7 +31,8 @@ Status CheckStorable(const FltSimEntry& entry) {
   if (trimmed != title) {
     return Status::Invalid("the title \"" + entry.title +
                            "\" begins or ends with a blank, which reading drops: it would read "
-                           "back as \"" + std::string(trimmed) + "\"");
+                           "back as \"" +
+                           std::string(trimmed) + "\"");
   }
   if (ini::Unquote(title) != title) {
     return Status::Invalid("the title " + entry.title +
@@ -59,10 +57,10 @@ Status AddFltSimEntry(profile::Edit& edit, const FltSimEntry& entry, CacheUndo* 
   FltSimEntryCache& cache = TheEntryCache();
   if (Status stands = MakeCacheStandFor(edit, undo); !stands.ok()) return stands;
   std::optional<std::string> previous_default = DefaultVariationTitle(edit);
-  if (cache.find(entry.title) != nullptr) {
-    cache.assign(entry.title, entry);
+  if (CachedEntry* cached = cache.find(entry.title)) {
+    cached->set_entry(entry);  // its other lines stay
   } else {
-    cache.insertIfAbsent(CachedEntry(entry));
+    cache.put(CachedEntry(entry));
   }
   return RewriteVariations(edit, previous_default);
 }
@@ -71,10 +69,12 @@ Status AddWholeFltSimEntry(profile::Edit& edit, const CachedEntry& entry, CacheU
   if (Status storable = CheckStorable(entry.entry()); !storable.ok()) return storable;
   // The rewrite lays these lines out unchecked (CachedEntry::LayOutAndMove).
   for (std::string_view line : entry.other_lines()) {
-    if (ini::HasLineBreak(line)) return Status::Invalid("a line of the variation holds a line break");
+    if (ini::HasLineBreak(line))
+      return Status::Invalid("a line of the variation holds a line break");
     std::string_view header;
     if (ini::ParseHeader(line, &header)) {
-      return Status::Invalid("the line \"" + std::string(line) + "\" would read as a section header");
+      return Status::Invalid("the line \"" + std::string(line) +
+                             "\" would read as a section header");
     }
   }
   FltSimEntryCache& cache = TheEntryCache();

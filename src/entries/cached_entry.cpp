@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "entries/entry_fields.h"
-#include "entries/section_layout.h"
 
 namespace fltsim {
 namespace {

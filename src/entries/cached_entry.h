@@ -67,7 +67,7 @@ class CachedEntry {
 
   // The section's text: the 24 "key=value" lines in record order, with a
   // comment line before engine_variant and one after the last
-  // (section_layout.h), then the other lines, separated by `line_break`
+  // (entry_fields.h), then the other lines, separated by `line_break`
   // (CR LF, LF or CR; anything else counts as CR LF) and with none after
   // the last. Its lines are INI lines as long as no item holds a line
   // break, which the library never stores.

@@ -58,37 +58,28 @@ bool PutInOrder(std::vector<CachedEntry>* held_entries, std::vector<SortKey>* or
   return shared_title;
 }
 
+// The first of `entries` whose title is not less than `title`.
+template <typename Entries>
+auto LowerBound(Entries& entries, std::string_view title) {
+  return std::lower_bound(
+      entries.begin(), entries.end(), title,
+      [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
+}
+
+template <typename Entries>
+auto Find(Entries& entries, std::string_view title) {
+  auto it = LowerBound(entries, title);
+  return it != entries.end() && it->title() == title ? &*it : nullptr;
+}
+
 }  // namespace
 
 FltSimEntryCache& TheEntryCache() { return the_cache; }
 
-FltSimEntryCache::Entries::iterator FltSimEntryCache::LowerBound(std::string_view title) {
-  return std::lower_bound(
-      entries_.begin(), entries_.end(), title,
-      [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
-}
-
-FltSimEntryCache::Entries::const_iterator FltSimEntryCache::LowerBound(
-    std::string_view title) const {
-  return std::lower_bound(
-      entries_.begin(), entries_.end(), title,
-      [](const CachedEntry& entry, std::string_view t) { return entry.title() < t; });
-}
-
-CachedEntry* FltSimEntryCache::find(std::string_view title) {
-  auto it = LowerBound(title);
-  return it != entries_.end() && it->title() == title ? &*it : nullptr;
-}
+CachedEntry* FltSimEntryCache::find(std::string_view title) { return Find(entries_, title); }
 
 const CachedEntry* FltSimEntryCache::find(std::string_view title) const {
-  auto it = LowerBound(title);
-  return it != entries_.end() && it->title() == title ? &*it : nullptr;
-}
-
-void FltSimEntryCache::insertIfAbsent(CachedEntry entry) {
-  auto it = LowerBound(entry.title());
-  if (it != entries_.end() && it->title() == entry.title()) return;
-  entries_.insert(it, std::move(entry));
+  return Find(entries_, title);
 }
 
 bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
@@ -144,28 +135,18 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
   return shared_title;
 }
 
-FltSimEntryCache::Entries FltSimEntryCache::TakeEntries() {
-  Entries taken = std::move(entries_);
-  entries_ = Entries();
-  return taken;
-}
-
 void FltSimEntryCache::erase(std::string_view title) {
-  auto it = LowerBound(title);
+  auto it = LowerBound(entries_, title);
   if (it != entries_.end() && it->title() == title) entries_.erase(it);
 }
 
 void FltSimEntryCache::put(CachedEntry entry) {
-  auto it = LowerBound(entry.title());
+  auto it = LowerBound(entries_, entry.title());
   if (it != entries_.end() && it->title() == entry.title()) {
     *it = std::move(entry);
   } else {
     entries_.insert(it, std::move(entry));
   }
-}
-
-void FltSimEntryCache::assign(std::string_view title, const FltSimEntry& entry) {
-  if (CachedEntry* cached = find(title)) cached->set_entry(entry);
 }
 
 }  // namespace fltsim

@@ -5,7 +5,7 @@
 // titles not yet cached, and the writer walks it in title order. It also
 // remembers which file it stands for (origin()), so that adding and deleting
 // never write one file's variations, or an outdated copy of them, into a
-// file (cache_origin.h). Titles compare byte by byte as unsigned bytes, a proper prefix
+// file (cache_origin.h). Titles compare as unsigned bytes, a proper prefix
 // first, with no locale (std::string's own order).
 //
 // Not thread-safe: the host serialises calls.
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "entries/cached_entry.h"
@@ -39,17 +40,13 @@ class FltSimEntryCache {
   CachedEntry* find(std::string_view title);
   const CachedEntry* find(std::string_view title) const;
 
-  // Adds `entry` under its title unless that title is cached already.
-  void insertIfAbsent(CachedEntry entry);
-  // The same for each of `entries` in order (so of two with one title the
-  // first is kept), at linear cost for entries of a whole file. Returns
-  // whether two of `entries` shared a title.
+  // Adds each of `entries` whose title is not cached yet, in order (so of
+  // two with one title the first is kept), at linear cost for entries of a
+  // whole file. Returns whether two of `entries` shared a title.
   bool insertAllIfAbsent(std::vector<CachedEntry> entries);
 
-  // Copies the 24 fields over the entry cached under `title` (which must be
-  // cached, with the same title); its other lines and its place stay.
-  void assign(std::string_view title, const FltSimEntry& entry);
-
+  // Adds `entry`, or replaces the entry cached under its title.
+  void put(CachedEntry entry);
   void erase(std::string_view title);
 
   Entries::const_iterator begin() const { return entries_.begin(); }
@@ -72,23 +69,17 @@ class FltSimEntryCache {
   const std::optional<Origin>& origin() const { return origin_; }
   void set_origin(std::optional<Origin> origin) { origin_ = std::move(origin); }
 
-  // Only for refilling the cache from a file, for undoing a failed call
-  // (cache_undo.h) and, put, for adding a whole variation; nothing else
-  // empties the cache or overwrites an entry.
-  Entries TakeEntries();
+  // Only for refilling the cache from a file and for undoing a failed call
+  // (cache_undo.h).
+  Entries TakeEntries() { return std::exchange(entries_, Entries()); }
   void RestoreEntries(Entries entries) { entries_ = std::move(entries); }
   // Forgets every entry and the origin, as a newly loaded library has none.
   void clear() {
     entries_ = Entries();
     origin_.reset();
   }
-  void put(CachedEntry entry);
 
  private:
-  // The first entry whose title is not less than `title`.
-  Entries::iterator LowerBound(std::string_view title);
-  Entries::const_iterator LowerBound(std::string_view title) const;
-
   Entries entries_;
   std::optional<Origin> origin_;
 };

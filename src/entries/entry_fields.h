@@ -1,4 +1,6 @@
-// The 24 keys of a variation section that FltSimEntry holds, in record order.
+// A variation section's format: the 24 keys that FltSimEntry holds, in
+// record order, the comment lines of a written section and the default
+// marker. CachedEntry lays a section out.
 #ifndef FLTSIM_ENTRIES_ENTRY_FIELDS_H
 #define FLTSIM_ENTRIES_ENTRY_FIELDS_H
 
@@ -11,9 +13,9 @@
 namespace fltsim {
 
 struct EntryField {
-  const char* key;                     // the key in the file, as written
-  std::string FltSimEntry::*member;    // where the record keeps it
-  const char* default_when_read;       // the value read for a missing or empty key
+  const char* key;                   // the key in the file, as written
+  std::string FltSimEntry::*member;  // where the record keeps it
+  const char* default_when_read;     // the value read for a missing or empty key
 };
 
 inline constexpr std::array<EntryField, 24> kEntryFields = {{
@@ -67,13 +69,20 @@ constexpr size_t EntryFieldIndex(std::string FltSimEntry::*member) {
   return kEntryFields.size();
 }
 
-// True when `key` names one of the 24 fields (ASCII case ignored, as the
-// file's own lookups do).
-bool IsEntryFieldKey(std::string_view key);
-
-// The record index of the field whose key is `key` (ASCII case ignored), or
-// -1 for any other key.
+// The record index of the field whose key is `key` (ASCII case ignored, as
+// the file's own lookups do), or -1 for any other key.
 int EntryFieldIndex(std::string_view key);
+
+inline constexpr std::string_view kAddedVariablesBegin = "// Korven Added Variables";
+inline constexpr std::string_view kAddedVariablesEnd = "// END Korven Added Variables";
+inline constexpr std::string_view kDefaultVariationMarker = "KORVEN";
+
+// True when ui_variation, with ASCII a-z upper-cased, is exactly the marker.
+bool IsDefaultVariation(const FltSimEntry& entry);
+bool IsDefaultVariationValue(std::string_view ui_variation);
+
+// True for either comment line of the layout (blanks around it ignored).
+bool IsLayoutCommentLine(std::string_view line);
 
 }  // namespace fltsim
 

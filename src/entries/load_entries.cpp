@@ -1,6 +1,4 @@
 // Filling the cache from a file.
-#include "entries/load_entries.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include "entries/cache_origin.h"
+#include "entries/entry_cache.h"
+#include "entries/entry_operations.h"
 #include "entries/entry_record.h"
 #include "entries/variation_sections.h"
 #include "profile/profile.h"
@@ -33,7 +33,7 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   profile::VisitSections(edit, [&](std::string_view name, std::string_view body) {
     std::optional<int> number = ParseVariationNumber(name);
     if (!number) return;
-    std::optional<CachedEntry> entry = ReadVariation(file_text, body);
+    std::optional<CachedEntry> entry = ReadVariation(body, file_text);
     if (!entry) return;
     entries.push_back(std::move(*entry));
     found.push_back(*number);

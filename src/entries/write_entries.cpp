@@ -1,6 +1,4 @@
 // Removing the variation sections of a file and writing the cache back.
-#include "entries/write_entries.h"
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -8,10 +6,8 @@
 #include <vector>
 
 #include "entries/cache_origin.h"
-#include "entries/entry_fields.h"
-#include "entries/entry_record.h"
-#include "entries/load_entries.h"
-#include "entries/section_layout.h"
+#include "entries/entry_cache.h"
+#include "entries/entry_operations.h"
 #include "entries/variation_sections.h"
 #include "profile/profile.h"
 
@@ -72,9 +68,10 @@ Status RemoveVariationSections(profile::Edit& edit) {
 
 namespace {
 
-// fltsim.0 is `zero`, the others follow in title order. The new file is
-// laid out as one string: the file as it is now (the variation sections
-// removed), then each section; the cache's entries move into it.
+// Writes every cached entry as a section, fltsim.0 `zero` and the others in
+// title order. The new file is laid out as one string: the file as it is now
+// (the variation sections removed), then each section; the cache's entries
+// move into it.
 Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
   FltSimEntryCache::Entries& entries = TheEntryCache().entries();
   if (zero == nullptr) return Status::Ok();
@@ -96,15 +93,18 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
     }
     in_place[static_cast<size_t>(number)] = true;
   }
+  auto for_each_new = [&](auto&& visit) {
+    for (size_t number = 0; number < entries.size(); ++number) {
+      if (!in_place[number]) visit(static_cast<int>(number), entry_of(number));
+    }
+  };
   // Each section: "[name]", a line ending, its text, a line ending; one
   // line ending between two. Sized exactly, then written in place.
   size_t room = 0;
-  for (size_t number = 0; number < entries.size(); ++number) {
-    if (in_place[number]) continue;
-    room += (room == 0 ? 0 : line_ending.size()) +
-            VariationSectionName(static_cast<int>(number)).size() + 2 +
-            entry_of(number).SectionTextSize(line_ending) + 2 * line_ending.size();
-  }
+  for_each_new([&](int number, const CachedEntry& entry) {
+    room += (room == 0 ? 0 : line_ending.size()) + VariationSectionName(number).size() + 2 +
+            entry.SectionTextSize(line_ending) + 2 * line_ending.size();
+  });
   if (room == 0) return Status::Ok();
   // Shared from the start: once the first entry's places have moved, nothing
   // may fail before every entry points into the new text.
@@ -119,27 +119,17 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
     std::memcpy(out, part.data(), part.size());
     out += part.size();
   };
-  for (size_t number = 0; number < entries.size(); ++number) {
-    if (in_place[number]) continue;
+  for_each_new([&](int number, CachedEntry& entry) {
     if (out != text.data() + sections_at) put(line_ending);
     put("[");
-    put(VariationSectionName(static_cast<int>(number)));
+    put(VariationSectionName(number));
     put("]");
     put(line_ending);
-    CachedEntry& entry = entry_of(number);
-    if (move) {
-      out = entry.LayOutAndMove(out, text.data(), line_ending);
-    } else {
-      CachedEntry copy(entry);
-      out = copy.LayOutAndMove(out, text.data(), line_ending);
-    }
+    out = move ? entry.LayOutAndMove(out, text.data(), line_ending)
+               : CachedEntry(entry).LayOutAndMove(out, text.data(), line_ending);
     put(line_ending);
-  }
-  if (move) {
-    for (size_t number = 0; number < entries.size(); ++number) {
-      if (!in_place[number]) entry_of(number).set_text(shared);
-    }
-  }
+  });
+  if (move) for_each_new([&](int, CachedEntry& entry) { entry.set_text(shared); });
   return profile::AdoptText(edit, std::move(shared), sections_at);
 }
 
@@ -150,8 +140,19 @@ Status WriteVariationSections(profile::Edit& edit,
   return WriteNumberedFrom(edit, NumberZero(TheEntryCache(), previous_default));
 }
 
-Status WriteVariationSectionsFrom(profile::Edit& edit, std::string_view zero_title) {
-  return WriteNumberedFrom(edit, TheEntryCache().find(zero_title));
+Status RenumberFltSimEntries(profile::Edit& edit, const std::optional<std::string>& zero_title,
+                             CacheUndo* undo) {
+  // The cache is filled from the file as it is now, so a rewrite of it
+  // holds the file's variations, gaps and all, and no other file's.
+  if (Status stands = MakeCacheStandFor(edit, undo); !stands.ok()) return stands;
+  const CachedEntry* zero = zero_title ? TheEntryCache().find(*zero_title) : nullptr;
+  if (zero_title && zero == nullptr) {
+    return Status::NoSuchEntry("no variation titled \"" + *zero_title + "\"");
+  }
+  std::optional<std::string> previous_default = DefaultVariationTitle(edit);
+  if (Status removed = RemoveVariationSections(edit); !removed.ok()) return removed;
+  if (zero_title) return WriteNumberedFrom(edit, zero);
+  return WriteVariationSections(edit, previous_default);
 }
 
 Status DeleteAllFltSimEntries(const char* path) {

@@ -11,7 +11,6 @@
 
 #include "entries/entry_fields.h"
 #include "entries/entry_record.h"
-#include "entries/section_layout.h"
 #include "ini/document.h"
 #include "support/temp_dir.h"
 
@@ -143,8 +142,9 @@ TEST(CachedEntryTest, OtherLinesReadTogetherAreLaidOutLineByLine) {
   };
   for (const std::string& body : bodies) {
     SCOPED_TRACE(::testing::PrintToString(body));
-    CachedEntry read;
-    ASSERT_TRUE(ReadVariation(body, &read));
+    std::optional<CachedEntry> read_or_not = ReadVariation(body);
+    ASSERT_TRUE(read_or_not);
+    const CachedEntry& read = *read_or_not;
     std::vector<std::string_view> others = read.other_lines();
     EXPECT_EQ(std::vector<std::string>(others.begin(), others.end()), expected_others);
     for (std::string_view first : {"\n", "\r\n", "\r"}) {
@@ -199,7 +199,7 @@ TEST(CachedEntryTest, AVariationReadInPlaceReadsAsTheEngineLooksItUp) {
     auto text = std::make_shared<const std::string>("[fltsim.0]\r\n" + body);
     ini::Document doc = ini::Document::Parse(*text);
     std::string_view in_text = std::string_view(*text).substr(12);
-    std::optional<CachedEntry> read_in_place = ReadVariation(text, in_text);
+    std::optional<CachedEntry> read_in_place = ReadVariation(in_text, text);
     ASSERT_EQ(read_in_place.has_value(), doc.HasContent("fltsim.0"));
     if (!read_in_place) continue;
     const CachedEntry& read = *read_in_place;
@@ -216,18 +216,18 @@ TEST(CachedEntryTest, AVariationReadInPlaceReadsAsTheEngineLooksItUp) {
       std::string_view value;
       bool has_equals = false;
       if (ini::IsBlankLine(line) || IsLayoutCommentLine(line)) continue;
-      if (ini::ReadKeyLine(line, &key, &value, &has_equals) && IsEntryFieldKey(key)) continue;
+      if (ini::ReadKeyLine(line, &key, &value, &has_equals) && EntryFieldIndex(key) >= 0) continue;
       others.push_back(line);
     }
     std::vector<std::string_view> read_others = read.other_lines();
     EXPECT_EQ(std::vector<std::string>(read_others.begin(), read_others.end()), others);
-    CachedEntry copy;
-    ASSERT_TRUE(ReadVariation(body, &copy));
-    EXPECT_EQ(SectionText(read, "\n"), SectionText(copy, "\n"));
+    std::optional<CachedEntry> copy = ReadVariation(body);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(SectionText(read, "\n"), SectionText(*copy, "\n"));
     CachedEntry changed = read;
     changed = WithOtherLine(changed, "added=1");
     EXPECT_EQ(changed.other_lines().size(), read.other_lines().size() + 1);
-    EXPECT_EQ(read.other_lines(), copy.other_lines()) << "a copy's change reached the original";
+    EXPECT_EQ(read.other_lines(), copy->other_lines()) << "a copy's change reached the original";
   }
 }
 

@@ -1,8 +1,15 @@
-#include "entries/section_layout.h"
+#include "entries/entry_fields.h"
 
 #include "ini/line_rules.h"
 
 namespace fltsim {
+
+int EntryFieldIndex(std::string_view key) {
+  for (size_t i = 0; i < kEntryKeys.size(); ++i) {
+    if (ini::NamesEqual(key, kEntryKeys[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 bool IsDefaultVariationValue(std::string_view ui_variation) {
   if (ui_variation.size() != kDefaultVariationMarker.size()) return false;
