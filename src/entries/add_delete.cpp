@@ -1,5 +1,4 @@
 // Adding, replacing and deleting one variation by title.
-#include "entries/cache_origin.h"
 #include "entries/entry_cache.h"
 #include "entries/entry_fields.h"
 #include "entries/entry_operations.h"

@@ -2,11 +2,16 @@
 //
 // One cache exists per process, constructed empty when the library is loaded
 // and destroyed when it is unloaded. It outlives calls: loading only adds
-// titles not yet cached, and the writer walks it in title order. It also
-// remembers which file it stands for (origin()), so that adding and deleting
-// never write one file's variations, or an outdated copy of them, into a
-// file (cache_origin.h). Titles compare as unsigned bytes, a proper prefix
-// first, with no locale (std::string's own order).
+// titles not yet cached, and the writer walks it in title order. Titles
+// compare as unsigned bytes, a proper prefix first, with no locale
+// (std::string's own order).
+//
+// It also remembers which file it stands for (origin()). A host may call the
+// library for several files, or another program change a file between two
+// calls; adding or deleting rewrites every variation of the file from the
+// cache, so they trust it only where it stands for that file: filled from it
+// or last written to it by the library, the file still holding exactly the
+// bytes the library last read or wrote there. Anywhere else they refill it.
 //
 // Not thread-safe: the host serialises calls.
 #ifndef FLTSIM_ENTRIES_ENTRY_CACHE_H
@@ -24,6 +29,9 @@
 #include "fltsim.h"
 
 namespace fltsim {
+namespace profile {
+class Edit;
+}
 
 class FltSimEntryCache {
  public:
@@ -86,6 +94,13 @@ class FltSimEntryCache {
 
 // The process-wide cache.
 FltSimEntryCache& TheEntryCache();
+
+// True when the cache stands for the edit's file as the edit holds it now.
+bool CacheStandsFor(const profile::Edit& edit);
+// Records that the cache stands for the edit's file, as the edit holds it now.
+void TieCacheTo(const profile::Edit& edit);
+// Records that the cache no longer stands for the edit's file, if it did.
+void UntieCacheFrom(const profile::Edit& edit);
 
 }  // namespace fltsim
 

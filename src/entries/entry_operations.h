@@ -44,7 +44,7 @@ Status LoadAllFltSimEntries(const profile::Edit& edit, int32_t* count);
 // The reason names the sections.
 Status RefuseSharedTitles(const profile::Edit& edit);
 
-// Makes the cache stand for the file (cache_origin.h): when it does not,
+// Makes the cache stand for the file (entry_cache.h): when it does not,
 // sets its entries aside in `undo` and fills it from the file. Refuses a file
 // whose variation sections share a title.
 Status MakeCacheStandFor(const profile::Edit& edit, CacheUndo* undo);

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "entries/cache_origin.h"
 #include "entries/entry_cache.h"
 #include "entries/entry_operations.h"
 #include "entries/entry_record.h"

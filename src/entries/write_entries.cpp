@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "entries/cache_origin.h"
 #include "entries/entry_cache.h"
 #include "entries/entry_operations.h"
 #include "entries/variation_sections.h"
