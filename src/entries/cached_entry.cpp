@@ -14,6 +14,9 @@ static_assert(sizeof(CachedEntry) <= 32);
 
 constexpr size_t kVariation = EntryFieldIndex(&FltSimEntry::ui_variation);
 
+// The line breaks of CachedEntry::joined_by(), by the value of its two bits.
+constexpr std::string_view kJoints[] = {{}, "\n", "\r\n", "\r"};
+
 // The fixed text of a section in one line ending: piece i comes before
 // value i (the line break that ends the line before, the opening comment
 // line before engine_variant, and "key="), the last piece after the last
@@ -138,20 +141,12 @@ CachedEntry::CachedEntry(std::shared_ptr<const std::string> text, const ini::Pla
 }
 
 std::string_view CachedEntry::joined_by() const {
-  switch ((present_ & kJoinBits) >> kJoinShift) {
-    case 1:
-      return "\n";
-    case 2:
-      return "\r\n";
-    case 3:
-      return "\r";
-    default:
-      return {};
-  }
+  return kJoints[(present_ & kJoinBits) >> kJoinShift];
 }
 
 void CachedEntry::set_joined_by(std::string_view line_break) {
-  uint32_t kind = line_break == "\n" ? 1 : line_break == "\r\n" ? 2 : line_break == "\r" ? 3 : 0;
+  uint32_t kind = 3;
+  while (kind > 0 && kJoints[kind] != line_break) --kind;
   present_ = (present_ & ~kJoinBits) | kind << kJoinShift;
 }
 
@@ -171,7 +166,7 @@ void CachedEntry::MarkDefault() {
 
 std::string_view CachedEntry::value(size_t field) const {
   uint32_t bit = uint32_t{1} << field;
-  if ((present_ & bit) == 0) return kEntryDefaults[field];
+  if ((present_ & bit) == 0) return kEntryFields[field].default_when_read;
   const ini::Place& place = places_[static_cast<size_t>(std::popcount(present_ & (bit - 1)))];
   return std::string_view(text_->data() + place.offset, place.size);
 }
@@ -180,7 +175,8 @@ CachedEntry::Values CachedEntry::values() const {
   Values values;
   const ini::Place* place = places_.get();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    values[i] = (present_ >> i & 1) != 0 ? (place++)->In(*text_) : kEntryDefaults[i];
+    values[i] =
+        (present_ >> i & 1) != 0 ? (place++)->In(*text_) : kEntryFields[i].default_when_read;
   }
   return values;
 }
@@ -222,7 +218,7 @@ size_t CachedEntry::SectionTextSize(std::string_view line_break) const {
   size_t size = layout.size + other_count_ * layout.line_break.size();
   const ini::Place* place = places_.get();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    size += (present_ >> i & 1) != 0 ? (place++)->size : kEntryDefaults[i].size();
+    size += (present_ >> i & 1) != 0 ? (place++)->size : kEntryFields[i].default_when_read.size();
   }
   for (size_t i = 0; i < other_count_; ++i) size += (place++)->size;
   // Runs joined by another line break take this one.
@@ -258,7 +254,7 @@ char* CachedEntry::LayOutAndMove(char* out, const char* text, std::string_view l
     if ((present_ >> i & 1) != 0) {
       move(place++);
     } else {
-      put(kEntryDefaults[i]);
+      put(kEntryFields[i].default_when_read);
     }
   }
   put(layout.pieces[kEntryFieldCount]);

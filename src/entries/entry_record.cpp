@@ -26,7 +26,8 @@ Status LoadFltSimEntry(const profile::Edit& edit, std::string_view section, FltS
   for (size_t i = 0; i < kEntryFields.size(); ++i) {
     std::optional<std::string> value = profile::ReadString(edit, section, kEntryKeys[i]);
     bool given = value && !value->empty();
-    entry->*kEntryFields[i].member = given ? std::move(*value) : std::string(kEntryDefaults[i]);
+    entry->*kEntryFields[i].member =
+        given ? std::move(*value) : std::string(kEntryFields[i].default_when_read);
   }
   return Status::Ok();
 }

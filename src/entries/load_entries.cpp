@@ -53,16 +53,6 @@ std::vector<CachedEntry> ReadNumberedVariations(const profile::Edit& edit,
   return entries;
 }
 
-namespace {
-
-// Adds the file's variations to the cache; true when two of them shared a
-// title (the lower number's is kept).
-bool AddFileVariationsToCache(const profile::Edit& edit) {
-  return TheEntryCache().insertAllIfAbsent(ReadNumberedVariations(edit, nullptr));
-}
-
-}  // namespace
-
 Status RefuseSharedTitles(const profile::Edit& edit) {
   std::map<std::string_view, std::vector<int>> numbers_by_title;
   std::vector<int> section_numbers;
@@ -88,7 +78,10 @@ Status MakeCacheStandFor(const profile::Edit& edit, CacheUndo* undo) {
   FltSimEntryCache& cache = TheEntryCache();
   if (!cache.empty() && CacheStandsFor(edit)) return Status::Ok();
   undo->EmptyForRefill();
-  if (AddFileVariationsToCache(edit)) return RefuseSharedTitles(edit);
+  // Of a title held twice the lower number's is kept: refused, below.
+  if (cache.insertAllIfAbsent(ReadNumberedVariations(edit, nullptr))) {
+    return RefuseSharedTitles(edit);
+  }
   return Status::Ok();
 }
 
@@ -101,13 +94,12 @@ Status LoadAllFltSimEntries(const char* path, int32_t* count) {
 
 Status LoadAllFltSimEntries(const profile::Edit& edit, int32_t* count) {
   *count = 0;
-
   // Read in full before the cache changes, so that a failure part-way leaves
   // it as it was. Loading only adds titles; the cache goes on standing for
   // the file only when it did before (or was empty) and took every section.
   FltSimEntryCache& cache = TheEntryCache();
   bool stood_for_file = cache.empty() || CacheStandsFor(edit);
-  bool shared_title = AddFileVariationsToCache(edit);
+  bool shared_title = cache.insertAllIfAbsent(ReadNumberedVariations(edit, nullptr));
   if (stood_for_file && !shared_title) {
     TieCacheTo(edit);
   } else {

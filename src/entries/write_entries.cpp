@@ -34,39 +34,6 @@ bool HoldsOnlyNumbersBelow(const profile::Edit& edit, size_t count) {
          (numbers.empty() || numbers.back() == static_cast<int>(count) - 1);
 }
 
-}  // namespace
-
-std::optional<std::string> DefaultVariationTitle(const profile::Edit& edit) {
-  const std::string zero = VariationSectionName(0);
-  if (!profile::SectionHasContent(edit, zero)) return std::nullopt;
-  // A variation without a title is cached under the empty one.
-  return profile::ReadString(edit, zero, "title").value_or(std::string());
-}
-
-Status RemoveVariationSections(profile::Edit& edit) {
-  bool repeated = false;
-  for (int number : ListVariationNumbers(edit, &repeated)) {
-    std::string section = VariationSectionName(number);
-    // Empty sections stay: they hold nothing that was loaded.
-    bool removed = false;
-    if (Status status = profile::RemoveSectionWithContent(edit, section, &removed); !status.ok()) {
-      return status;
-    }
-    if (!removed) continue;
-    // A second section of the same name was never loaded (only the first of
-    // a name is read), and the sections written next would replace it: its
-    // variation would be lost. Refuse, and the file stays as it was. (Only
-    // a file that names a section twice can hold one.)
-    if (repeated && profile::SectionHasContent(edit, section)) {
-      return Status::RefusedFile(std::string(edit.path()) + ": [" + section +
-                                 "] appears more than once");
-    }
-  }
-  return Status::Ok();
-}
-
-namespace {
-
 // Writes every cached entry as a section, fltsim.0 `zero` and the others in
 // title order. The new file is laid out as one string: the file as it is now
 // (the variation sections removed), then each section; the cache's entries
@@ -133,6 +100,35 @@ Status WriteNumberedFrom(profile::Edit& edit, const CachedEntry* zero) {
 }
 
 }  // namespace
+
+std::optional<std::string> DefaultVariationTitle(const profile::Edit& edit) {
+  const std::string zero = VariationSectionName(0);
+  if (!profile::SectionHasContent(edit, zero)) return std::nullopt;
+  // A variation without a title is cached under the empty one.
+  return profile::ReadString(edit, zero, "title").value_or(std::string());
+}
+
+Status RemoveVariationSections(profile::Edit& edit) {
+  bool repeated = false;
+  for (int number : ListVariationNumbers(edit, &repeated)) {
+    std::string section = VariationSectionName(number);
+    // Empty sections stay: they hold nothing that was loaded.
+    bool removed = false;
+    if (Status status = profile::RemoveSectionWithContent(edit, section, &removed); !status.ok()) {
+      return status;
+    }
+    if (!removed) continue;
+    // A second section of the same name was never loaded (only the first of
+    // a name is read), and the sections written next would replace it: its
+    // variation would be lost. Refuse, and the file stays as it was. (Only
+    // a file that names a section twice can hold one.)
+    if (repeated && profile::SectionHasContent(edit, section)) {
+      return Status::RefusedFile(std::string(edit.path()) + ": [" + section +
+                                 "] appears more than once");
+    }
+  }
+  return Status::Ok();
+}
 
 Status WriteVariationSections(profile::Edit& edit,
                               const std::optional<std::string>& previous_default) {
