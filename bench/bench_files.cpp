@@ -9,8 +9,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "entries/entry_fields.h"
 #include "ini/document.h"
-#include "entries/variation_sections.h"
 
 namespace fltsim::bench {
 namespace {
@@ -74,8 +74,7 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-BenchFile MakeBenchFile(const std::string& directory, const std::string& label,
-                        std::string bytes) {
+BenchFile MakeBenchFile(const std::string& directory, const std::string& label, std::string bytes) {
   BenchFile file;
   file.label = label;
   file.path = directory + "/" + FileNameFor(label);

@@ -10,7 +10,6 @@
 #include "entries/cached_entry.h"
 #include "entries/entry_fields.h"
 #include "entries/entry_record.h"  // ReadVariation, for blocks of pasted text
-#include "entries/variation_sections.h"
 #include "fltsim.h"
 #include "profile/profile.h"
 

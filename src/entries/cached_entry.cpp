@@ -79,7 +79,7 @@ void CachedEntry::Allocate(uint32_t present, size_t other_count) {
 CachedEntry::CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines) {
   // One string of the entry's own: the values, then the lines. Every value
   // has a place, an empty one too (it is written empty, not as the default).
-  Allocate((uint32_t{1} << kEntryFieldCount) - 1, other_lines.size());
+  Allocate(kValueBits, other_lines.size());
   size_t size = 0;
   for (std::string_view value : values) size += value.size();
   for (std::string_view line : other_lines) size += line.size();

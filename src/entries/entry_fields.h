@@ -1,16 +1,23 @@
-// A variation section's format: the 24 keys that FltSimEntry holds, in
-// record order, the comment lines of a written section and the default
-// marker. CachedEntry lays a section out.
+// A variation section's format: its name, [fltsim.N]; the 24 keys that
+// FltSimEntry holds, in record order; the comment lines of a written
+// section and the default marker. CachedEntry lays a section out.
 #ifndef FLTSIM_ENTRIES_ENTRY_FIELDS_H
 #define FLTSIM_ENTRIES_ENTRY_FIELDS_H
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fltsim.h"
 
 namespace fltsim {
+
+// N when `name` is "fltsim.N" (ASCII case ignored) with N written as "%d"
+// writes a non-negative int: decimal digits, no sign, no leading zero.
+std::optional<int> ParseVariationNumber(std::string_view name);
+// "fltsim.N".
+std::string VariationSectionName(int number);
 
 struct EntryField {
   const char* key;                     // the key in the file, as written

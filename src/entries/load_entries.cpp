@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "entries/entry_cache.h"
+#include "entries/entry_fields.h"
 #include "entries/entry_operations.h"
 #include "entries/entry_record.h"
-#include "entries/variation_sections.h"
 #include "profile/profile.h"
 
 namespace fltsim {

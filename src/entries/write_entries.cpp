@@ -1,4 +1,5 @@
 // Removing the variation sections of a file and writing the cache back.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -6,12 +7,29 @@
 #include <vector>
 
 #include "entries/entry_cache.h"
+#include "entries/entry_fields.h"
 #include "entries/entry_operations.h"
-#include "entries/variation_sections.h"
 #include "profile/profile.h"
 
 namespace fltsim {
 namespace {
+
+// The numbers of the file's variation sections, increasing, each once; any
+// number of them, not only 0 to 99. *repeated, when given, tells whether a
+// number had more than one section (names equal but for ASCII case count as
+// one name).
+std::vector<int> ListVariationNumbers(const profile::Edit& edit, bool* repeated = nullptr) {
+  std::vector<int> numbers;
+  profile::VisitSectionNames(edit, [&numbers](std::string_view name) {
+    if (std::optional<int> number = ParseVariationNumber(name)) numbers.push_back(*number);
+  });
+  // Nearly always in order already.
+  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+  size_t listed = numbers.size();
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  if (repeated != nullptr) *repeated = numbers.size() != listed;
+  return numbers;
+}
 
 // The entry written as fltsim.0, by the rule of WriteVariationSections.
 const CachedEntry* NumberZero(const FltSimEntryCache& cache,

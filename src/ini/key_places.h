@@ -1,11 +1,9 @@
 // Where the keys of one section lie: the reading of a section as a record.
-//
-// A caller that reads a section for a fixed set of keys (a variation's 24
-// fields) asks for all of them at once: one pass over the body's lines, by
-// the rules of line_rules.h, gives the place of each key's value and of
-// every other line, as offsets into the text the body lies in. Places are
-// 32-bit, so that a record of them stays small; the text must be shorter
-// than 4 GiB.
+// One pass over the body's lines, by the rules of line_rules.h, gives the
+// place of each of a fixed set of keys' values (a variation's 24 fields) and
+// of every other line, as offsets into the text the body lies in. Places
+// are 32-bit, so that a record of them stays small: the text must be
+// shorter than 4 GiB.
 #ifndef FLTSIM_INI_KEY_PLACES_H
 #define FLTSIM_INI_KEY_PLACES_H
 
@@ -38,8 +36,8 @@ class KeySet {
   explicit KeySet(std::span<const std::string_view> keys);
   size_t size() const { return keys_.size(); }
   // The index of the key `key` names (ASCII case ignored), or -1; `expected`
-  // is tried first (a section is mostly in the keys' order).
-  // Inline: asked for every line of every variation.
+  // is tried first (a section is mostly in the keys' order). Inline: asked
+  // for every line of every variation.
   int Find(std::string_view key, size_t expected) const {
     if (expected < keys_.size() && Is(key, expected)) return static_cast<int>(expected);
     size_t length = key.size() < kLengths ? key.size() : kLengths - 1;
@@ -61,13 +59,11 @@ class KeySet {
 };
 
 // Reads `body`, which starts at offset `at` of its text. values[i] becomes
-// the place of the value of the first line of key keys[i] (ASCII case
-// ignored): trimmed, ended at a NUL, one pair of quotes removed, as
-// GetValue reads it; not found() when no line names the key. Each line that
-// is neither blank nor a line of one of the keys is added to *others, as
-// written, without its line ending (comments among them). False when the
-// body holds no line that is neither blank nor a comment: no content. At
-// most kMaxKeys keys.
+// the place of the value of the first line of key i, as GetValue reads it
+// (trimmed, ended at a NUL, unquoted); not found() when no line names it.
+// Each other line that is not blank is added to *others, as written,
+// without its line ending (comments among them). False when the body holds
+// no line that is neither blank nor a comment: no content.
 bool ReadKeyPlaces(std::string_view body, size_t at, const KeySet& keys, Place* values,
                    std::vector<Place>* others);
 
