@@ -2,11 +2,10 @@
 //
 // The cache holds every variation of the files a host has touched, so its
 // per-entry size decides the memory of every call on a large file. An entry
-// is a shared text and the places in it (32-bit offset and length) of its
-// 24 values and of the section's other lines: read from a file, the text
-// is the file's text as read or as last written, which every entry of the
-// file shares, so a load copies no value; given by a host, it is a string
-// of the entry's own that holds its values and lines one after another.
+// is a shared text and the places in it (32-bit offset and length) of its 24
+// values and of the section's other lines. Read from a file, the text is the
+// file's as read or as last written, shared by all its entries, so a load
+// copies no value; given by a host, it is a string of the entry's own.
 #ifndef FLTSIM_ENTRIES_CACHED_ENTRY_H
 #define FLTSIM_ENTRIES_CACHED_ENTRY_H
 
@@ -36,11 +35,10 @@ class CachedEntry {
   CachedEntry(const Values& values, const std::vector<std::string_view>& other_lines);
   // The variation at `values` (kEntryFieldCount places; a value not found,
   // or empty, reads as its field's default) and `others` of *text: lines
-  // without their endings, in file order. Lines that follow one another in
-  // the text, one line break apart, are kept as one run of the text when
-  // that break is the same for all the entry's runs (a file laid out by a
-  // rewrite has its other lines together): one place for them, copied
-  // whole when the section is laid out in that line break.
+  // without their endings, in file order. Lines one line break apart are
+  // kept as one run when that break is the same for all the entry's runs (a
+  // rewrite lays the other lines out together): one place, copied whole
+  // when the section is laid out in that line break.
   CachedEntry(std::shared_ptr<const std::string> text, const ini::Place* values,
               const std::vector<ini::Place>& others);
   CachedEntry(const CachedEntry& other);
@@ -52,32 +50,28 @@ class CachedEntry {
   FltSimEntry entry() const;
   // Views of the 24 values in record order, valid until the entry changes.
   Values values() const;
+  // Inline, without a count of bits: sorting asks for titles over and over.
   std::string_view title() const {
-    // (Inline, without a count of bits: sorting asks for titles over and over.)
     return (present_ & 1) != 0 ? places_[0].In(*text_) : std::string_view();
   }
-  // Whether the entry is marked as the aircraft's default variation
-  // (IsDefaultVariation).
+  // Whether the entry is marked as the default variation (IsDefaultVariation).
   bool is_default() const { return (present_ & kDefaultBit) != 0; }
   // Value `field` (an index into kEntryFields) alone.
   std::string_view value(size_t field) const;
-  // The lines of the section that the record does not hold, in file order.
-  // (Views valid until the entry changes.)
+  // The lines of the section that the record does not hold, in file order
+  // (views valid until the entry changes).
   std::vector<std::string_view> other_lines() const;
 
   // The section's text: the 24 "key=value" lines in record order, with a
   // comment line before engine_variant and one after the last
-  // (entry_fields.h), then the other lines, separated by `line_break`
-  // (CR LF, LF or CR; anything else counts as CR LF) and with none after
-  // the last. Its lines are INI lines as long as no item holds a line
-  // break, which the library never stores.
+  // (entry_fields.h), then the other lines, separated by `line_break` (CR
+  // LF, LF or CR; anything else counts as CR LF), none after the last.
   void AppendSectionText(std::string* text, std::string_view line_break) const;
   size_t SectionTextSize(std::string_view line_break) const;
   // The section's text written at `out` (room for SectionTextSize bytes),
-  // the entry's places moved to where its values and lines now lie in
-  // `text` (at most 4 GiB from `out`), which must then become the entry's
-  // text (set_text) before it is read again. Returns the end of what it
-  // wrote.
+  // the entry's places moved to where they now lie in `text` (at most 4 GiB
+  // from `out`), which must become the entry's text (set_text) before it is
+  // read again. Returns the end of what it wrote.
   char* LayOutAndMove(char* out, const char* text, std::string_view line_break);
   void set_text(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
 
@@ -85,24 +79,22 @@ class CachedEntry {
   void set_entry(const FltSimEntry& entry);
 
  private:
-  // Bits 0 to 23 of present_ say which values have a place; bits 24 and 25
-  // the line break inside the runs of other lines (joined_by(): none, LF,
-  // CR LF or CR); bit 31 whether the entry is the default variation (an
-  // entry of 32 bytes, besides its places).
+  // present_'s bits 0 to 23 say which values have a place, bits 24 and 25
+  // the line break inside the runs of other lines (joined_by()), bit 31
+  // whether the entry is the default variation: an entry of 32 bytes,
+  // besides its places.
   static constexpr uint32_t kValueBits = (uint32_t{1} << kEntryFieldCount) - 1;
   static constexpr int kJoinShift = 24;
   static constexpr uint32_t kJoinBits = uint32_t{3} << kJoinShift;
   static constexpr uint32_t kDefaultBit = uint32_t{1} << 31;
   size_t value_count() const { return static_cast<size_t>(std::popcount(present_ & kValueBits)); }
-  // The line break inside the runs of other lines; empty when each place
-  // holds one line.
+  // The line break inside the runs of other lines (LF, CR LF or CR); empty
+  // when each place holds one line.
   std::string_view joined_by() const;
-  // Sets it to `line_break` (one of those of joined_by()).
   void set_joined_by(std::string_view line_break);
   // How many line breaks inside the runs a layout in `line_break` changes.
   size_t JointsToChange(std::string_view line_break) const;
-  // Sets the default bit from the ui_variation value.
-  void MarkDefault();
+  void MarkDefault();  // from the ui_variation value
   ini::Place* others() const { return places_.get() + value_count(); }
   // Fills places_ for the values `present` marks, then `other_count` lines.
   void Allocate(uint32_t present, size_t other_count);
@@ -111,7 +103,7 @@ class CachedEntry {
   // The places of the values that have one (a value without reads as its
   // field's default), in field order, then those of the other lines.
   std::unique_ptr<ini::Place[]> places_;
-  uint32_t present_ = 0;      // bit i: value i has a place; kJoinBits; kDefaultBit
+  uint32_t present_ = 0;
   uint32_t other_count_ = 0;  // places of other lines: a line or a run of them each
 };
 
