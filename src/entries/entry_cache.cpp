@@ -101,40 +101,31 @@ bool FltSimEntryCache::insertAllIfAbsent(std::vector<CachedEntry> entries) {
     auto place = std::lower_bound(after_first, order.end(), order.front(), kTitleThenPositionLess);
     std::rotate(order.begin(), after_first, place);
   }
+  // In order, the first of each title kept, where they lie.
+  const bool shared_title = PutInOrder(&entries, &order);
   if (entries_.empty()) {
-    // Nothing is cached: the entries become the cache where they lie, with
-    // one spare place, as a merge leaves it.
-    const bool shared_title = PutInOrder(&entries, &order);
+    // Nothing is cached: the entries become the cache, with one spare place,
+    // as a merge leaves it.
     entries.reserve(entries.size() + 1);
     entries_ = std::move(entries);
     return shared_title;
   }
-  // The first of each title, found while no entry has moved.
-  std::vector<size_t> firsts;
-  firsts.reserve(order.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || order[k].title != order[k - 1].title) firsts.push_back(order[k].position);
-  }
-  const bool shared_title = firsts.size() != order.size();
   // Merged with what is cached: a title cached already keeps its entry.
-  // Each new entry is compared before it moves, and moves once.
   // One spare place: an add usually follows, and a full vector would
   // double for its one entry, the old and the new array both held.
-  Entries& present = entries_;
   Entries merged;
-  merged.reserve(present.size() + firsts.size() + 1);
-  auto cached = present.begin();
-  for (size_t position : firsts) {
-    CachedEntry& entry = entries[position];
-    while (cached != present.end() && cached->title() < entry.title()) {
+  merged.reserve(entries_.size() + entries.size() + 1);
+  auto cached = entries_.begin();
+  for (CachedEntry& entry : entries) {
+    while (cached != entries_.end() && cached->title() < entry.title()) {
       merged.push_back(std::move(*cached++));
     }
-    if (cached == present.end() || cached->title() != entry.title()) {
+    if (cached == entries_.end() || cached->title() != entry.title()) {
       merged.push_back(std::move(entry));
     }
   }
-  while (cached != present.end()) merged.push_back(std::move(*cached++));
-  present = std::move(merged);
+  while (cached != entries_.end()) merged.push_back(std::move(*cached++));
+  entries_ = std::move(merged);
   return shared_title;
 }
 

@@ -1,5 +1,6 @@
 // Filling the cache with a whole file's entries gives std::string's title
-// order, whatever the titles share or hold, and keeps the first of a title.
+// order, whatever the titles share or hold, and keeps the first of a title
+// (or the entry cached already).
 #include "entries/entry_cache.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,30 @@ void ExpectOrderAndFirstKept(const std::vector<std::string>& titles) {
     expected.try_emplace(titles[i], std::to_string(i));
     entries.push_back(EntryTitled(titles[i], std::to_string(i)));
   }
-  FltSimEntryCache cache;
-  cache.insertAllIfAbsent(std::move(entries));
-  ASSERT_EQ(cache.size(), expected.size());
-  auto want = expected.begin();
-  for (const CachedEntry& cached : cache) {
-    EXPECT_EQ(cached.title(), want->first);
-    EXPECT_EQ(cached.entry().sim, want->second) << testing::PrintToString(want->first);
-    ++want;
+  // Into an empty cache, and into one that holds every other title already,
+  // which keeps its entry.
+  std::map<std::string, std::string> expected_merged = expected;
+  FltSimEntryCache filled;
+  bool every_other = false;
+  for (auto& [title, sim] : expected_merged) {
+    if ((every_other = !every_other)) continue;
+    sim = "cached";
+    filled.put(EntryTitled(title, sim));
   }
+  filled.put(EntryTitled("~only cached", "cached"));
+  expected_merged["~only cached"] = "cached";
+  auto check = [&entries](FltSimEntryCache cache, const std::map<std::string, std::string>& want) {
+    cache.insertAllIfAbsent(entries);
+    ASSERT_EQ(cache.size(), want.size());
+    auto next = want.begin();
+    for (const CachedEntry& cached : cache) {
+      EXPECT_EQ(cached.title(), next->first);
+      EXPECT_EQ(cached.entry().sim, next->second) << testing::PrintToString(next->first);
+      ++next;
+    }
+  };
+  check(FltSimEntryCache(), expected);
+  check(std::move(filled), expected_merged);
 }
 
 TEST(EntryCacheTest, TitlesThatShareTheirStartKeepStringOrder) {
