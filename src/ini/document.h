@@ -154,9 +154,8 @@ class Document {
     bool removed = false;
   };
 
-  // The section a read of `name` finds, or SectionIndex::kNone.
+  // The section a read of `name` finds (or kNone), and its body as reads see it.
   size_t FindIndex(std::string_view name) const;
-  // The body of section `index` as reads see it.
   std::string_view ReadBody(size_t index) const;
   bool BodyHasContent(size_t index) const;
   auto NameOf() const {
@@ -173,15 +172,11 @@ class Document {
     memo_.section = SectionIndex::kNone;
     edited_ = true;
   }
-  // The section's body's [from, to) replaced by `text`.
   void ReplaceInBody(Section* s, size_t from, size_t to, std::string_view text);
   // Makes the section's bytes `parts` joined, the first `header_size` of
   // them its header (the parts may be views of its old bytes).
   void SetWhole(Section* s, size_t header_size, std::initializer_list<std::string_view> parts);
-  // Marks section `index` removed, unless it is kNone; returns whether it was.
-  bool MarkRemoved(size_t index);
-  // Adds section `name` at the end of the file, with `body` then
-  // `body_ending` as its body.
+  bool MarkRemoved(size_t index);  // false for kNone
   void AppendNewSection(std::string_view name, std::string_view body, std::string_view body_ending);
   // Ends the last live section with a line ending; true when its last line
   // is blank (or the document holds nothing, or only a byte-order mark).

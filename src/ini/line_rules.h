@@ -28,7 +28,7 @@ inline constexpr std::array<bool, 256> kBlankBytes = [] {
 
 inline bool IsBlank(char c) { return kBlankBytes[static_cast<unsigned char>(c)]; }
 
-// A blank that does not end a line: the blanks inside a text of many lines.
+// A blank that does not end a line.
 inline bool IsBlankInLine(char c) { return IsBlank(c) && c != '\r' && c != '\n'; }
 
 // The text up to its first NUL byte (names and values are C strings).
@@ -57,8 +57,7 @@ bool IsCommentLine(std::string_view line);
 
 // When `line` is a section header, stores its name and returns true: the
 // text between "[" and the last "]", trimmed, then ended at a NUL (not
-// trimmed again: "[fltsim.1 \0]" is named "fltsim.1 ", which no trimmed
-// lookup finds).
+// trimmed again: "[fltsim.1 \0]" is named "fltsim.1 ").
 bool ParseHeader(std::string_view line, std::string_view* name);
 
 // When `line` is a key line (neither blank, a comment nor a header), stores

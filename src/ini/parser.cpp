@@ -16,8 +16,7 @@ std::string_view DetectLineEnding(std::string_view text) {
   size_t end = FindLineBreak(text);
   if (end == std::string_view::npos) return "\r\n";
   if (text[end] == '\n') return "\n";
-  if (end + 1 < text.size() && text[end + 1] == '\n') return "\r\n";
-  return "\r";
+  return text.substr(end + 1, 1) == "\n" ? "\r\n" : "\r";
 }
 
 }  // namespace
