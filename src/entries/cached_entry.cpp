@@ -166,7 +166,7 @@ void CachedEntry::MarkDefault() {
 
 std::string_view CachedEntry::value(size_t field) const {
   uint32_t bit = uint32_t{1} << field;
-  if ((present_ & bit) == 0) return kEntryFields[field].default_when_read;
+  if ((present_ & bit) == 0) return kEntryDefaults[field];
   const ini::Place& place = places_[static_cast<size_t>(std::popcount(present_ & (bit - 1)))];
   return std::string_view(text_->data() + place.offset, place.size);
 }
@@ -176,7 +176,7 @@ CachedEntry::Values CachedEntry::values() const {
   const ini::Place* place = places_.get();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
     values[i] =
-        (present_ >> i & 1) != 0 ? (place++)->In(*text_) : kEntryFields[i].default_when_read;
+        (present_ >> i & 1) != 0 ? (place++)->In(*text_) : kEntryDefaults[i];
   }
   return values;
 }
@@ -218,7 +218,7 @@ size_t CachedEntry::SectionTextSize(std::string_view line_break) const {
   size_t size = layout.size + other_count_ * layout.line_break.size();
   const ini::Place* place = places_.get();
   for (size_t i = 0; i < kEntryFieldCount; ++i) {
-    size += (present_ >> i & 1) != 0 ? (place++)->size : kEntryFields[i].default_when_read.size();
+    size += (present_ >> i & 1) != 0 ? (place++)->size : kEntryDefaults[i].size();
   }
   for (size_t i = 0; i < other_count_; ++i) size += (place++)->size;
   // Runs joined by another line break take this one.
@@ -254,7 +254,7 @@ char* CachedEntry::LayOutAndMove(char* out, const char* text, std::string_view l
     if ((present_ >> i & 1) != 0) {
       move(place++);
     } else {
-      put(kEntryFields[i].default_when_read);
+      put(kEntryDefaults[i]);
     }
   }
   put(layout.pieces[kEntryFieldCount]);

@@ -20,9 +20,9 @@ std::optional<int> ParseVariationNumber(std::string_view name);
 std::string VariationSectionName(int number);
 
 struct EntryField {
-  const char* key;                     // the key in the file, as written
-  std::string FltSimEntry::*member;    // where the record keeps it
-  std::string_view default_when_read;  // the value read for a missing or empty key
+  const char* key;                   // the key in the file, as written
+  std::string FltSimEntry::*member;  // where the record keeps it
+  const char* default_when_read;     // the value read for a missing or empty key
 };
 
 inline constexpr std::array<EntryField, 24> kEntryFields = {{
@@ -58,6 +58,14 @@ inline constexpr std::array<std::string_view, kEntryFields.size()> kEntryKeys = 
   std::array<std::string_view, kEntryFields.size()> keys{};
   for (size_t i = 0; i < keys.size(); ++i) keys[i] = kEntryFields[i].key;
   return keys;
+}();
+
+// The defaults as views, in the same order: loading takes one for every
+// empty or missing value of every variation.
+inline constexpr std::array<std::string_view, kEntryFields.size()> kEntryDefaults = [] {
+  std::array<std::string_view, kEntryFields.size()> defaults{};
+  for (size_t i = 0; i < defaults.size(); ++i) defaults[i] = kEntryFields[i].default_when_read;
+  return defaults;
 }();
 
 // The position of a field in the table.

@@ -27,7 +27,7 @@ Status LoadFltSimEntry(const profile::Edit& edit, std::string_view section, FltS
     std::optional<std::string> value = profile::ReadString(edit, section, kEntryKeys[i]);
     bool given = value && !value->empty();
     entry->*kEntryFields[i].member =
-        given ? std::move(*value) : std::string(kEntryFields[i].default_when_read);
+        given ? std::move(*value) : std::string(kEntryDefaults[i]);
   }
   return Status::Ok();
 }

@@ -206,7 +206,7 @@ TEST(CachedEntryTest, AVariationReadInPlaceReadsAsTheEngineLooksItUp) {
     text.reset();  // the entry alone holds the text now
     for (size_t i = 0; i < kEntryFields.size(); ++i) {
       std::string expected = doc.GetValue("fltsim.0", kEntryKeys[i]).value_or("");
-      if (expected.empty()) expected = kEntryFields[i].default_when_read;
+      if (expected.empty()) expected = kEntryDefaults[i];
       EXPECT_EQ(read.value(i), expected) << kEntryKeys[i];
     }
     std::vector<std::string> others;
