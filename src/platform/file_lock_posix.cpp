@@ -64,8 +64,8 @@ Status FileLock::Acquire(const char* path, Check check, Then /*then*/) {
 }
 
 Status FileLock::Recover(Use use) {
-  if (step_ == Step::kNone) return Status::Invalid("recovery of a file that is not held");
-  if (step_ != Step::kHeld) return Status::Ok();  // recovered already
+  bool done = false;
+  if (Status begun = BeginRecover(&done); !begun.ok() || done) return begun;
   std::string target = ResolveTarget(path_.c_str());
   (void)RemoveDeadTemporaryFile(TemporaryPathFor(target));
   if (Status recovered =
@@ -78,11 +78,7 @@ Status FileLock::Recover(Use use) {
 }
 
 Status FileLock::Read(std::string* contents) {
-  if (step_ != Step::kRecovered) {
-    return Status::Invalid(path_ +
-                           ": read of a file that is not held and recovered, or read twice");
-  }
-  step_ = Step::kRead;
+  if (Status begun = BeginRead(); !begun.ok()) return begun;
   // The descriptor stands at the file's start; the size is a hint.
   contents->clear();
   contents->reserve(static_cast<size_t>(size_));

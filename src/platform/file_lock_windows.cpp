@@ -195,8 +195,8 @@ Status FileLock::Acquire(const char* path, Check check, Then then) {
 }
 
 Status FileLock::Recover(Use use) {
-  if (step_ == Step::kNone) return Status::Invalid("recovery of a file that is not held");
-  if (step_ != Step::kHeld) return Status::Ok();  // recovered already
+  bool done = false;
+  if (Status begun = BeginRecover(&done); !begun.ok() || done) return begun;
   // The open stays open meanwhile, unless a journal must be acted on: then
   // Read opens the file again after.
   FileHandle open(reinterpret_cast<HANDLE>(open_));
@@ -215,11 +215,7 @@ Status FileLock::Recover(Use use) {
 }
 
 Status FileLock::Read(std::string* contents) {
-  if (step_ != Step::kRecovered) {
-    return Status::Invalid(path_ +
-                           ": read of a file that is not held and recovered, or read twice");
-  }
-  step_ = Step::kRead;
+  if (Status begun = BeginRead(); !begun.ok()) return begun;
   // Closed once read: a save's rename over the file must not meet it.
   FileHandle reading(reinterpret_cast<HANDLE>(open_));
   open_ = kNone;

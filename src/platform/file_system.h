@@ -153,6 +153,22 @@ class FileLock {
  private:
   // How far the steps have come for the file now held.
   enum class Step { kNone, kHeld, kRecovered, kRead };
+  // The order of the steps, the same on every system: Invalid for a step
+  // out of order. Recover once recovered has nothing left to do
+  // (*done); Read comes once, after Recover, and is marked as taken.
+  Status BeginRecover(bool* done) const {
+    if (step_ == Step::kNone) return Status::Invalid("recovery of a file that is not held");
+    *done = step_ != Step::kHeld;
+    return Status::Ok();
+  }
+  Status BeginRead() {
+    if (step_ != Step::kRecovered) {
+      return Status::Invalid(path_ +
+                             ": read of a file that is not held and recovered, or read twice");
+    }
+    step_ = Step::kRead;
+    return Status::Ok();
+  }
   static constexpr std::intptr_t kNone = -1;
   // The hold: a descriptor, or the platform's handle of its mutex.
   std::intptr_t handle_ = kNone;
