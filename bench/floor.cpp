@@ -67,9 +67,8 @@ void ReadAndReplace(const std::string& path, const std::string* output) {
 }
 
 void ReadLayOutAndReplace(const std::string& path, const std::string& output) {
-  std::string bytes = ReadWhole(path);
   std::string laid_out = output;  // one allocation and one copy: no pass to clear it first
-  ReplaceAtomically(path, laid_out);
+  ReadAndReplace(path, &laid_out);
 }
 
 void ReadAndRewriteAtomically(const std::string& path) {
